@@ -1,0 +1,57 @@
+#pragma once
+// Drives and files: the stand-in for the PC's disks. Every failure is a DiskError; the
+// program's recovery catches it. Files are always named by a directory and a plain name:
+// nothing outside the directory is ever opened (names with a path separator, NUL, "." or
+// ".." are refused like a missing file) and symbolic links are not followed.
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace corklore {
+
+struct DiskError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+// A file of fixed-size records, read and written one record at a time at its offset.
+class RecordFile {
+ public:
+  virtual ~RecordFile() = default;
+  // Record `index` (0-based) into `out` (out.size() is the record size). Bytes beyond the end
+  // of the file read as `fill` (blanks for text records, zeros for integer records).
+  virtual void read(std::int64_t index, std::span<char> out, char fill) = 0;
+  virtual void write(std::int64_t index, std::span<const char> bytes) = 0;
+  // Number of whole records in the file.
+  virtual std::int64_t record_count() = 0;
+  // Flush what was written to the device.
+  virtual void sync() = 0;
+};
+
+class Disk {
+ public:
+  virtual ~Disk() = default;
+  // Opens (creating it empty when missing, if `create`) a record file of `record_size` bytes.
+  virtual std::unique_ptr<RecordFile> open_record_file(const std::string& dir, const std::string& name,
+                                                       int record_size, bool create) = 0;
+  // A text file's lines, CR LF or LF removed. A missing file is a DiskError.
+  virtual std::vector<std::string> read_lines(const std::string& dir, const std::string& name) = 0;
+  // Writes the whole text file, each line ended by CR LF, flushed to the device.
+  virtual void write_lines(const std::string& dir, const std::string& name,
+                           const std::vector<std::string>& lines) = 0;
+  // Names in `dir` matching a DOS wildcard pattern such as "*.WNA", case-insensitively,
+  // sorted. An unreadable or missing directory is a DiskError.
+  virtual std::vector<std::string> list(const std::string& dir, const std::string& pattern) = 0;
+  virtual bool exists(const std::string& dir, const std::string& name) = 0;
+  // The name as it is stored in `dir` when it differs only in case (so CELLAR finds
+  // cellar.wna); the name itself when no such file exists.
+  virtual std::string resolve_case(const std::string& dir, const std::string& name) = 0;
+};
+
+// The real file system.
+std::unique_ptr<Disk> make_real_disk();
+
+}  // namespace corklore

@@ -1,0 +1,33 @@
+#include "platform/screen.h"
+
+#include "platform/cp437.h"
+
+namespace corklore {
+
+namespace {
+bool inside(int row, int col) { return row >= 1 && row <= Screen::kRows && col >= 1 && col <= Screen::kCols; }
+}  // namespace
+
+Cell Screen::at(int row, int col) const {
+  if (!inside(row, col)) return Cell{};
+  return cells_[(row - 1) * kCols + (col - 1)];
+}
+
+void Screen::put(int row, int col, std::uint8_t ch, Attr attr) {
+  if (!inside(row, col)) return;
+  cells_[(row - 1) * kCols + (col - 1)] = Cell{ch, attr};
+}
+
+void Screen::clear(Attr attr) { cells_.fill(Cell{' ', attr}); }
+
+std::string Screen::text(int row, int col, int length) const {
+  std::string out;
+  for (int c = col; c < col + length && c <= kCols; ++c) out += static_cast<char>(at(row, c).ch);
+  return out;
+}
+
+std::string Screen::row_text(int row) const { return text(row, 1, kCols); }
+
+std::string Screen::row_utf8(int row) const { return cp437::to_utf8(row_text(row)); }
+
+}  // namespace corklore

@@ -1,0 +1,65 @@
+#pragma once
+// The 80x25 PC text screen as pure data: every cell holds a CP437 character code and a
+// PC attribute byte. Drawing never does I/O; back ends render a Screen.
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace corklore {
+
+// PC attribute byte: bits 0-3 foreground (0-15), bits 4-6 background (0-7), bit 7 blink.
+// A foreground value of 16..31 in the styles' tables means "blinking, colour - 16".
+struct Attr {
+  std::uint8_t byte = 0x07;
+
+  static constexpr Attr of(int foreground, int background) {
+    // foreground 16..31 carries the blink bit the way the colour tables write it.
+    int blink = foreground >= 16 ? 1 : 0;
+    return Attr{static_cast<std::uint8_t>((blink << 7) | ((background & 7) << 4) | (foreground & 15))};
+  }
+  constexpr int foreground() const { return byte & 15; }
+  constexpr int background() const { return (byte >> 4) & 7; }
+  constexpr bool blink() const { return (byte & 0x80) != 0; }
+  friend constexpr bool operator==(Attr a, Attr b) { return a.byte == b.byte; }
+};
+
+struct Cell {
+  std::uint8_t ch = ' ';
+  Attr attr{};
+  friend constexpr bool operator==(Cell a, Cell b) { return a.ch == b.ch && a.attr == b.attr; }
+};
+
+class Screen {
+ public:
+  static constexpr int kRows = 25;
+  static constexpr int kCols = 80;
+
+  Screen() { clear(Attr{}); }
+
+  // Rows and columns are 1-based, as everywhere in the program. Out-of-range cells are ignored.
+  Cell at(int row, int col) const;
+  void put(int row, int col, std::uint8_t ch, Attr attr);
+  void clear(Attr attr);
+
+  // The characters of one row as CP437 bytes (80 of them), or a part of it.
+  std::string row_text(int row) const;
+  std::string text(int row, int col, int length) const;
+  // The same row as UTF-8, for readable test expectations and failure messages.
+  std::string row_utf8(int row) const;
+
+  int cursor_row = 1;
+  int cursor_col = 1;
+  bool cursor_visible = true;
+
+  friend bool operator==(const Screen& a, const Screen& b) {
+    return a.cells_ == b.cells_ && a.cursor_row == b.cursor_row && a.cursor_col == b.cursor_col &&
+           a.cursor_visible == b.cursor_visible;
+  }
+
+ private:
+  std::array<Cell, kRows * kCols> cells_{};
+};
+
+}  // namespace corklore

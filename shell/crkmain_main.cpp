@@ -1,0 +1,2 @@
+// CRKMAIN: the main program.
+int main() { return 0; }

@@ -1,0 +1,53 @@
+#pragma once
+// The drawing and prompting operations every screen is built from.
+
+#include <string_view>
+
+#include "platform/console.h"
+
+namespace corklore {
+
+enum class Style { Normal, Heading, List, Bright, Alert, Prompt, Title, InverseTitle };
+
+// Sets the attribute for what is printed next, by the console's colour mode. The List style
+// in monochrome leaves the current colours as they are.
+void set_style(Console& console, Style style);
+
+// Clears the screen in Normal, hides the cursor and draws a double-line box from (top, left),
+// `height` rows high and 80 - 2*left columns wide. The cursor ends at column 1 below the box.
+void frame(Console& console, int top, int left, int height);
+
+// Start column of a centred text of `length` characters: (80 - n) / 2 + 1, halves rounded up.
+int centred_column(int length);
+// Prints the text centred on the current row, then moves to the next row.
+void centred_line(Console& console, std::string_view text);
+
+// With the cursor hidden, 79 blanks on each of n rows from the cursor's row down; the cursor
+// is shown again and ends at column 1 of the row below.
+void clear_rows(Console& console, int n);
+// `count` blanks at (row, col) in the current attribute; the cursor ends after them.
+void blank(Console& console, int row, int col, int count);
+// 79 blanks on `row`, without moving to a new row.
+void blank_row(Console& console, int row);
+
+// Waits for one key; "a".."z" come back as capitals. Nothing is echoed.
+Key key_wait(Console& console);
+
+// Writes question + "? (Y/N): " at the cursor and waits for Y or N (beeping for any other
+// key); the letter is written after the prompt and returned: 'Y' or 'N'.
+char yes_no(Console& console, std::string_view question);
+
+// 50 double lines at row 20, columns 21-70 (the tasting form).
+void separator_line(Console& console);
+
+// "Press any key to continue: " in the List style at row 14, column 27; waits for a key.
+Key any_key_prompt(Console& console);
+
+// Clears the screen, beeps, "There are no wines in this file." on row 1, any-key prompt.
+void no_wines_message(Console& console);
+
+// Clears the screen, beeps, "Sorry, the <order> Index is not used in this data file.",
+// any-key prompt.
+void index_not_used_message(Console& console, std::string_view order_name);
+
+}  // namespace corklore

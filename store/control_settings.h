@@ -1,0 +1,33 @@
+#pragma once
+// The settings a wine file's control file (base.WNA) holds, lines 1..14:
+//   1      title, printer flag, line-feed flag        CELLAR,Y,N
+//   2-5    index switch 1..4, one integer per line    " 1 "
+//   6-9    score label, maximum points                Appearance (0 - 4):, 4
+//   10     total maximum points                       " 20 "
+//   11     notice holder (empty: no notice screen)
+//   12     notice year text
+//   13-14  two further text lines, kept, not used
+// Integers are written with a blank before and after; lines end with CR LF.
+
+#include <array>
+#include <string>
+
+namespace corklore {
+
+struct ControlSettings {
+  std::string title;
+  char printer_flag = 'Y';    // 'Y' a printer is attached
+  char line_feed_flag = 'Y';  // 'N' the program sends a line feed after each printed line
+  std::array<int, 5> index_on = {0, 1, 1, 1, 1};  // index 1..4: 1 on, 0 off
+  // The built-in score scheme, used before a control file is read.
+  std::array<std::string, 5> score_label = {"", "Appearance", "Bouquet", "Taste", "Overall Quality"};
+  std::array<int, 5> score_max = {0, 4, 5, 6, 5};
+  int total_max = 20;
+  std::array<std::string, 4> notice_line;  // lines 11..14 as read (empty when absent)
+
+  bool index_is_on(int index) const { return index_on[index] != 0; }
+  const std::string& notice_holder() const { return notice_line[0]; }
+  const std::string& notice_year() const { return notice_line[1]; }
+};
+
+}  // namespace corklore

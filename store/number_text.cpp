@@ -1,0 +1,54 @@
+#include "store/number_text.h"
+
+#include <cmath>
+#include <cstdio>
+
+namespace corklore {
+
+double numeric_value(std::string_view text) {
+  std::size_t i = 0;
+  while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+    negative = text[i] == '-';
+    ++i;
+  }
+  double value = 0;
+  bool any = false;
+  while (i < text.size() && text[i] >= '0' && text[i] <= '9') {
+    value = value * 10 + (text[i] - '0');
+    ++i;
+    any = true;
+  }
+  if (i < text.size() && text[i] == '.') {
+    ++i;
+    double scale = 0.1;
+    while (i < text.size() && text[i] >= '0' && text[i] <= '9') {
+      value += (text[i] - '0') * scale;
+      scale /= 10;
+      ++i;
+      any = true;
+    }
+  }
+  if (!any) return 0;
+  return negative ? -value : value;
+}
+
+std::string number_digits(double value) {
+  // Single precision keeps about 7 significant digits; %.7g prints them without trailing zeros.
+  float f = static_cast<float>(value);
+  if (f == 0) return "0";
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.7g", static_cast<double>(f));
+  return buf;
+}
+
+std::string number_as_text(double value) {
+  std::string digits = number_digits(value);
+  if (!digits.empty() && digits[0] == '-') return digits + " ";
+  return " " + digits + " ";
+}
+
+int round_half_up(double value) { return static_cast<int>(std::floor(value + 0.5)); }
+
+}  // namespace corklore

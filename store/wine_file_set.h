@@ -1,0 +1,97 @@
+#pragma once
+// The files of one wine file, named by a directory and a base name:
+//   BASE.WNA control file (text)       BASE.W   inventory records (274 bytes)
+//   BASE.WA  tasting records (227)     BASE.WPO chain heads (413 x 2 bytes)
+//   BASE.WAV free-number stack (2)     BASE.W0  supplement index (text), BASE.W1.. sections
+// All reading and writing of wines goes through the operations of this class.
+
+#include <memory>
+#include <string>
+
+#include "platform/disk.h"
+#include "store/chain_heads.h"
+#include "store/control_settings.h"
+#include "store/wine_record.h"
+
+namespace corklore {
+
+class WineFileSet {
+ public:
+  // `directory` is the drive's directory; `base_name` 1..8 characters (a name holding a path
+  // separator or NUL, or "." / "..", is refused like a missing file when opened).
+  WineFileSet(Disk& disk, std::string directory, std::string base_name);
+  ~WineFileSet();
+  WineFileSet(const WineFileSet&) = delete;
+  WineFileSet& operator=(const WineFileSet&) = delete;
+
+  const std::string& directory() const { return directory_; }
+  const std::string& base_name() const { return base_name_; }
+  // The on-disk name of one file of the set, e.g. file_name(".WPO") -> "CELLAR.WPO"
+  // (matched case-insensitively against the directory).
+  std::string file_name(const std::string& suffix) const;
+
+  // 1. Close everything; check the control file can be read (its first value); open the four
+  //    record files (a missing record file is created empty).
+  void open();
+  // 2. Close everything and open the four record files again. Everything written so far is
+  //    flushed to the device first, so a reopened set has every change on disk.
+  void reopen();
+  void close();
+  bool is_open() const;
+
+  // 3. Read the control file (lines 1..14). A file ending before line 11, or with numbers
+  //    that cannot be read, is a DiskError.
+  ControlSettings read_control() const;
+  // 4. Write all 14 lines of the control file; the record files stay usable afterwards.
+  void write_control(const ControlSettings& settings);
+
+  // 5. Load records 1..413 of the chain-head file.
+  void load_chain_heads(ChainHeads& heads);
+  // 6. Set chain head (or any entry) `entry` to `value`, in the file and in the table.
+  void set_chain_head(ChainHeads& heads, int entry, int value);
+  // 7. Write entries 412 (number of wines) and 413 (highest wine number) to the file.
+  void write_counters(const ChainHeads& heads);
+
+  // 8. Read inventory record n: status, links, fields 1..19 at their full stored width.
+  void read_wine(int n, WineRecord& wine);
+  // 9. Read only the status and links of record n into `wine` (fields untouched).
+  void read_header(int n, WineRecord& wine);
+  // 10. Write record n: the header built from wine.status and the links, followed by the
+  //     241 body bytes last read (8, 9) or assembled (11, 14).
+  void write_header(int n, const WineRecord& wine);
+  // 11. Assemble fields 1..19 of `wine` into the body bytes kept for write_header.
+  void assemble_body(const WineRecord& wine);
+  // 12. Read tasting record n into fields 20..42.
+  void read_tasting(int n, WineRecord& wine);
+  // 13. Assemble fields 20..42 into the tasting bytes kept for the next tasting write.
+  void assemble_tasting(const WineRecord& wine);
+  // 14. Write the whole wine at number n: every empty field 1..41 of `wine` becomes "\";
+  //     the inventory record gets the erased header when `erased_header`, else the header
+  //     of wine.status and its links; then the tasting record.
+  void write_whole_wine(int n, WineRecord& wine, bool erased_header);
+  // 15. Push freed number n: one wine fewer, n onto the free-number stack, the highest
+  //     number lowered by one when n is the highest; counters written.
+  void push_freed_number(ChainHeads& heads, int n);
+
+  // Number of records in the inventory file (for tools adding wines after the last record).
+  int inventory_record_count();
+
+  // The raw bytes of the last inventory record read or assembled, and of the tasting record
+  // (for byte-exact tests).
+  const std::string& inventory_bytes() const;
+  const std::string& tasting_bytes() const;
+
+ private:
+  struct Files;
+  Disk& disk_;
+  std::string directory_;
+  std::string base_name_;
+  std::unique_ptr<Files> files_;
+  std::string inventory_bytes_;  // 274 bytes: header + the body kept for write_header
+  std::string tasting_bytes_;    // 227 bytes
+};
+
+// Text of a stored field turned back for showing or editing: a leading "\" means empty.
+std::string unmark_empty(const std::string& stored);
+
+}  // namespace corklore
