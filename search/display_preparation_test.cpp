@@ -1,0 +1,40 @@
+#include "search/display_preparation.h"
+
+#include <gtest/gtest.h>
+
+namespace corklore {
+namespace {
+
+TEST(DisplayPreparationTest, KeyFieldLosesTrailingBlanksButNeverItsLastCharacter) {
+  EXPECT_EQ(trim_key_field("NV  "), "NV");
+  EXPECT_EQ(trim_key_field("CHATEAU X  "), "CHATEAU X");
+  EXPECT_EQ(trim_key_field("A B"), "A B");
+  EXPECT_EQ(trim_key_field("    "), " ");
+  EXPECT_EQ(trim_key_field(""), "");
+}
+
+TEST(DisplayPreparationTest, MarksRemovedKeyFieldsTrimmedOthersKeepTheirPadding) {
+  WineRecord wine;
+  wine[1] = "BORDEAUX" + std::string(23, ' ');
+  wine[3] = "NV  ";
+  wine[4] = "RED      ";
+  wine[6] = "\\" + std::string(19, ' ');
+  wine[7] = "SHOP" + std::string(23, ' ');
+  wine[9] = "\\     ";
+  wine[12] = "A1  ";
+  wine[19] = "5";
+  wine[20] = "\\       ";  // tasting fields are not touched here
+  prepare_inventory_fields(wine);
+  EXPECT_EQ(wine[1], "BORDEAUX");
+  EXPECT_EQ(wine[3], "NV");
+  EXPECT_EQ(wine[4], "RED");
+  EXPECT_EQ(wine[6], "");
+  EXPECT_EQ(wine[7], "SHOP" + std::string(23, ' '));
+  EXPECT_EQ(wine[9], "");
+  EXPECT_EQ(wine[12], "A1  ");
+  EXPECT_EQ(wine[19], "5");
+  EXPECT_EQ(wine[20], "\\       ");
+}
+
+}  // namespace
+}  // namespace corklore
