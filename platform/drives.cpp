@@ -1,0 +1,33 @@
+#include "platform/drives.h"
+
+#include <cctype>
+#include <cstdlib>
+#include <utility>
+
+namespace corklore {
+
+namespace {
+char capital(char letter) { return static_cast<char>(std::toupper(static_cast<unsigned char>(letter))); }
+}  // namespace
+
+DriveMap::DriveMap(Lookup lookup) : lookup_(std::move(lookup)) {}
+
+DriveMap DriveMap::from_environment() {
+  return DriveMap([](const std::string& variable) -> std::optional<std::string> {
+    const char* value = std::getenv(variable.c_str());
+    if (value == nullptr) return std::nullopt;
+    return std::string(value);
+  });
+}
+
+std::string DriveMap::variable_name(char letter) { return std::string("CORKLORE_DRIVE_") + capital(letter); }
+
+std::string DriveMap::directory(char letter) const {
+  std::optional<std::string> mapped = lookup_ ? lookup_(variable_name(letter)) : std::nullopt;
+  if (!mapped || mapped->empty()) return ".";
+  return *mapped;
+}
+
+std::string drive_prefix(char letter) { return std::string(1, capital(letter)) + ":"; }
+
+}  // namespace corklore
