@@ -1,0 +1,42 @@
+#pragma once
+// Comma-separated values as RFC 4180 writes them: records end with CR LF (LF alone is read
+// too), fields are separated by commas, a field holding a comma, a double quote or a line
+// break is enclosed in double quotes and its own quotes are doubled.
+
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace corklore::csv {
+
+struct Record {
+  int line = 0;  // line of the text on which the record starts, from 1
+  std::vector<std::string> fields;
+};
+
+// A text that is not well-formed CSV, with the place where reading stopped.
+struct SyntaxError : std::runtime_error {
+  SyntaxError(int line, int column, const std::string& what)
+      : std::runtime_error(what), line(line), column(column) {}
+  int line;    // from 1
+  int column;  // field number within the record, from 1
+};
+
+// The UTF-8 byte-order mark that spreadsheet programs need to recognise UTF-8.
+inline constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+// Splits a whole text into records. A leading byte-order mark is skipped. A line break at
+// the very end does not start another record. Throws SyntaxError for a quote inside an
+// unquoted field, text after a closing quote, a quoted field never closed, or a carriage
+// return that is not followed by a line feed outside quotes.
+std::vector<Record> parse(std::string_view text);
+
+// One field as it must be written: quoted when it holds a comma, a quote, a line break or
+// a blank at either end (spreadsheet programs would otherwise drop the blanks).
+std::string format_field(std::string_view value);
+
+// One record: the fields joined by commas, then CR LF.
+std::string format_record(const std::vector<std::string>& fields);
+
+}  // namespace corklore::csv
