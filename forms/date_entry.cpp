@@ -1,6 +1,5 @@
 #include "forms/date_entry.h"
 
-#include <cmath>
 #include <optional>
 
 #include "platform/cp437.h"
