@@ -54,4 +54,11 @@ class Disk {
 // The real file system.
 std::unique_ptr<Disk> make_real_disk();
 
+// True for a name that stays inside its directory: not empty, no "/" or NUL, not "." or "..".
+// Every Disk refuses other names like a missing file.
+bool is_plain_file_name(const std::string& name);
+
+// DOS wildcard match, case-insensitive: "*" any run of characters, "?" exactly one.
+bool matches_wildcard(const std::string& name, const std::string& pattern);
+
 }  // namespace corklore

@@ -1,0 +1,346 @@
+#include "platform/disk.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstring>
+#include <utility>
+
+namespace corklore {
+
+bool is_plain_file_name(const std::string& name) {
+  return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
+         name.find('\0') == std::string::npos;
+}
+
+namespace {
+
+char fold(char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); }
+
+bool wildcard_at(const std::string& name, std::size_t n, const std::string& pattern, std::size_t p) {
+  // Iterative glob with one back-tracking point for the last "*" seen.
+  std::size_t star = std::string::npos, star_name = 0;
+  while (n < name.size()) {
+    if (p < pattern.size() && (pattern[p] == '?' || fold(pattern[p]) == fold(name[n]))) {
+      ++p;
+      ++n;
+    } else if (p < pattern.size() && pattern[p] == '*') {
+      star = p++;
+      star_name = n;
+    } else if (star != std::string::npos) {
+      p = star + 1;
+      n = ++star_name;
+    } else {
+      return false;
+    }
+  }
+  while (p < pattern.size() && pattern[p] == '*') ++p;
+  return p == pattern.size();
+}
+
+}  // namespace
+
+bool matches_wildcard(const std::string& name, const std::string& pattern) {
+  return wildcard_at(name, 0, pattern, 0);
+}
+
+namespace {
+
+[[noreturn]] void fail(const std::string& what, const std::string& dir, const std::string& name, int err) {
+  std::string where = name.empty() ? dir : dir + "/" + name;
+  throw DiskError(what + " " + where + ": " + std::strerror(err));
+}
+
+void refuse_unless_plain(const std::string& dir, const std::string& name) {
+  if (!is_plain_file_name(name)) fail("cannot open", dir, name, ENOENT);
+}
+
+// A file descriptor closed on every way out.
+class Fd {
+ public:
+  Fd() = default;
+  explicit Fd(int fd) : fd_(fd) {}
+  Fd(Fd&& other) noexcept : fd_(other.release()) {}
+  Fd& operator=(Fd&& other) noexcept {
+    if (this != &other) {
+      reset();
+      fd_ = other.release();
+    }
+    return *this;
+  }
+  ~Fd() { reset(); }
+  int get() const { return fd_; }
+  int release() { return std::exchange(fd_, -1); }
+  void reset() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+  }
+
+ private:
+  int fd_ = -1;
+};
+
+Fd open_directory(const std::string& dir) {
+  int fd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) fail("cannot open directory", dir, "", errno);
+  return Fd(fd);
+}
+
+bool same_file(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+// A record file opened relative to its directory. Before every access it makes sure the file is
+// still the one named in a directory that still exists: a file deleted or replaced, or a
+// directory removed or moved away, fails like a removed disk instead of taking writes that
+// would be lost with the ghost.
+class RealRecordFile : public RecordFile {
+ public:
+  RealRecordFile(std::string dir, std::string name, int record_size, Fd dir_fd, Fd fd, bool created)
+      : dir_(std::move(dir)), name_(std::move(name)), record_size_(record_size), dir_fd_(std::move(dir_fd)),
+        fd_(std::move(fd)), created_(created) {}
+
+  void read(std::int64_t index, std::span<char> out, char fill) override {
+    check_present();
+    check_index(index);
+    std::int64_t offset = index * record_size_;
+    std::size_t done = 0;
+    while (done < out.size()) {
+      ssize_t got = ::pread(fd_.get(), out.data() + done, out.size() - done, offset + static_cast<std::int64_t>(done));
+      if (got < 0) {
+        if (errno == EINTR) continue;
+        fail("cannot read", dir_, name_, errno);
+      }
+      if (got == 0) break;  // end of file: the rest is fill
+      done += static_cast<std::size_t>(got);
+    }
+    std::fill(out.begin() + static_cast<std::ptrdiff_t>(done), out.end(), fill);
+  }
+
+  void write(std::int64_t index, std::span<const char> bytes) override {
+    check_present();
+    check_index(index);
+    std::int64_t offset = index * record_size_;
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+      ssize_t put = ::pwrite(fd_.get(), bytes.data() + done, bytes.size() - done, offset + static_cast<std::int64_t>(done));
+      if (put < 0) {
+        if (errno == EINTR) continue;
+        fail("cannot write", dir_, name_, errno);
+      }
+      done += static_cast<std::size_t>(put);
+    }
+  }
+
+  std::int64_t record_count() override {
+    check_present();
+    struct stat st {};
+    if (::fstat(fd_.get(), &st) != 0) fail("cannot examine", dir_, name_, errno);
+    return st.st_size / record_size_;
+  }
+
+  void sync() override {
+    check_present();
+    if (::fsync(fd_.get()) != 0) fail("cannot flush", dir_, name_, errno);
+    if (created_) {
+      // A file made by this open is durable only once its directory entry is.
+      if (::fsync(dir_fd_.get()) != 0) fail("cannot flush directory", dir_, "", errno);
+      created_ = false;
+    }
+  }
+
+ private:
+  void check_index(std::int64_t index) const {
+    if (index < 0) fail("no record before the first in", dir_, name_, EINVAL);
+  }
+
+  void check_present() const {
+    struct stat open_file {}, named_file {}, dir_now {}, dir_open {};
+    if (::fstat(fd_.get(), &open_file) != 0) fail("cannot examine", dir_, name_, errno);
+    if (open_file.st_nlink == 0) fail("file was removed:", dir_, name_, ENOENT);
+    if (::fstatat(dir_fd_.get(), name_.c_str(), &named_file, AT_SYMLINK_NOFOLLOW) != 0)
+      fail("file is gone:", dir_, name_, errno);
+    if (!same_file(open_file, named_file)) fail("file was replaced:", dir_, name_, ESTALE);
+    if (::fstat(dir_fd_.get(), &dir_open) != 0) fail("cannot examine directory", dir_, "", errno);
+    if (::stat(dir_.empty() ? "." : dir_.c_str(), &dir_now) != 0) fail("directory is gone:", dir_, "", errno);
+    if (!same_file(dir_open, dir_now)) fail("directory was replaced:", dir_, "", ESTALE);
+  }
+
+  std::string dir_;
+  std::string name_;
+  int record_size_;
+  Fd dir_fd_;
+  Fd fd_;
+  bool created_;
+};
+
+Fd open_in(const Fd& dir_fd, const std::string& dir, const std::string& name, int flags, mode_t mode = 0) {
+  int fd = ::openat(dir_fd.get(), name.c_str(), flags | O_NOFOLLOW | O_CLOEXEC, mode);
+  if (fd < 0) fail("cannot open", dir, name, errno);
+  Fd result(fd);
+  struct stat st {};
+  if (::fstat(result.get(), &st) != 0) fail("cannot examine", dir, name, errno);
+  if (!S_ISREG(st.st_mode)) fail("not a plain file:", dir, name, EINVAL);
+  return result;
+}
+
+std::string read_all(const Fd& fd, const std::string& dir, const std::string& name) {
+  std::string text;
+  char buf[8192];
+  for (;;) {
+    ssize_t got = ::read(fd.get(), buf, sizeof buf);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      fail("cannot read", dir, name, errno);
+    }
+    if (got == 0) break;
+    text.append(buf, static_cast<std::size_t>(got));
+  }
+  return text;
+}
+
+void write_all(const Fd& fd, const std::string& text, const std::string& dir, const std::string& name) {
+  std::size_t done = 0;
+  while (done < text.size()) {
+    ssize_t put = ::write(fd.get(), text.data() + done, text.size() - done);
+    if (put < 0) {
+      if (errno == EINTR) continue;
+      fail("cannot write", dir, name, errno);
+    }
+    done += static_cast<std::size_t>(put);
+  }
+}
+
+// Names of the plain files in a directory (symbolic links and sub-directories left out).
+std::vector<std::string> plain_files(const std::string& dir) {
+  Fd dir_fd = open_directory(dir);
+  int scan_fd = ::dup(dir_fd.get());
+  if (scan_fd < 0) fail("cannot list", dir, "", errno);
+  DIR* d = ::fdopendir(scan_fd);
+  if (!d) {
+    int err = errno;
+    ::close(scan_fd);
+    fail("cannot list", dir, "", err);
+  }
+  std::vector<std::string> names;
+  errno = 0;
+  while (struct dirent* e = ::readdir(d)) {
+    std::string name = e->d_name;
+    struct stat st {};
+    if (is_plain_file_name(name) && ::fstatat(dir_fd.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+        S_ISREG(st.st_mode))
+      names.push_back(name);
+    errno = 0;
+  }
+  int err = errno;
+  ::closedir(d);
+  if (err != 0) fail("cannot list", dir, "", err);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+class RealDisk : public Disk {
+ public:
+  std::unique_ptr<RecordFile> open_record_file(const std::string& dir, const std::string& name, int record_size,
+                                               bool create) override {
+    refuse_unless_plain(dir, name);
+    if (record_size <= 0) fail("bad record size for", dir, name, EINVAL);
+    Fd dir_fd = open_directory(dir);
+    bool created = false;
+    int fd = ::openat(dir_fd.get(), name.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0 && errno == ENOENT && create) {
+      fd = ::openat(dir_fd.get(), name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+      created = fd >= 0;
+    }
+    if (fd < 0) fail("cannot open", dir, name, errno);
+    Fd file(fd);
+    struct stat st {};
+    if (::fstat(file.get(), &st) != 0) fail("cannot examine", dir, name, errno);
+    if (!S_ISREG(st.st_mode)) fail("not a plain file:", dir, name, EINVAL);
+    return std::make_unique<RealRecordFile>(dir, name, record_size, std::move(dir_fd), std::move(file), created);
+  }
+
+  std::vector<std::string> read_lines(const std::string& dir, const std::string& name) override {
+    refuse_unless_plain(dir, name);
+    Fd dir_fd = open_directory(dir);
+    Fd fd = open_in(dir_fd, dir, name, O_RDONLY);
+    std::string text = read_all(fd, dir, name);
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (start < text.size()) {
+      std::size_t end = text.find('\n', start);
+      if (end == std::string::npos) end = text.size();
+      std::size_t stop = end;
+      if (stop > start && text[stop - 1] == '\r') --stop;
+      lines.push_back(text.substr(start, stop - start));
+      start = end + 1;
+    }
+    return lines;
+  }
+
+  // Written to a fresh file beside the old one and renamed over it, so a failure part-way
+  // leaves the old file whole.
+  void write_lines(const std::string& dir, const std::string& name, const std::vector<std::string>& lines) override {
+    refuse_unless_plain(dir, name);
+    Fd dir_fd = open_directory(dir);
+    struct stat old {};
+    mode_t mode = 0644;
+    if (::fstatat(dir_fd.get(), name.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0) {
+      if (!S_ISREG(old.st_mode)) fail("not a plain file:", dir, name, EINVAL);
+      mode = old.st_mode & 07777;
+    }
+    std::string temp = "." + name + ".new";
+    std::string text;
+    for (const auto& line : lines) text += line + "\r\n";
+    {
+      Fd fd = open_in(dir_fd, dir, temp, O_WRONLY | O_CREAT | O_TRUNC, mode);
+      try {
+        write_all(fd, text, dir, temp);
+        if (::fsync(fd.get()) != 0) fail("cannot flush", dir, temp, errno);
+      } catch (...) {
+        ::unlinkat(dir_fd.get(), temp.c_str(), 0);
+        throw;
+      }
+    }
+    if (::renameat(dir_fd.get(), temp.c_str(), dir_fd.get(), name.c_str()) != 0) {
+      int err = errno;
+      ::unlinkat(dir_fd.get(), temp.c_str(), 0);
+      fail("cannot replace", dir, name, err);
+    }
+    if (::fsync(dir_fd.get()) != 0) fail("cannot flush directory", dir, "", errno);
+  }
+
+  std::vector<std::string> list(const std::string& dir, const std::string& pattern) override {
+    std::vector<std::string> names = plain_files(dir);
+    std::erase_if(names, [&](const std::string& n) { return !matches_wildcard(n, pattern); });
+    return names;
+  }
+
+  bool exists(const std::string& dir, const std::string& name) override {
+    if (!is_plain_file_name(name)) return false;
+    Fd dir_fd = open_directory(dir);
+    struct stat st {};
+    if (::fstatat(dir_fd.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) return S_ISREG(st.st_mode);
+    if (errno == ENOENT) return false;
+    fail("cannot examine", dir, name, errno);
+  }
+
+  std::string resolve_case(const std::string& dir, const std::string& name) override {
+    if (!is_plain_file_name(name) || exists(dir, name)) return name;
+    for (const auto& candidate : plain_files(dir)) {
+      if (candidate.size() == name.size() &&
+          std::equal(candidate.begin(), candidate.end(), name.begin(), [](char a, char b) { return fold(a) == fold(b); }))
+        return candidate;
+    }
+    return name;
+  }
+};
+
+}  // namespace
+
+std::unique_ptr<Disk> make_real_disk() { return std::make_unique<RealDisk>(); }
+
+}  // namespace corklore
