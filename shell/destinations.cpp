@@ -1,0 +1,18 @@
+#include "shell/destinations.h"
+
+#include "shell/exit_screen.h"
+#include "shell/startup.h"
+
+namespace corklore {
+
+ShellRoutines standard_routines(const DriveMap& drives) {
+  ShellRoutines routines;
+  routines.start_up = [drives](AppState& state) { return start_up(state, drives); };
+
+  auto& to = routines.destinations;
+  to[Destination::ExitScreen] = [](AppState& state, const Next&) { return exit_screen(state); };
+  // Main-menu choices whose destination has no line here beep and stay at the menu.
+  return routines;
+}
+
+}  // namespace corklore

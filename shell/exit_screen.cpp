@@ -1,0 +1,46 @@
+#include "shell/exit_screen.h"
+
+#include <string>
+
+#include "shell/kit/screen_kit.h"
+
+namespace corklore {
+
+namespace {
+void close_every_file(AppState& state) {
+  if (state.files) state.files->close();
+}
+}  // namespace
+
+Next exit_screen(AppState& state) {
+  Console& console = state.console;
+  close_every_file(state);
+
+  frame(console, 1, 4, 19);
+  set_style(console, Style::Title);
+  console.locate(6, 1);
+  centred_line(console, kProductTitle);
+  set_style(console, Style::Heading);
+  console.locate(10, 35);
+  console.print("DON'T FORGET");
+  console.locate(12, 1);
+  centred_line(console, "to backup the wine files.");
+  set_style(console, Style::Normal);
+
+  console.locate(16, 23);
+  console.print("Do you want to work with a different");
+  console.locate(17, 23);
+  console.show_cursor(true);
+  const char answer = yes_no(console, std::string(kProductTitle) + " wine file");
+
+  if (answer == 'Y') {
+    set_style(console, Style::Normal);
+    console.clear_screen();
+    console.show_cursor(false);
+    return Next{Destination::Restart, 0};
+  }
+  close_every_file(state);
+  return Next{Destination::Quit, 0};
+}
+
+}  // namespace corklore

@@ -1,0 +1,86 @@
+#include "shell/program.h"
+
+#include <exception>
+#include <memory>
+
+#include "platform/disk.h"
+#include "shell/main_menu.h"
+#include "shell/recovery.h"
+
+namespace corklore {
+
+namespace {
+
+enum class Phase { StartUp, Dispatch, Recover };
+
+// Every setting, table and choice made afresh, on the same console and disk.
+void renew(AppState& state) {
+  Console& console = state.console;
+  Disk& disk = state.disk;
+  std::destroy_at(&state);
+  std::construct_at(&state, console, disk);
+}
+
+}  // namespace
+
+int run_program(AppState& state, const ShellRoutines& routines) {
+  const auto offered = [&routines](Destination where) { return routines.destinations.contains(where); };
+  Phase phase = Phase::StartUp;
+  Next next;
+  bool armed = false;
+
+  for (;;) {
+    try {
+      switch (phase) {
+        case Phase::StartUp:
+          armed = false;
+          next = routines.start_up(state);
+          armed = next.where == Destination::MainMenu && state.files != nullptr;
+          phase = Phase::Dispatch;
+          break;
+
+        case Phase::Recover:
+          // The prompt's own key wait is outside the recovery: a console that can no longer
+          // read keys ends the run instead of prompting for ever.
+          try {
+            data_disk_prompt(state);
+          } catch (...) {
+            armed = false;
+            throw;
+          }
+          reopen_wine_file_set(state);
+          next = Next{Destination::MainMenu, 0};
+          phase = Phase::Dispatch;
+          break;
+
+        case Phase::Dispatch:
+          switch (next.where) {
+            case Destination::Quit:
+              return 0;
+            case Destination::Restart:
+              armed = false;
+              renew(state);
+              phase = Phase::StartUp;
+              break;
+            case Destination::MainMenu:
+              armed = state.files != nullptr;
+              next = main_menu(state, offered);
+              break;
+            default: {
+              auto routine = routines.destinations.find(next.where);
+              // A destination with no routine in this build goes back to the hub.
+              next = routine == routines.destinations.end() ? Next{Destination::MainMenu, 0}
+                                                            : routine->second(state, next);
+              break;
+            }
+          }
+          break;
+      }
+    } catch (const std::exception&) {
+      if (!armed) throw;
+      phase = Phase::Recover;  // the error is cleared; its kind does not matter
+    }
+  }
+}
+
+}  // namespace corklore

@@ -1,0 +1,198 @@
+#include "shell/startup.h"
+
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <exception>
+#include <memory>
+#include <string_view>
+
+#include "forms/field_editor.h"
+#include "platform/cp437.h"
+#include "platform/disk.h"
+#include "shell/first_screens.h"
+#include "shell/kit/deliverable_texts.h"
+#include "shell/kit/screen_kit.h"
+
+namespace corklore {
+
+namespace {
+
+constexpr int kDrivePromptRow = 13, kDrivePromptColumn = 10;
+constexpr int kListFirstRow = 3;
+// Five names a row in columns of 16, at most 16 rows: the name prompt and a message two
+// rows below the name still fit on the screen.
+constexpr int kNamesPerRow = 5, kNameColumnWidth = 16, kMaxListRows = 16;
+constexpr int kBaseNameLength = 8, kNameColumn = 36, kExtensionColumn = 45;
+// The notice screen has no key wait; it stays up this long so that it can be read.
+constexpr std::chrono::milliseconds kNoticeShowing{2000};
+
+std::string upper(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return text;
+}
+
+// A start-up error: the message in the Heading style, "Press any key to continue: ", the next
+// row, the Normal style again, and one key.
+void report(Console& console, const std::string& message) {
+  set_style(console, Style::Heading);
+  console.print(message);
+  console.print("Press any key to continue: ");
+  console.newline();
+  set_style(console, Style::Normal);
+  key_wait(console);
+}
+
+// Step 6. Returns the capital letter of the drive, or 0 for Escape.
+char drive_prompt(Console& console) {
+  for (;;) {
+    set_style(console, Style::Normal);
+    console.locate(kDrivePromptRow, kDrivePromptColumn);
+    console.print("Enter the letter of the disk drive for the Wine file");
+    console.locate(kDrivePromptRow + 1, kDrivePromptColumn);
+    console.show_cursor(true);
+    console.print("(or <ESC> to cancel): ");
+    const Key key = key_wait(console);
+    if (key == keys::kEscape) return 0;
+    console.print(key);
+    if (key.size() == 1 && key[0] >= 'A' && key[0] <= 'Z') return key[0];
+    console.beep();
+  }
+}
+
+// Step 7 after the heading: the names from row 3 in the List style. Returns the row after
+// the last row of names.
+int show_file_list(Console& console, const std::vector<std::string>& entries) {
+  const std::size_t room = static_cast<std::size_t>(kNamesPerRow * kMaxListRows);
+  std::vector<std::string> shown = entries;
+  if (shown.size() > room) {
+    const std::size_t more = shown.size() - (room - 1);
+    shown.resize(room - 1);
+    shown.push_back("+ " + std::to_string(more) + " more");
+  }
+  set_style(console, Style::List);
+  int row = kListFirstRow;
+  for (std::size_t i = 0; i < shown.size(); ++i) {
+    const int slot = static_cast<int>(i % kNamesPerRow);
+    row = kListFirstRow + static_cast<int>(i / kNamesPerRow);
+    console.locate(row, 1 + slot * kNameColumnWidth);
+    console.print(shown[i]);
+  }
+  set_style(console, Style::Normal);
+  return row + 1;
+}
+
+void double_line_row(Console& console, int row) {
+  console.locate(row, 1);
+  for (int col = 1; col <= 80; ++col) console.put_char(cp437::kDoubleHorizontal);
+}
+
+// Step 10: shown only when the control file names a notice holder.
+void notice_screen(Console& console, const ControlSettings& control) {
+  set_style(console, Style::Normal);
+  console.clear_screen();
+  console.show_cursor(false);
+  set_style(console, Style::Bright);
+  console.locate(3, 1);
+  centred_line(console, control.title);
+  set_style(console, Style::Normal);
+  console.locate(12, 1);
+  centred_line(console,
+               std::string(deliverable::kNoticeWord) + " (C) " + control.notice_year() + " by");
+  console.locate(14, 1);
+  centred_line(console, control.notice_holder());
+  console.locate(16, 1);
+  centred_line(console, deliverable::kReservedRights);
+  console.present();
+  console.pause(kNoticeShowing);
+}
+
+}  // namespace
+
+std::vector<std::string> wine_file_list_entries(const std::vector<std::string>& names) {
+  std::vector<std::string> entries;
+  for (const std::string& name : names) {
+    const std::size_t dot = name.find('.');
+    if (dot == std::string::npos || dot == 0 || dot > static_cast<std::size_t>(kBaseNameLength)) continue;
+    const std::string extension = name.substr(dot + 1);
+    if (upper(extension) != "WNA") continue;
+    std::string base = upper(name.substr(0, dot));
+    base.resize(kBaseNameLength, ' ');
+    entries.push_back(base + "." + upper(extension));
+  }
+  return entries;
+}
+
+Next choose_wine_file(AppState& state, const DriveMap& drives) {
+  Console& console = state.console;
+  set_style(console, Style::Normal);
+  blank_title_prompt_area(console);
+  state.drive_prefix.clear();
+  state.base_name.clear();
+
+  for (;;) {
+    const char letter = drive_prompt(console);
+    if (letter == 0) return Next{Destination::ExitScreen, 0};
+    state.drive_prefix = drive_prefix(letter);
+    const std::string directory = drives.directory(letter);
+
+    state.files.reset();
+    set_style(console, Style::Normal);
+    console.clear_screen();
+    console.print("The following WINE files are on " + state.drive_prefix);
+    console.locate(kListFirstRow, 1);
+    std::vector<std::string> entries;
+    try {
+      entries = wine_file_list_entries(state.disk.list(directory, "*.WNA"));
+    } catch (const std::exception&) {
+      report(console, "There is a problem reading " + state.drive_prefix + ".  ");
+      continue;
+    }
+    if (entries.empty()) {
+      report(console, "There are no WINE files on " + state.drive_prefix + ".  ");
+      continue;
+    }
+    const int after_list = show_file_list(console, entries);
+    double_line_row(console, after_list + 1);  // one blank row, then the double line
+
+    const int prompt_row = after_list + 2;
+    console.locate(prompt_row, 1);
+    console.print("Enter the name of the WINE file you want (or <ESC> to cancel).");
+    const int name_row = prompt_row + 2;
+    console.locate(name_row, kExtensionColumn);
+    console.print(".WNA");
+    console.locate(name_row, kNameColumn);
+    console.show_cursor(true);
+    // The base name is typed in capitals, as every field below the Rating.
+    const FieldEntry entry = edit_field(console, name_row, kBaseNameLength, true);
+    if (entry.text.empty() || entry.terminator != keys::kReturn) continue;
+    state.base_name = entry.text;
+
+    try {
+      auto files = std::make_unique<WineFileSet>(state.disk, directory, state.base_name);
+      const ControlSettings control = files->read_control();
+      state.control = control;
+      state.printer_line_ending = control.line_feed_flag == 'N' ? "\n" : "";
+      if (!control.notice_holder().empty()) notice_screen(console, control);
+      files->open();
+      ChainHeads heads;
+      files->load_chain_heads(heads);
+      state.heads = heads;
+      state.files = std::move(files);
+      return Next{Destination::MainMenu, 0};
+    } catch (const std::exception&) {
+      console.locate(console.row() + 2, 1);
+      report(console, "Can't find file named " + state.base_name + " on " + state.drive_prefix + ".  ");
+    }
+  }
+}
+
+Next start_up(AppState& state, const DriveMap& drives) {
+  Console& console = state.console;
+  prepare_console(console);
+  ask_colour_monitor(console);
+  state.today = title_screen_and_date(console);
+  return choose_wine_file(state, drives);
+}
+
+}  // namespace corklore
