@@ -1,0 +1,69 @@
+#pragma once
+// Wines as rows of a CSV file: one column per field, named as below, UTF-8 text, values as
+// the record stores them (descriptors and scores as their digits, dates MM/DD/YY).
+
+#include <array>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "store/wine_record.h"
+#include "tools/csv.h"
+
+namespace corklore {
+
+// Column names, indexed by field number 1..42; entry 0 is the wine number column, which
+// export writes first and import ignores.
+inline constexpr std::array<std::string_view, 43> kColumnNames = {
+    "number",          "appellation",    "producer",      "vintage",       "type",
+    "country",         "region",         "vendor",        "purchase_date", "price",
+    "value",           "quantity",       "bin",           "occasion",      "food",
+    "year_ready",      "breathe_time",   "drink_by",      "rating",        "sweetness",
+    "tasting_date",    "tasting_breathe_time", "color",   "intensity",     "clarity",
+    "aroma",           "aroma_intensity", "taste_sweetness", "body",       "softness",
+    "acidity",         "flavor",         "balance",       "finish",        "aftertaste",
+    "comment1",        "comment2",       "comment3",      "score1",        "score2",
+    "score3",          "score4",         "color_code"};
+
+// Input that cannot be taken, at a place in the CSV text.
+struct CsvInputError : std::runtime_error {
+  CsvInputError(int line, int column, std::string column_name, const std::string& what)
+      : std::runtime_error(what), line(line), column(column), column_name(std::move(column_name)) {}
+  int line;                 // from 1
+  int column;               // position of the column in its row, from 1; 0 when none
+  std::string column_name;  // empty when none
+};
+
+// Which field each column of the file holds (0 for the number column).
+struct ColumnMap {
+  std::vector<int> field_of_column;
+  std::array<int, 43> column_of_field{};  // position from 1; 0 = column absent
+
+  bool has(int field) const { return column_of_field[field] != 0; }
+};
+
+// Reads the header row. Names are matched without regard to case or surrounding blanks.
+// An unknown or repeated name, or a missing key-field column (appellation .. region), is a
+// CsvInputError.
+ColumnMap read_header(const csv::Record& header);
+
+// A wine from one row: UTF-8 turned into code page 437, fields 1-18 in capitals as the form
+// types them (a-z only, as the keyboard does), trailing blanks dropped (the record pads them
+// anyway). A colour code left out is taken from the type RED, WHITE or ROSE. Throws
+// CsvInputError for a row of the wrong length, text that is not UTF-8, a character code
+// page 437 lacks, a control character or a double quote (no field can be typed holding
+// one). The wine is not checked against the forms' rules here.
+WineRecord wine_from_row(const csv::Record& row, const ColumnMap& columns);
+
+// True for a row with nothing in it (a blank line, or only commas).
+bool is_blank_row(const csv::Record& row);
+
+// The export header: "number" and the 42 field columns.
+std::vector<std::string> export_header();
+
+// A wine's row for export: its number, then fields 1..42 as stored, trailing blanks and the
+// empty-field mark removed, in UTF-8.
+std::vector<std::string> export_row(int number, const WineRecord& wine);
+
+}  // namespace corklore
