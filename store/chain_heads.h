@@ -18,6 +18,9 @@ inline constexpr std::array<int, 5> kChainRangeEnd = {0, 130, 260, 310, 411};
 
 struct ChainHeads {
   std::array<std::int16_t, kChainHeadRecords + 1> entry{};  // entry[0] unused
+  // Goes up whenever chains change (a wine linked or unlinked, the table loaded), so that a
+  // walk in progress knows a wine may now stand at a new place (index/walk.h).
+  unsigned changes = 0;
 
   int head(int bucket) const { return entry[bucket]; }
   int wine_count() const { return entry[kWineCountEntry]; }

@@ -57,7 +57,9 @@ class WineFileSet {
   // 9. Read only the status and links of record n into `wine` (fields untouched).
   void read_header(int n, WineRecord& wine);
   // 10. Write record n: the header built from wine.status and the links, followed by the
-  //     241 body bytes last read (8, 9) or assembled (11, 14).
+  //     241 body bytes last read (8, 9) or assembled (11, 14). If the bytes held were read
+  //     from another record, record n's own body is read first, so no wine's fields ever
+  //     land in another wine's record. Status 0..9 and links 0..9999, else out_of_range.
   void write_header(int n, const WineRecord& wine);
   // 11. Assemble fields 1..19 of `wine` into the body bytes kept for write_header.
   void assemble_body(const WineRecord& wine);
@@ -81,17 +83,40 @@ class WineFileSet {
   const std::string& inventory_bytes() const;
   const std::string& tasting_bytes() const;
 
+  // Record reads and writes made since the set was constructed (operations 8, 9, 12, and the
+  // writes of 10, 14), for tests and benchmarks that count disk accesses.
+  long inventory_reads() const { return inventory_reads_; }
+  long tasting_reads() const { return tasting_reads_; }
+  long inventory_writes() const { return inventory_writes_; }
+  long tasting_writes() const { return tasting_writes_; }
+
+  // A base name that names files inside the drive's directory only: 1 or more characters,
+  // no "/" or NUL, not "." or "..".
+  static bool is_valid_base_name(const std::string& base_name);
+
  private:
   struct Files;
+  Files& open_files();
+  void read_inventory(int n);
+  void write_inventory(int n);
   Disk& disk_;
   std::string directory_;
   std::string base_name_;
   std::unique_ptr<Files> files_;
   std::string inventory_bytes_;  // 274 bytes: header + the body kept for write_header
   std::string tasting_bytes_;    // 227 bytes
+  // Whose body inventory_bytes_ holds: the wine number it was read from, or kAssembledBody
+  // (not yet written anywhere). write_header never writes one wine's body into another's
+  // record: a body read from another record is replaced by record n's own first.
+  static constexpr int kAssembledBody = -1;
+  int body_owner_ = 0;
+  long inventory_reads_ = 0, tasting_reads_ = 0, inventory_writes_ = 0, tasting_writes_ = 0;
 };
 
 // Text of a stored field turned back for showing or editing: a leading "\" means empty.
 std::string unmark_empty(const std::string& stored);
+
+// Every empty field first..last of `wine` becomes the empty-field mark "\".
+void mark_empty_fields(WineRecord& wine, int first, int last);
 
 }  // namespace corklore

@@ -1,0 +1,269 @@
+#include "store/wine_file_set.h"
+
+#include <cstdint>
+#include <stdexcept>
+
+#include "store/control_file.h"
+#include "store/record_layout.h"
+
+namespace corklore {
+
+namespace {
+
+constexpr int kIntegerRecordSize = 2;
+const std::string kErasedHeader(kHeaderSize, '0');
+
+// Byte offset of field f (1..19 in the inventory record, 20..42 in the tasting record).
+constexpr std::array<int, 43> field_offsets() {
+  std::array<int, 43> offset{};
+  int at = kHeaderSize;
+  for (int f = 1; f <= kInventoryFields; ++f) {
+    offset[f] = at;
+    at += kFieldWidth[f];
+  }
+  at = 0;
+  for (int f = kInventoryFields + 1; f <= kColourCodeField; ++f) {
+    offset[f] = at;
+    at += kFieldWidth[f];
+  }
+  return offset;
+}
+constexpr std::array<int, 43> kFieldOffset = field_offsets();
+static_assert(kFieldOffset[kInventoryFields] + kFieldWidth[kInventoryFields] == kInventoryRecordSize);
+static_assert(kFieldOffset[kColourCodeField] + kFieldWidth[kColourCodeField] == kTastingRecordSize);
+
+void check_wine_number(int n) {
+  if (n < 1 || n > kMaxWineNumber) throw std::out_of_range("wine number " + std::to_string(n) + " outside 1..9999");
+}
+
+// A stored number group: leading blanks skipped, then decimal digits; anything else ends it.
+int digits_value(std::string_view text) {
+  std::size_t i = 0;
+  while (i < text.size() && text[i] == ' ') ++i;
+  int value = 0;
+  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) value = value * 10 + (text[i] - '0');
+  return value;
+}
+
+void put_field(std::string& bytes, int f, const std::string& value) {
+  int width = kFieldWidth[f];
+  if (static_cast<int>(value.size()) > width)
+    throw std::length_error("field " + std::to_string(f) + " is longer than its " + std::to_string(width) +
+                            " characters");
+  bytes.replace(kFieldOffset[f], width, value + std::string(width - value.size(), ' '));
+}
+
+std::string four_digits(int link) {
+  if (link < 0 || link > kMaxWineNumber) throw std::out_of_range("link " + std::to_string(link) + " outside 0..9999");
+  std::string text = "0000" + std::to_string(link);
+  return text.substr(text.size() - 4);
+}
+
+std::string header_of(const WineRecord& wine) {
+  if (wine.status < 0 || wine.status > 9) throw std::out_of_range("status digit " + std::to_string(wine.status));
+  std::string header(1, static_cast<char>('0' + wine.status));
+  for (int k = 1; k <= kIndexCount; ++k) header += four_digits(wine.next[k]) + four_digits(wine.prev[k]);
+  return header;
+}
+
+int read_integer(RecordFile& file, int record) {
+  char bytes[kIntegerRecordSize];
+  file.read(record - 1, bytes, '\0');
+  auto low = static_cast<std::uint8_t>(bytes[0]), high = static_cast<std::uint8_t>(bytes[1]);
+  return static_cast<std::int16_t>(static_cast<std::uint16_t>(low | (high << 8)));
+}
+
+void write_integer(RecordFile& file, int record, int value) {
+  if (value < INT16_MIN || value > INT16_MAX) throw std::out_of_range("value " + std::to_string(value) + " beyond 16 bits");
+  auto bits = static_cast<std::uint16_t>(static_cast<std::int16_t>(value));
+  const char bytes[kIntegerRecordSize] = {static_cast<char>(bits & 0xFF), static_cast<char>(bits >> 8)};
+  file.write(record - 1, bytes);
+}
+
+}  // namespace
+
+struct WineFileSet::Files {
+  std::unique_ptr<RecordFile> inventory, tasting, heads, free_numbers;
+
+  void sync_all() {
+    for (auto* file : {&inventory, &tasting, &heads, &free_numbers}) (*file)->sync();
+  }
+};
+
+WineFileSet::WineFileSet(Disk& disk, std::string directory, std::string base_name)
+    : disk_(disk),
+      directory_(std::move(directory)),
+      base_name_(std::move(base_name)),
+      inventory_bytes_(kInventoryRecordSize, ' '),
+      tasting_bytes_(kTastingRecordSize, ' ') {}
+
+WineFileSet::~WineFileSet() = default;
+
+bool WineFileSet::is_valid_base_name(const std::string& base_name) {
+  return is_plain_file_name(base_name);
+}
+
+std::string WineFileSet::file_name(const std::string& suffix) const {
+  std::string name = base_name_ + suffix;
+  if (!is_valid_base_name(base_name_)) return name;
+  return disk_.resolve_case(directory_, name);
+}
+
+WineFileSet::Files& WineFileSet::open_files() {
+  if (!files_) throw DiskError("the wine file " + base_name_ + " is not open");
+  return *files_;
+}
+
+void WineFileSet::open() {
+  close();
+  if (!is_valid_base_name(base_name_)) throw DiskError("no wine file named \"" + base_name_ + "\"");
+  // The control file's first value proves the wine disk is in the drive.
+  if (disk_.read_lines(directory_, file_name(".WNA")).empty())
+    throw DiskError("the control file of " + base_name_ + " is empty");
+  reopen();
+}
+
+void WineFileSet::reopen() {
+  if (files_) files_->sync_all();
+  close();
+  if (!is_valid_base_name(base_name_)) throw DiskError("no wine file named \"" + base_name_ + "\"");
+  auto files = std::make_unique<Files>();
+  files->inventory = disk_.open_record_file(directory_, file_name(".W"), kInventoryRecordSize, true);
+  files->tasting = disk_.open_record_file(directory_, file_name(".WA"), kTastingRecordSize, true);
+  files->heads = disk_.open_record_file(directory_, file_name(".WPO"), kIntegerRecordSize, true);
+  files->free_numbers = disk_.open_record_file(directory_, file_name(".WAV"), kIntegerRecordSize, true);
+  files_ = std::move(files);
+}
+
+void WineFileSet::close() { files_.reset(); }
+
+bool WineFileSet::is_open() const { return files_ != nullptr; }
+
+ControlSettings WineFileSet::read_control() const {
+  if (!is_valid_base_name(base_name_)) throw DiskError("no wine file named \"" + base_name_ + "\"");
+  return parse_control_lines(disk_.read_lines(directory_, file_name(".WNA")));
+}
+
+void WineFileSet::write_control(const ControlSettings& settings) {
+  if (!is_valid_base_name(base_name_)) throw DiskError("no wine file named \"" + base_name_ + "\"");
+  disk_.write_lines(directory_, file_name(".WNA"), format_control_lines(settings));
+}
+
+void WineFileSet::load_chain_heads(ChainHeads& heads) {
+  RecordFile& file = *open_files().heads;
+  ChainHeads loaded;
+  for (int r = 1; r <= kChainHeadRecords; ++r) loaded.entry[r] = static_cast<std::int16_t>(read_integer(file, r));
+  loaded.changes = heads.changes + 1;
+  heads = loaded;
+}
+
+void WineFileSet::set_chain_head(ChainHeads& heads, int entry, int value) {
+  if (entry < 1 || entry > kChainHeadRecords) throw std::out_of_range("chain-head entry " + std::to_string(entry));
+  write_integer(*open_files().heads, entry, value);
+  heads.entry[entry] = static_cast<std::int16_t>(value);
+}
+
+void WineFileSet::write_counters(const ChainHeads& heads) {
+  RecordFile& file = *open_files().heads;
+  write_integer(file, kWineCountEntry, heads.wine_count());
+  write_integer(file, kHighestNumberEntry, heads.highest_number());
+}
+
+void WineFileSet::read_inventory(int n) {
+  check_wine_number(n);
+  open_files().inventory->read(n - 1, inventory_bytes_, ' ');
+  ++inventory_reads_;
+  body_owner_ = n;
+}
+
+void WineFileSet::write_inventory(int n) {
+  check_wine_number(n);
+  open_files().inventory->write(n - 1, inventory_bytes_);
+  ++inventory_writes_;
+  body_owner_ = n;
+}
+
+void WineFileSet::read_wine(int n, WineRecord& wine) {
+  read_header(n, wine);
+  for (int f = 1; f <= kInventoryFields; ++f) wine[f] = inventory_bytes_.substr(kFieldOffset[f], kFieldWidth[f]);
+  wine.number = n;
+}
+
+void WineFileSet::read_header(int n, WineRecord& wine) {
+  read_inventory(n);
+  std::string_view bytes = inventory_bytes_;
+  wine.status = digits_value(bytes.substr(0, 1));
+  for (int k = 1; k <= kIndexCount; ++k) {
+    wine.next[k] = digits_value(bytes.substr(1 + 8 * (k - 1), 4));
+    wine.prev[k] = digits_value(bytes.substr(5 + 8 * (k - 1), 4));
+  }
+}
+
+void WineFileSet::write_header(int n, const WineRecord& wine) {
+  std::string header = header_of(wine);
+  if (body_owner_ != n && body_owner_ != kAssembledBody) read_inventory(n);
+  inventory_bytes_.replace(0, kHeaderSize, header);
+  write_inventory(n);
+}
+
+void WineFileSet::assemble_body(const WineRecord& wine) {
+  std::string bytes = inventory_bytes_;
+  for (int f = 1; f <= kInventoryFields; ++f) put_field(bytes, f, wine[f]);
+  inventory_bytes_ = std::move(bytes);
+  body_owner_ = kAssembledBody;
+}
+
+void WineFileSet::read_tasting(int n, WineRecord& wine) {
+  check_wine_number(n);
+  open_files().tasting->read(n - 1, tasting_bytes_, ' ');
+  ++tasting_reads_;
+  for (int f = kInventoryFields + 1; f <= kColourCodeField; ++f)
+    wine[f] = tasting_bytes_.substr(kFieldOffset[f], kFieldWidth[f]);
+}
+
+void WineFileSet::assemble_tasting(const WineRecord& wine) {
+  std::string bytes = tasting_bytes_;
+  for (int f = kInventoryFields + 1; f <= kColourCodeField; ++f) put_field(bytes, f, wine[f]);
+  tasting_bytes_ = std::move(bytes);
+}
+
+void WineFileSet::write_whole_wine(int n, WineRecord& wine, bool erased_header) {
+  check_wine_number(n);
+  std::string header = erased_header ? kErasedHeader : header_of(wine);
+  mark_empty_fields(wine, 1, kLabelledFields);
+  assemble_body(wine);
+  assemble_tasting(wine);
+  inventory_bytes_.replace(0, kHeaderSize, header);
+  write_inventory(n);
+  open_files().tasting->write(n - 1, tasting_bytes_);
+  ++tasting_writes_;
+}
+
+void WineFileSet::push_freed_number(ChainHeads& heads, int n) {
+  check_wine_number(n);
+  RecordFile& stack = *open_files().free_numbers;
+  heads.entry[kWineCountEntry] = static_cast<std::int16_t>(heads.wine_count() - 1);
+  int top = read_integer(stack, 1);
+  top = top == 0 ? 2 : top + 1;
+  if (top < 2 || top > INT16_MAX) throw DiskError("the free-number stack of " + base_name_ + " is damaged");
+  write_integer(stack, 1, top);
+  write_integer(stack, top, n);
+  if (n == heads.highest_number()) heads.entry[kHighestNumberEntry] = static_cast<std::int16_t>(n - 1);
+  write_counters(heads);
+}
+
+int WineFileSet::inventory_record_count() { return static_cast<int>(open_files().inventory->record_count()); }
+
+const std::string& WineFileSet::inventory_bytes() const { return inventory_bytes_; }
+const std::string& WineFileSet::tasting_bytes() const { return tasting_bytes_; }
+
+std::string unmark_empty(const std::string& stored) {
+  return !stored.empty() && stored[0] == '\\' ? std::string() : stored;
+}
+
+void mark_empty_fields(WineRecord& wine, int first, int last) {
+  for (int f = first; f <= last; ++f)
+    if (wine[f].empty()) wine[f] = "\\";
+}
+
+}  // namespace corklore
