@@ -1,0 +1,93 @@
+#pragma once
+// Test fixtures of the shell's tests: temporary drive directories and small wine file sets
+// written through the disk and the control-file format, with a chosen number of wines in
+// the chain-head file.
+
+#include <stdlib.h>
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/disk.h"
+#include "platform/screen.h"
+#include "store/chain_heads.h"
+#include "store/control_file.h"
+#include "store/control_settings.h"
+
+namespace corklore::fixtures {
+
+// A fresh directory, removed with everything in it at the end of the test.
+class TempDir {
+ public:
+  TempDir() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "corklore-shell-XXXXXX").string();
+    path_ = ::mkdtemp(pattern.data()) ? pattern : "";
+  }
+  ~TempDir() {
+    std::error_code ignored;
+    std::filesystem::permissions(path_, std::filesystem::perms::owner_all, ignored);
+    std::filesystem::remove_all(path_, ignored);
+  }
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+struct WineFileSpec {
+  std::string file_base = "CELLAR";  // as stored on disk: "cellar" gives cellar.wna ...
+  std::string title = "CELLAR";
+  char line_feed_flag = 'Y';
+  std::string notice_holder;
+  std::string notice_year;
+  int wines = 0;
+  int control_lines = 14;  // fewer than 11 make a control file that cannot be read
+};
+
+inline std::string with_extension(const std::string& base, const std::string& extension) {
+  bool lower = !base.empty() && base[0] >= 'a' && base[0] <= 'z';
+  std::string ext = extension;
+  if (lower)
+    for (char& c : ext) c = static_cast<char>(c - 'A' + 'a');
+  return base + ext;
+}
+
+// The control file and the chain-head file of a wine file set (the other record files are
+// created empty when the set is opened).
+inline void write_wine_file(Disk& disk, const std::string& dir, const WineFileSpec& spec) {
+  ControlSettings settings;
+  settings.title = spec.title;
+  settings.line_feed_flag = spec.line_feed_flag;
+  settings.notice_line[0] = spec.notice_holder;
+  settings.notice_line[1] = spec.notice_year;
+  for (int k = 1; k <= 4; ++k)
+    settings.score_label[k] = settings.score_label[k] + " (0 - " + std::to_string(settings.score_max[k]) + "):";
+  std::vector<std::string> lines = format_control_lines(settings);
+  lines.resize(static_cast<std::size_t>(spec.control_lines));
+  disk.write_lines(dir, with_extension(spec.file_base, ".WNA"), lines);
+
+  auto heads = disk.open_record_file(dir, with_extension(spec.file_base, ".WPO"), 2, true);
+  std::array<char, 2> zero = {0, 0};
+  for (int entry = 1; entry <= kChainHeadRecords; ++entry) heads->write(entry - 1, zero);
+  auto write_entry = [&](int entry, int value) {
+    std::array<char, 2> bytes = {static_cast<char>(value & 0xFF), static_cast<char>((value >> 8) & 0xFF)};
+    heads->write(entry - 1, bytes);
+  };
+  write_entry(kWineCountEntry, spec.wines);
+  write_entry(kHighestNumberEntry, spec.wines);
+  heads->sync();
+}
+
+// A screen row as UTF-8 with its trailing blanks removed.
+inline std::string row_of(const Screen& screen, int row) {
+  std::string text = screen.row_utf8(row);
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  return text;
+}
+
+}  // namespace corklore::fixtures
