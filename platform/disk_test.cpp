@@ -1,0 +1,242 @@
+#include "platform/disk.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+
+#include "platform/fault_injecting_disk.h"
+#include "platform/temp_dir.h"
+
+namespace corklore {
+namespace {
+
+namespace fs = std::filesystem;
+
+class RealDiskTest : public ::testing::Test {
+ protected:
+  std::unique_ptr<Disk> disk = make_real_disk();
+  TempDir dir;
+
+  std::string read_record(RecordFile& file, std::int64_t index, int size, char fill) {
+    std::string out(size, '?');
+    file.read(index, out, fill);
+    return out;
+  }
+};
+
+TEST_F(RealDiskTest, RecordsAreWrittenAtTheirOffsetAndReadBack) {
+  auto file = disk->open_record_file(dir.path(), "DATA.W", 4, true);
+  file->write(2, std::string("CCCC"));
+  file->write(0, std::string("AAAA"));
+  EXPECT_EQ(dir.read("DATA.W"), std::string("AAAA") + std::string(4, '\0') + "CCCC");
+  EXPECT_EQ(read_record(*file, 0, 4, ' '), "AAAA");
+  EXPECT_EQ(read_record(*file, 2, 4, ' '), "CCCC");
+  EXPECT_EQ(file->record_count(), 3);
+  file->sync();
+}
+
+TEST_F(RealDiskTest, RecordsBeyondTheEndReadAsTheFill) {
+  dir.write("DATA.W", "ABCDEF");  // one whole record and half of the next
+  auto file = disk->open_record_file(dir.path(), "DATA.W", 4, false);
+  EXPECT_EQ(read_record(*file, 1, 4, ' '), "EF  ");
+  EXPECT_EQ(read_record(*file, 7, 4, ' '), "    ");
+  EXPECT_EQ(read_record(*file, 7, 4, '\0'), std::string(4, '\0'));
+  EXPECT_EQ(file->record_count(), 1);
+}
+
+TEST_F(RealDiskTest, MissingRecordFileIsCreatedEmptyOnlyWhenAsked) {
+  EXPECT_THROW(disk->open_record_file(dir.path(), "NEW.W", 4, false), DiskError);
+  EXPECT_FALSE(fs::exists(dir.file("NEW.W")));
+  auto file = disk->open_record_file(dir.path(), "NEW.W", 4, true);
+  EXPECT_TRUE(fs::exists(dir.file("NEW.W")));
+  EXPECT_EQ(file->record_count(), 0);
+  file->sync();
+}
+
+TEST_F(RealDiskTest, MissingDirectoryIsADiskError) {
+  std::string gone = dir.file("no-such-drive");
+  EXPECT_THROW(disk->open_record_file(gone, "A.W", 4, true), DiskError);
+  EXPECT_THROW(disk->read_lines(gone, "A.WNA"), DiskError);
+  EXPECT_THROW(disk->list(gone, "*.WNA"), DiskError);
+  EXPECT_THROW(disk->exists(gone, "A.WNA"), DiskError);
+}
+
+TEST_F(RealDiskTest, NamesThatLeaveTheDirectoryAreRefusedLikeMissingFiles) {
+  fs::create_directory(dir.file("inner"));
+  std::string inner = dir.file("inner");
+  dir.write("outside.W", "keep");
+  for (std::string name : {std::string(""), std::string("."), std::string(".."), std::string("../outside.W"),
+                           std::string("sub/x.W"), std::string("/etc/passwd"), std::string("A\0B.W", 5)}) {
+    SCOPED_TRACE(name);
+    EXPECT_THROW(disk->open_record_file(inner, name, 4, true), DiskError);
+    EXPECT_THROW(disk->read_lines(inner, name), DiskError);
+    EXPECT_THROW(disk->write_lines(inner, name, {"x"}), DiskError);
+    EXPECT_FALSE(disk->exists(inner, name));
+  }
+  EXPECT_EQ(dir.read("outside.W"), "keep");
+  EXPECT_TRUE(fs::is_empty(inner));
+}
+
+TEST_F(RealDiskTest, SymbolicLinksAreNotFollowed) {
+  dir.write("target.txt", "secret\r\n");
+  fs::create_symlink(dir.file("target.txt"), dir.file("LINK.WNA"));
+  EXPECT_THROW(disk->open_record_file(dir.path(), "LINK.WNA", 2, true), DiskError);
+  EXPECT_THROW(disk->read_lines(dir.path(), "LINK.WNA"), DiskError);
+  EXPECT_THROW(disk->write_lines(dir.path(), "LINK.WNA", {"changed"}), DiskError);
+  EXPECT_FALSE(disk->exists(dir.path(), "LINK.WNA"));
+  EXPECT_EQ(disk->list(dir.path(), "*.WNA"), std::vector<std::string>{});
+  EXPECT_EQ(dir.read("target.txt"), "secret\r\n");
+}
+
+TEST_F(RealDiskTest, TextLinesLoseTheirCrLfOrLf) {
+  dir.write("T.WNA", "first\r\nsecond\n\r\nlast without end");
+  EXPECT_EQ(disk->read_lines(dir.path(), "T.WNA"),
+            (std::vector<std::string>{"first", "second", "", "last without end"}));
+  dir.write("EMPTY.WNA", "");
+  EXPECT_EQ(disk->read_lines(dir.path(), "EMPTY.WNA"), std::vector<std::string>{});
+  EXPECT_THROW(disk->read_lines(dir.path(), "MISSING.WNA"), DiskError);
+}
+
+TEST_F(RealDiskTest, WrittenLinesEndInCrLfAndReplaceTheOldFileWhole) {
+  dir.write("T.WNA", "a much longer old content that must not survive\r\n");
+  disk->write_lines(dir.path(), "T.WNA", {"CELLAR,Y,N", " 1 ", ""});
+  EXPECT_EQ(dir.read("T.WNA"), "CELLAR,Y,N\r\n 1 \r\n\r\n");
+  std::vector<std::string> left;
+  for (const auto& e : fs::directory_iterator(dir.path())) left.push_back(e.path().filename().string());
+  EXPECT_EQ(left, std::vector<std::string>{"T.WNA"});  // no temporary file stays behind
+}
+
+TEST_F(RealDiskTest, ListingMatchesDosPatternsCaseInsensitivelyAndSorted) {
+  for (auto name : {"b.wna", "A.WNA", "C.WN", "D.WNAX", "E.W"}) dir.write(name, "");
+  fs::create_directory(dir.file("F.WNA"));  // a directory is not a file of the drive
+  EXPECT_EQ(disk->list(dir.path(), "*.WNA"), (std::vector<std::string>{"A.WNA", "b.wna"}));
+  EXPECT_EQ(disk->list(dir.path(), "?.W*"), (std::vector<std::string>{"A.WNA", "C.WN", "D.WNAX", "E.W", "b.wna"}));
+}
+
+TEST(Wildcard, MatchesLikeDosNames) {
+  struct Case {
+    const char* name;
+    const char* pattern;
+    bool match;
+  } cases[] = {
+      {"CELLAR.WNA", "*.WNA", true},  {"cellar.wna", "*.WNA", true},  {"CELLAR.WN", "*.WNA", false},
+      {"CELLAR.WNAX", "*.WNA", false}, {"TU1.W0", "TU?.W0", true},    {"TU12.W0", "TU?.W0", false},
+      {"A.B.WNA", "*.WNA", true},     {"X", "*", true},               {"", "*", true},
+      {"AB", "A*B*", true},           {"ACB", "A*B", true},           {"ACBD", "A*B", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(matches_wildcard(c.name, c.pattern), c.match) << c.name << " ~ " << c.pattern;
+}
+
+TEST_F(RealDiskTest, ResolveCaseFindsTheStoredSpelling) {
+  dir.write("cellar.wna", "");
+  dir.write("BOTH.W", "");
+  dir.write("both.w", "");
+  EXPECT_EQ(disk->resolve_case(dir.path(), "CELLAR.WNA"), "cellar.wna");
+  EXPECT_EQ(disk->resolve_case(dir.path(), "both.w"), "both.w");  // the exact name wins
+  EXPECT_EQ(disk->resolve_case(dir.path(), "NONE.W"), "NONE.W");
+  EXPECT_TRUE(disk->exists(dir.path(), "cellar.wna"));
+  EXPECT_FALSE(disk->exists(dir.path(), "NONE.W"));
+}
+
+// Whatever takes the data away from under an open file, the next access fails like a removed
+// disk instead of writing into a file nobody will see again.
+TEST_F(RealDiskTest, FileOrDirectoryGoneWhileOpenFailsEveryAccess) {
+  struct Case {
+    const char* what;
+    std::function<void(const TempDir&)> damage;
+  } cases[] = {
+      {"file deleted", [](const TempDir& d) { fs::remove(d.file("drive/DATA.W")); }},
+      {"file replaced", [](const TempDir& d) {
+         fs::rename(d.file("drive/DATA.W"), d.file("drive/OLD.W"));
+         d.write("drive/DATA.W", "AAAA");
+       }},
+      {"directory removed", [](const TempDir& d) { fs::remove_all(d.file("drive")); }},
+      {"directory moved away", [](const TempDir& d) { fs::rename(d.file("drive"), d.file("elsewhere")); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(dir.file("drive"));
+    fs::remove_all(dir.file("elsewhere"));
+    fs::create_directory(dir.file("drive"));
+    auto file = disk->open_record_file(dir.file("drive"), "DATA.W", 4, true);
+    file->write(0, std::string("AAAA"));
+    c.damage(dir);
+    std::string out(4, ' ');
+    EXPECT_THROW(file->write(1, std::string("BBBB")), DiskError);
+    EXPECT_THROW(file->read(0, out, ' '), DiskError);
+    EXPECT_THROW(file->sync(), DiskError);
+    EXPECT_THROW(file->record_count(), DiskError);
+  }
+}
+
+TEST_F(RealDiskTest, UnreadableDirectoryFailsOpenFiles) {
+  if (::geteuid() == 0) GTEST_SKIP() << "permissions do not bind the superuser";
+  auto file = disk->open_record_file(dir.path(), "DATA.W", 4, true);
+  fs::permissions(dir.path(), fs::perms::none);
+  std::string out(4, ' ');
+  EXPECT_THROW(file->read(0, out, ' '), DiskError);
+  fs::permissions(dir.path(), fs::perms::owner_all);
+}
+
+// --- the fault-injecting disk ---
+
+class FaultInjectingDiskTest : public RealDiskTest {
+ protected:
+  FaultInjectingDisk faulty{*disk};
+  void SetUp() override { dir.write("T.WNA", "line\r\n"); }
+};
+
+TEST_F(FaultInjectingDiskTest, NthOperationOfAnyKindFailsOnce) {
+  auto file = faulty.open_record_file(dir.path(), "D.W", 4, true);  // operation 1
+  faulty.fail_nth(2);
+  file->write(0, std::string("AAAA"));  // 1st from now
+  EXPECT_THROW(faulty.read_lines(dir.path(), "T.WNA"), DiskError);
+  EXPECT_EQ(faulty.read_lines(dir.path(), "T.WNA"), std::vector<std::string>{"line"});
+  EXPECT_EQ(faulty.operations(), 4);
+  EXPECT_EQ(faulty.failures(), 1);
+}
+
+TEST_F(FaultInjectingDiskTest, NthOperationOfOneKindFails) {
+  auto file = faulty.open_record_file(dir.path(), "D.W", 4, true);
+  faulty.fail_nth(2, DiskOp::write);
+  std::string out(4, ' ');
+  file->write(0, std::string("AAAA"));
+  file->read(0, out, ' ');
+  EXPECT_THROW(file->write(1, std::string("BBBB")), DiskError);
+  file->write(1, std::string("CCCC"));
+  EXPECT_EQ(dir.read("D.W"), "AAAACCCC");  // the failed write changed nothing
+  EXPECT_EQ(faulty.operations(DiskOp::write), 3);
+  EXPECT_EQ(faulty.operations(DiskOp::read), 1);
+}
+
+TEST_F(FaultInjectingDiskTest, FailFromKeepsFailingUntilCleared) {
+  faulty.fail_from(1, DiskOp::read_text);
+  EXPECT_THROW(faulty.read_lines(dir.path(), "T.WNA"), DiskError);
+  EXPECT_THROW(faulty.read_lines(dir.path(), "T.WNA"), DiskError);
+  EXPECT_NO_THROW(faulty.list(dir.path(), "*"));
+  faulty.clear_faults();
+  EXPECT_NO_THROW(faulty.read_lines(dir.path(), "T.WNA"));
+}
+
+TEST_F(FaultInjectingDiskTest, RemovedDiskFailsEverythingIncludingOpenFilesUntilPutBack) {
+  auto file = faulty.open_record_file(dir.path(), "D.W", 4, true);
+  faulty.set_removed(true);
+  std::string out(4, ' ');
+  EXPECT_THROW(file->read(0, out, ' '), DiskError);
+  EXPECT_THROW(file->write(0, std::string("AAAA")), DiskError);
+  EXPECT_THROW(file->sync(), DiskError);
+  EXPECT_THROW(faulty.open_record_file(dir.path(), "D.W", 4, true), DiskError);
+  EXPECT_THROW(faulty.list(dir.path(), "*"), DiskError);
+  EXPECT_THROW(faulty.exists(dir.path(), "T.WNA"), DiskError);
+  EXPECT_THROW(faulty.write_lines(dir.path(), "T.WNA", {}), DiskError);
+  faulty.set_removed(false);
+  file->write(0, std::string("AAAA"));
+  EXPECT_EQ(dir.read("D.W"), "AAAA");
+  EXPECT_EQ(dir.read("T.WNA"), "line\r\n");
+}
+
+}  // namespace
+}  // namespace corklore
