@@ -5,6 +5,7 @@
 // marked list and the viewing history. No globals: the shell owns the one AppState.
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -76,6 +77,10 @@ struct AppState {
 
   std::vector<int> marked;   // at most kMaxMarked wine numbers, in marking order
   std::array<HistoryEntry, kHistorySize + 1> history{};  // entries 1..20, 1 = wine on show
+
+  // The record view's print prompt for the current wine; installed by the shell where printing
+  // is built in. Left empty, (P)rint beeps as it does for a wine file without a printer.
+  std::function<void(AppState&)> print_current_wine;
 };
 
 }  // namespace corklore
