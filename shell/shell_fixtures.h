@@ -43,8 +43,8 @@ struct WineFileSpec {
   std::string file_base = "CELLAR";  // as stored on disk: "cellar" gives cellar.wna ...
   std::string title = "CELLAR";
   char line_feed_flag = 'Y';
-  std::string notice_holder;
-  std::string notice_year;
+  std::string notice_holder = "";
+  std::string notice_year = "";
   int wines = 0;
   int control_lines = 14;  // fewer than 11 make a control file that cannot be read
 };
@@ -53,7 +53,8 @@ inline std::string with_extension(const std::string& base, const std::string& ex
   bool lower = !base.empty() && base[0] >= 'a' && base[0] <= 'z';
   std::string ext = extension;
   if (lower)
-    for (char& c : ext) c = static_cast<char>(c - 'A' + 'a');
+    for (char& c : ext)
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   return base + ext;
 }
 
