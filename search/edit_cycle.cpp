@@ -1,0 +1,131 @@
+#include "search/edit_cycle.h"
+
+#include "forms/inventory_form.h"
+#include "forms/tasting_form.h"
+#include "search/display_preparation.h"
+#include "search/record_view.h"
+#include "shell/kit/screen_kit.h"
+#include "store/record_layout.h"
+
+namespace corklore {
+
+namespace {
+
+void clear_from(Console& console, int row, int count) {
+  console.locate(row, 1);
+  clear_rows(console, count);
+}
+
+// "(E)dit, (N)ew Tasting, (G)roup Tasting": E returns true (change lines), N and G false
+// (the whole tasting form); G makes it a group tasting.
+bool tasting_choice(AppState& state) {
+  Console& console = state.console;
+  for (;;) {
+    clear_from(console, 21, 3);
+    blank_row(console, 24);
+    console.locate(22, 21);
+    console.print("(E)dit, (N)ew Tasting, (G)roup Tasting");
+    const Key key = key_wait(console);
+    if (key != "E" && key != "N" && key != "G") continue;
+    state.group_tasting = key == "G";
+    return key == "E";
+  }
+}
+
+// The tasting form's entry: the tasting choice the first time in a cycle, then the line
+// changes (E) or the whole form (N, G); later times straight to the line changes.
+Key edit_tasting(AppState& state, bool& choice_shown) {
+  if (choice_shown) return line_change_loop(state);
+  choice_shown = true;
+  return tasting_choice(state) ? line_change_loop(state) : enter_whole_form(state);
+}
+
+bool review(Console& console, std::string_view question) {
+  clear_from(console, 23, 1);
+  console.locate(23, 21);
+  return yes_no(console, question) == 'Y';
+}
+
+}  // namespace
+
+std::string padded_key_field(const std::string& text, int field) {
+  std::string padded = text;
+  if (static_cast<int>(padded.size()) < kFieldWidth[field]) padded.resize(kFieldWidth[field], ' ');
+  return padded;
+}
+
+bool run_edit_cycle(SearchSession& session) {
+  AppState& state = session.state;
+  Console& console = state.console;
+
+  clear_from(console, 21, 3);
+  const KeyFields starting_keys = key_fields_of(state.wine);
+  bool choice_shown = false;
+  state.mode = 'A';
+
+  bool inventory_edited = state.form_first < 20;
+  Key key = inventory_edited ? line_change_loop(state) : edit_tasting(state, choice_shown);
+  for (;;) {
+    if (key == keys::kCtrlQ) {
+      state.mode = 'S';
+      return false;
+    }
+    if (inventory_edited) {
+      if (!review(console, "Review the Tasting Notes")) break;
+      state.form_first = 20;
+      state.form_last = 41;
+      draw_tasting_screen(state);
+      show_tasting_values(state);
+      key = edit_tasting(state, choice_shown);
+      inventory_edited = false;
+    } else {
+      if (!review(console, "Review the Inventory Form")) break;
+      state.form_first = 1;
+      state.form_last = 19;
+      draw_inventory_screen(state);
+      show_inventory_values(state);
+      key = line_change_loop(state);
+      inventory_edited = true;
+    }
+  }
+  save_edited_wine(session, starting_keys);
+  return true;
+}
+
+void save_edited_wine(SearchSession& session, const KeyFields& starting_keys) {
+  AppState& state = session.state;
+  WineRecord& wine = state.wine;
+  WineFileSet& files = *state.files;
+  const int n = wine.number;
+  state.mode = 'E';
+
+  KeyFields old_keys;
+  bool keys_unchanged = true;
+  for (int f = 1; f <= kKeyFields; ++f) {
+    wine[f] = padded_key_field(wine[f], f);
+    old_keys[f] = padded_key_field(starting_keys[f], f);
+    keys_unchanged = keys_unchanged && wine[f] == old_keys[f];
+  }
+
+  if (keys_unchanged) {
+    files.write_whole_wine(n, wine, /*erased_header=*/false);
+  } else {
+    Console& console = state.console;
+    set_style(console, Style::Alert);
+    console.locate(23, 21);
+    console.print("Updating sort and search indexes. ");
+    set_style(console, Style::Normal);
+
+    take_saved_position(session);
+    const WineLinks links_as_shown = WineLinks::of(wine);
+    unlink_wine(files, state.heads, state.control, n, old_keys, links_as_shown);
+    files.write_whole_wine(n, wine, /*erased_header=*/true);
+    link_wine(files, state.heads, state.control, n, wine);
+    put_back_saved_position(session);
+  }
+
+  files.reopen();
+  trim_key_fields(wine);
+}
+
+}  // namespace corklore

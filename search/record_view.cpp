@@ -1,0 +1,240 @@
+#include "search/record_view.h"
+
+#include <string_view>
+
+#include "forms/inventory_form.h"
+#include "forms/tasting_form.h"
+#include "index/chains.h"
+#include "search/display_preparation.h"
+#include "search/edit_cycle.h"
+#include "search/viewing_history.h"
+#include "shell/kit/screen_kit.h"
+
+namespace corklore {
+
+namespace {
+
+void print_at(Console& console, int row, int col, std::string_view text) {
+  console.locate(row, col);
+  console.print(text);
+}
+
+// Clears `count` rows from `row` down.
+void clear_from(Console& console, int row, int count) {
+  console.locate(row, 1);
+  clear_rows(console, count);
+}
+
+bool tasting_form_shown(const AppState& state) { return state.form_first >= 20; }
+
+void use_inventory_form(AppState& state) {
+  state.form_first = 1;
+  state.form_last = 19;
+}
+
+// The inventory form of the shown wine: its centred "Wine n in File" title, then its values.
+void draw_shown_inventory(AppState& state) {
+  use_inventory_form(state);
+  state.mode = 'F';
+  draw_inventory_screen(state);
+  state.mode = 'S';
+  show_inventory_values(state);
+}
+
+bool has_printer(const AppState& state) { return state.control.printer_flag != 'N'; }
+
+// Key P: the print prompt of the current wine, where one is installed; otherwise the beep of
+// a wine file without a printer.
+void print_or_beep(AppState& state) {
+  if (!has_printer(state) || !state.print_current_wine) {
+    state.console.beep();
+    return;
+  }
+  state.mode = 'F';
+  state.print_current_wine(state);
+  state.mode = 'S';
+}
+
+}  // namespace
+
+SearchStep show_current_wine(SearchSession& session) {
+  AppState& state = session.state;
+  draw_shown_inventory(state);
+  read_prepared_tasting(*state.files, state.wine);
+  trim_key_fields(state.wine);
+  return SearchStep::FullChoice;
+}
+
+SearchStep full_choice_line(SearchSession& session) {
+  AppState& state = session.state;
+  Console& console = state.console;
+  clear_from(console, 22, 2);
+  print_at(console, 23, 10,
+           tasting_form_shown(state) ? "(E)dit, (P)rint, (I)nventory, " : "(E)dit, (P)rint, (T)asting notes, ");
+  console.print("(D)elete, Mar(K),");
+  print_at(console, 24, 10, "(B)ack, (F)orward, (C)hange search, (M)ain menu: ");
+  const Key key = key_wait(console);
+
+  if (key == "E") {
+    const bool saved = run_edit_cycle(session);
+    state.group_tasting = false;
+    if (!saved) return SearchStep::ReturnDisplay;
+    for (int f = 1; f <= kLabelledFields; ++f) state.wine[f] = unmark_empty(state.wine[f]);
+    draw_shown_inventory(state);
+    return SearchStep::ReducedChoice;
+  }
+  if (key == "D") return delete_current_wine(session) ? SearchStep::AfterDelete : SearchStep::FullChoice;
+  if (key == "F") return SearchStep::NextCandidate;
+  if (key == "K") {
+    mark_current_wine(session);
+    return SearchStep::FullChoice;
+  }
+  if (key == "M") return SearchStep::MainMenu;
+  if (key == "B") return history_has_earlier(state.history) ? SearchStep::Back : SearchStep::FullChoice;
+  if (key == "C") return SearchStep::NumberPrompt;
+  if (key == "T") {
+    state.form_first = 20;
+    state.form_last = 41;
+    draw_tasting_screen(state);
+    show_tasting_values(state);
+    return SearchStep::FullChoice;
+  }
+  if (key == "I") {
+    draw_shown_inventory(state);
+    return SearchStep::FullChoice;
+  }
+  if (key == "P") {
+    print_or_beep(state);
+    return SearchStep::FullChoice;
+  }
+  console.beep();
+  return SearchStep::FullChoice;
+}
+
+SearchStep reduced_choice_line(SearchSession& session) {
+  AppState& state = session.state;
+  Console& console = state.console;
+  clear_from(console, 22, 2);
+  print_at(console, 22, 21, "Choices: (P)rint, Mar(K), (B)acK, (F)orward,");
+  print_at(console, 23, 21, "(C)hange Search, (M)ain Menu: ");
+  const Key key = key_wait(console);
+  clear_from(console, 22, 2);
+
+  if (key == "M") return SearchStep::MainMenu;
+  if (key == "C") return SearchStep::NumberPrompt;
+  if (key == "K") {
+    mark_current_wine(session);
+    return SearchStep::ReducedChoice;
+  }
+  if (key == "F") return SearchStep::NextCandidate;
+  if (key == "B") return history_has_earlier(state.history) ? SearchStep::Back : SearchStep::ReducedChoice;
+  if (key == "P") {
+    print_or_beep(state);
+    return SearchStep::ReducedChoice;
+  }
+  console.beep();
+  return SearchStep::ReducedChoice;
+}
+
+SearchStep after_delete_choices(SearchSession& session) {
+  AppState& state = session.state;
+  Console& console = state.console;
+  print_at(console, 22, 21, "CHOICES: (B)ack, (F)orward, (C)hange search,");
+  print_at(console, 23, 21, "(M)ain menu: ");
+  const Key key = key_wait(console);
+
+  if (key == "F") return SearchStep::NextCandidate;
+  if (key == "B") return history_has_earlier(state.history) ? SearchStep::Back : SearchStep::AfterDelete;
+  if (key == "C") return SearchStep::NumberPrompt;
+  if (key == "M") return SearchStep::MainMenu;
+  console.beep();
+  return SearchStep::AfterDelete;
+}
+
+SearchStep back_to_earlier_wine(SearchSession& session) {
+  AppState& state = session.state;
+  const HistoryEntry earlier = step_back_in_history(state.history);
+  state.wine.number = earlier.wine;
+  if (session.order != 0) session.walk.current_bucket = earlier.bucket;
+  return SearchStep::ReturnDisplay;
+}
+
+SearchStep return_display(SearchSession& session) {
+  AppState& state = session.state;
+  prepare_wine(*state.files, state.wine.number, state.wine);
+  if (state.wine.status != 0) return SearchStep::ShowWine;
+  // Deleted since it was shown: pass over it to the wine before it.
+  if (history_has_earlier(state.history)) return SearchStep::Back;
+  set_style(state.console, Style::Normal);
+  state.console.clear_screen();
+  return SearchStep::AfterDelete;
+}
+
+void mark_current_wine(SearchSession& session) {
+  AppState& state = session.state;
+  Console& console = state.console;
+  if (static_cast<int>(state.marked.size()) >= kMaxMarked) {
+    clear_from(console, 22, 3);
+    print_at(console, 22, 21, "No more Wines may be marked.  Press");
+    print_at(console, 23, 21, "any key to continue: ");
+    key_wait(console);
+    return;
+  }
+  state.marked.push_back(state.wine.number);
+  set_style(console, Style::Title);
+  print_at(console, 20, 52, "MARKED");
+  set_style(console, Style::Normal);
+}
+
+void take_saved_position(SearchSession& session) {
+  session.saved.next = session.state.wine.next;
+  session.saved.walk = session.walk;
+}
+
+void put_back_saved_position(SearchSession& session) {
+  session.state.wine.next = session.saved.next;
+  session.walk = session.saved.walk;
+}
+
+bool delete_current_wine(SearchSession& session) {
+  AppState& state = session.state;
+  Console& console = state.console;
+  WineFileSet& files = *state.files;
+  const int n = state.wine.number;
+
+  take_saved_position(session);
+  clear_from(console, 21, 3);
+  blank_row(console, 24);
+  clear_from(console, 22, 1);
+  print_at(console, 22, 21, "Type 'D' to Delete the wine,");
+  print_at(console, 23, 21, "any other character to keep it: ");
+  if (key_wait(console) != "D") {
+    put_back_saved_position(session);
+    return false;
+  }
+
+  clear_from(console, 22, 2);
+  set_style(console, Style::Alert);
+  print_at(console, 22, 15, "Wine deleted.  ");
+  console.print("Updating sort and search indexes. ");
+  set_style(console, Style::Normal);
+
+  // The erased header goes over the wine's own record; the rest of it stays as it is on disk.
+  WineRecord erased;
+  files.read_header(n, erased);
+  erased.status = 0;
+  erased.next.fill(0);
+  erased.prev.fill(0);
+  files.write_header(n, erased);
+
+  unlink_wine(files, state.heads, state.control, n, key_fields_of(state.wine), WineLinks::of(state.wine));
+  files.push_freed_number(state.heads, n);
+  files.reopen();
+  state.wine.status = 0;
+
+  console.clear_screen();
+  put_back_saved_position(session);
+  return true;
+}
+
+}  // namespace corklore

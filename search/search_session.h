@@ -1,0 +1,43 @@
+#pragma once
+// One wine search from its number prompt to the main menu: the order it walks, where the
+// walk stands, and the steps it moves through. The steps are states of one loop (see
+// run_search_session), so a long browse keeps a flat call stack.
+
+#include "forms/app_state.h"
+#include "index/walk.h"
+
+namespace corklore {
+
+enum class SearchStep {
+  NumberPrompt,     // start a search: empty form, "Wines are numbered from 1 to ..."
+  CriteriaEntry,    // the inventory form in criteria mode
+  Searching,        // the candidate in state.wine.number is tested
+  NextCandidate,    // move on from state.wine (its next link as held) and search
+  ShowWine,         // the record view shows state.wine (already prepared)
+  FullChoice,       // "(E)dit, (P)rint, ..." under the shown wine
+  ReducedChoice,    // "Choices: (P)rint, Mar(K), ..." after a save
+  AfterDelete,      // "CHOICES: (B)ack, (F)orward, ..." on a clear screen
+  Back,             // the wine shown before the one on the screen
+  ReturnDisplay,    // show state.wine.number again from disk, passing over deleted wines
+  NotFound,         // the order is exhausted
+  MainMenu,         // leave the search
+};
+
+// What save and delete keep so that Forward goes on from the wine's old place in the order.
+struct SavedPosition {
+  std::array<int, 5> next{};
+  WalkState walk;
+};
+
+struct SearchSession {
+  explicit SearchSession(AppState& s) : state(s) {}
+
+  AppState& state;
+  int order = 0;           // 0 by wine number, 1..4 the index orders
+  WalkState walk;          // meaningful for orders 1..4
+  SavedPosition saved;
+
+  int current_bucket() const { return order == 0 ? 0 : walk.current_bucket; }
+};
+
+}  // namespace corklore

@@ -1,0 +1,219 @@
+#include "search/wine_search.h"
+
+#include <string>
+#include <string_view>
+
+#include "forms/date_entry.h"
+#include "forms/field_editor.h"
+#include "forms/inventory_form.h"
+#include "index/names.h"
+#include "search/display_preparation.h"
+#include "search/matching.h"
+#include "search/record_view.h"
+#include "search/search_order.h"
+#include "search/viewing_history.h"
+#include "shell/kit/screen_kit.h"
+#include "store/number_text.h"
+#include "store/record_layout.h"
+
+namespace corklore {
+
+namespace {
+
+void print_at(Console& console, int row, int col, std::string_view text) {
+  console.locate(row, col);
+  console.print(text);
+}
+
+void clear_from(Console& console, int row, int count) {
+  console.locate(row, 1);
+  clear_rows(console, count);
+}
+
+void clear_screen(Console& console) {
+  set_style(console, Style::Normal);
+  console.clear_screen();
+}
+
+// The field the early end of orders 1 and 2 cuts and compares.
+int own_field_of(int order) { return kIndexField[order]; }
+
+}  // namespace
+
+WalkCriteria walk_criteria_of(const Criteria& criteria) {
+  WalkCriteria walk;
+  walk.appellation = criteria.text[field::kAppellation];
+  walk.producer = criteria.text[field::kProducer];
+  walk.vintage = criteria.text[field::kVintage];
+  walk.type = criteria.text[field::kType];
+  walk.country = criteria.text[field::kCountry];
+  walk.vintage_from = criteria.bounds.vintage_low;
+  walk.vintage_to = criteria.bounds.vintage_high;
+  return walk;
+}
+
+SearchStep number_prompt(SearchSession& session) {
+  AppState& state = session.state;
+  Console& console = state.console;
+  clear_screen(console);
+  if (state.heads.wine_count() == 0) {
+    no_wines_message(console);
+    return SearchStep::MainMenu;
+  }
+  for (int f = 1; f <= kLabelledFields; ++f) state.wine[f].clear();
+  clear_history(state.history);
+  state.form_first = 1;
+  state.form_last = 19;
+  state.mode = 'S';
+
+  const int highest = state.heads.highest_number();
+  const int length = static_cast<int>(std::to_string(highest).size());
+  for (;;) {
+    draw_inventory_screen(state);
+    clear_from(console, 20, 4);
+    print_at(console, 20, 21, "Wines are numbered from 1 to " + number_as_text(highest) + ".");
+    print_at(console, 21, 21, "Enter the number of the wine,");
+    print_at(console, 22, 21, "press <Return> to search by index criteria,");
+    print_at(console, 23, 21, "or <CTRL> Q to cancel: ");
+    const FieldEntry answer = edit_field(console, 23, length, upper_case_for_field(state.field_number));
+    state.last_key = answer.terminator;
+    if (answer.terminator == keys::kCtrlQ) return SearchStep::MainMenu;
+    if (answer.text.empty()) {
+      clear_from(console, 20, 4);
+      return SearchStep::CriteriaEntry;
+    }
+    print_at(console, 23, 44, answer.text);
+    const double number = numeric_value(answer.text);
+    if (number < 1 || number > highest) continue;
+    return show_by_number(session, static_cast<int>(number));
+  }
+}
+
+SearchStep show_by_number(SearchSession& session, int number) {
+  AppState& state = session.state;
+  prepare_wine(*state.files, number, state.wine);
+  if (state.wine.status == 0) return SearchStep::NotFound;
+  session.order = kRecordOrder;
+  enter_in_history(state.history, number, session.current_bucket());
+  return SearchStep::ShowWine;
+}
+
+SearchStep criteria_entry(SearchSession& session) {
+  AppState& state = session.state;
+  Console& console = state.console;
+  set_style(console, Style::Bright);
+  print_at(console, 24, 19, "Press <ESC> when done, <CTRL>Q to cancel.");
+  set_style(console, Style::Normal);
+
+  state.mode = 'S';
+  state.form_first = 1;
+  state.form_last = 19;
+  if (enter_whole_form(state) == keys::kCtrlQ) return SearchStep::NumberPrompt;
+
+  Criteria& criteria = state.search_criteria;
+  for (int f = 1; f <= kInventoryFields; ++f) criteria.text[f] = state.wine[f];
+  criteria.bounds = state.bounds;
+  const std::string& breathe = criteria.text[field::kBreatheTime];
+  criteria.breathe_limit = breathe.empty() ? 0 : breathing_time_hours(breathe);
+
+  session.order = choose_search_order(criteria, state.control);
+  session.walk = start_walk(session.order, walk_criteria_of(criteria), state.files->inventory_record_count());
+  const int first = first_wine(session.walk, state.heads);
+  if (first == 0) return SearchStep::NotFound;
+  state.wine.number = first;
+  return SearchStep::Searching;
+}
+
+SearchStep search_candidate(SearchSession& session) {
+  AppState& state = session.state;
+  Console& console = state.console;
+  const int candidate = state.wine.number;
+
+  clear_from(console, 21, 3);
+  blank_row(console, 24);
+  print_at(console, 22, 21, "Searching in " + std::string(kOrderNames[session.order]) + " order.");
+  print_at(console, 23, 21, "Press '(CTRL>Q' to cancel search.");
+  console.present();
+  if (const auto key = console.poll_key(); key && *key == keys::kCtrlQ) return SearchStep::NumberPrompt;
+
+  prepare_wine(*state.files, candidate, state.wine);
+  if (state.wine.status == 0) return SearchStep::NextCandidate;
+  if (session.order == kRecordOrder) {
+    enter_in_history(state.history, candidate, session.current_bucket());
+    return SearchStep::ShowWine;
+  }
+  const Criteria& criteria = state.search_criteria;
+  if (session.order <= 2) {
+    const int own = own_field_of(session.order);
+    if (walk_is_past(session.order, criteria.text[own], state.wine[own])) return SearchStep::NotFound;
+  }
+  if (matches_criteria(state.wine, criteria)) {
+    enter_in_history(state.history, candidate, session.current_bucket());
+    return SearchStep::ShowWine;
+  }
+  return SearchStep::NextCandidate;
+}
+
+SearchStep next_candidate(SearchSession& session) {
+  AppState& state = session.state;
+  const int current = state.wine.number;
+  int next = 0;
+  if (session.order == kRecordOrder) {
+    if (current < state.heads.highest_number()) next = current + 1;
+  } else {
+    next = next_wine(session.walk, state.heads, current, state.wine.next[session.order]);
+  }
+  if (next == 0) return SearchStep::NotFound;
+  state.wine.number = next;
+  return SearchStep::Searching;
+}
+
+SearchStep not_found(SearchSession& session) {
+  AppState& state = session.state;
+  Console& console = state.console;
+  if (history_is_empty(state.history)) {
+    console.beep();
+    clear_from(console, 21, 3);
+    print_at(console, 22, 21, "Wine not found. Do you wish to");
+    console.locate(23, 21);
+    return yes_no(console, "reenter search criteria") == 'Y' ? SearchStep::NumberPrompt : SearchStep::MainMenu;
+  }
+  for (;;) {
+    console.beep();
+    clear_screen(console);
+    print_at(console, 22, 21, "Wine not found. CHOICES: (B)ack,");
+    print_at(console, 23, 21, "(C)hange search, (M)ain menu: ");
+    const Key key = key_wait(console);
+    if (key == "C") return SearchStep::NumberPrompt;
+    if (key == "M") return SearchStep::MainMenu;
+    if (key == "B") {
+      // The last wine shown, with the walk put back in its bucket so Forward goes on from it.
+      state.wine.number = state.history[1].wine;
+      if (session.order != kRecordOrder) session.walk.current_bucket = state.history[1].bucket;
+      return SearchStep::ReturnDisplay;
+    }
+  }
+}
+
+Next run_search_session(SearchSession& session, SearchStep first) {
+  SearchStep step = first;
+  while (step != SearchStep::MainMenu) {
+    switch (step) {
+      case SearchStep::NumberPrompt: step = number_prompt(session); break;
+      case SearchStep::CriteriaEntry: step = criteria_entry(session); break;
+      case SearchStep::Searching: step = search_candidate(session); break;
+      case SearchStep::NextCandidate: step = next_candidate(session); break;
+      case SearchStep::ShowWine: step = show_current_wine(session); break;
+      case SearchStep::FullChoice: step = full_choice_line(session); break;
+      case SearchStep::ReducedChoice: step = reduced_choice_line(session); break;
+      case SearchStep::AfterDelete: step = after_delete_choices(session); break;
+      case SearchStep::Back: step = back_to_earlier_wine(session); break;
+      case SearchStep::ReturnDisplay: step = return_display(session); break;
+      case SearchStep::NotFound: step = not_found(session); break;
+      case SearchStep::MainMenu: break;
+    }
+  }
+  return Next{Destination::MainMenu};
+}
+
+}  // namespace corklore
