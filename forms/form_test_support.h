@@ -7,6 +7,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <string_view>
 
 #include "forms/app_state.h"
 #include "platform/disk.h"
@@ -40,6 +41,19 @@ struct FormFixture {
   std::string text(int row, int col, int length) const { return console.screen().text(row, col, length); }
   std::string row(int r) const { return console.screen().row_text(r); }
 };
+
+// Key scripts: every character is one key, with '|' for RETURN, '~' for ESC and '^' for
+// CTRL-Q.
+inline void script(TestConsole& console, std::string_view keys) {
+  for (char c : keys) {
+    switch (c) {
+      case '|': console.key(keys::kReturn); break;
+      case '~': console.key(keys::kEscape); break;
+      case '^': console.key(keys::kCtrlQ); break;
+      default: console.key(Key(1, c)); break;
+    }
+  }
+}
 
 // A wine with every field filled.
 inline WineRecord sample_wine() {

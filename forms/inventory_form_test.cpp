@@ -14,18 +14,7 @@ namespace {
 
 using form_test::FormFixture;
 
-// Key scripts: every character is one key, with '|' for RETURN, '~' for ESC and '^' for
-// CTRL-Q.
-void script(TestConsole& console, std::string_view keys) {
-  for (char c : keys) {
-    switch (c) {
-      case '|': console.key(keys::kReturn); break;
-      case '~': console.key(keys::kEscape); break;
-      case '^': console.key(keys::kCtrlQ); break;
-      default: console.key(Key(1, c)); break;
-    }
-  }
-}
+using form_test::script;
 
 const Key R = keys::kReturn, E = keys::kEscape, Q = keys::kCtrlQ;
 
