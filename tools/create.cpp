@@ -1,0 +1,65 @@
+#include "tools/create.h"
+
+#include "store/chain_heads.h"
+#include "store/control_file.h"
+#include "store/wine_file_set.h"
+
+namespace corklore {
+
+namespace {
+constexpr const char* kSetSuffixes[] = {".WNA", ".W", ".WA", ".WPO", ".WAV", ".W0"};
+}
+
+ControlSettings new_set_settings(const NewSetOptions& options) {
+  ControlSettings settings;
+  settings.title = options.title;
+  settings.printer_flag = options.printer ? 'Y' : 'N';
+  // Without a printer the line-feed flag is "Y", as the printer setup stores it.
+  settings.line_feed_flag = (!options.printer || options.auto_line_feed) ? 'Y' : 'N';
+  settings.index_on = options.index_on;
+  for (int k = 1; k <= 4; ++k)
+    settings.score_label[k] += " (0 - " + std::to_string(settings.score_max[k]) + "):";
+  return settings;
+}
+
+std::string title_fault(const std::string& title) {
+  if (title.empty()) return "the title is empty";
+  if (title.size() > static_cast<std::size_t>(kMaxTitleLength))
+    return "the title has " + std::to_string(title.size()) + " characters; at most " +
+           std::to_string(kMaxTitleLength) + " are shown";
+  if (title.find(',') != std::string::npos) return "the title holds a comma, which the control file cannot keep";
+  if (title.front() == ' ' || title.front() == '"')
+    return "the title begins with a blank or a double quote, which the control file cannot keep";
+  for (unsigned char c : title)
+    if (c < 32 || c == 127) return "the title holds a control character";
+  return "";
+}
+
+void create_wine_file(Disk& disk, const std::string& directory, const std::string& base_name,
+                      const NewSetOptions& options) {
+  if (base_name.empty() || base_name.size() > static_cast<std::size_t>(kMaxBaseNameLength) ||
+      !WineFileSet::is_valid_base_name(base_name))
+    throw CreateError("a wine file's name is 1 to 8 characters, without \"/\"; \"" + base_name + "\" is not one");
+  if (const std::string fault = title_fault(options.title); !fault.empty()) throw CreateError(fault);
+  for (const char* suffix : kSetSuffixes) {
+    const std::string name = disk.resolve_case(directory, base_name + suffix);
+    if (disk.exists(directory, name))
+      throw CreateError("the file " + name + " exists already; a wine file is never overwritten");
+  }
+
+  WineFileSet files(disk, directory, base_name);
+  files.write_control(new_set_settings(options));
+  files.open();  // creates the four record files, empty
+  ChainHeads heads;
+  for (int entry = 1; entry <= kChainHeadRecords; ++entry) files.set_chain_head(heads, entry, 0);
+  // Record 1 of the free-number file is the top of its stack: 0, nothing freed.
+  const char zero[2] = {0, 0};
+  auto free_numbers = disk.open_record_file(directory, files.file_name(".WAV"), 2, false);
+  free_numbers->write(0, zero);
+  free_numbers->sync();
+  disk.write_lines(directory, base_name + ".W0", {format_control_integer(0)});
+  files.reopen();  // flushes what was written
+  files.close();
+}
+
+}  // namespace corklore
