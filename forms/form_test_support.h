@@ -2,6 +2,7 @@
 // Test scaffolding for the forms: an AppState on a TestConsole, a runner that ends quietly when
 // the key script runs out, a sample wine, and the golden-screen text format.
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
