@@ -115,6 +115,7 @@ void save_edited_wine(SearchSession& session, const KeyFields& starting_keys) {
     console.locate(23, 21);
     console.print("Updating sort and search indexes. ");
     set_style(console, Style::Normal);
+    console.present();  // on show while the chains are rewritten
 
     take_saved_position(session);
     const WineLinks links_as_shown = WineLinks::of(wine);

@@ -218,6 +218,7 @@ bool delete_current_wine(SearchSession& session) {
   print_at(console, 22, 15, "Wine deleted.  ");
   console.print("Updating sort and search indexes. ");
   set_style(console, Style::Normal);
+  console.present();  // on show while the chains are rewritten
 
   // The erased header goes over the wine's own record; the rest of it stays as it is on disk.
   WineRecord erased;

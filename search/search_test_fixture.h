@@ -1,0 +1,184 @@
+#pragma once
+// Test fixture of the search's screen tests: a small real wine file set "TEST" in a fresh
+// directory, filled through the store's own operations and linking, an AppState on a test
+// console that snapshots every screen it presents, and helpers to run a search and read the
+// screen, the files and the orders.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "forms/app_state.h"
+#include "forms/navigation.h"
+#include "index/chain_check.h"
+#include "index/chains.h"
+#include "index/walk.h"
+#include "platform/temp_dir.h"
+#include "platform/test_console.h"
+#include "search/search.h"
+#include "store/record_layout.h"
+#include "store/wine_file_fixture.h"
+#include "store/wine_file_set.h"
+
+namespace corklore::testing_search {
+
+// A test console that keeps a copy of the screen each time the program brings it up to date
+// (messages shown while the program works, such as "Updating sort and search indexes. ").
+class RecordingConsole : public TestConsole {
+ public:
+  void present() override {
+    TestConsole::present();
+    presented.push_back(screen());
+  }
+  std::vector<Screen> presented;
+};
+
+inline std::string trimmed_row(const Screen& screen, int row) {
+  std::string text = screen.row_utf8(row);
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  return text;
+}
+
+// Whether any presented screen shows `text` somewhere on `row`.
+inline bool ever_presented(const RecordingConsole& console, int row, const std::string& text) {
+  for (const Screen& s : console.presented)
+    if (s.row_utf8(row).find(text) != std::string::npos) return true;
+  return false;
+}
+
+// Queues a key script: each character is one key, except "|" RETURN, "~" ESC, "^" CTRL-Q.
+inline void script(TestConsole& console, std::string_view keys) {
+  for (char c : keys) {
+    if (c == '|') console.key(keys::kReturn);
+    else if (c == '~') console.key(keys::kEscape);
+    else if (c == '^') console.key(keys::kCtrlQ);
+    else console.key(Key(1, c));
+  }
+}
+
+// The wine number in a record view's title row ("Wine  7  in File CELLAR"), 0 if none.
+inline int wine_in_title(const Screen& screen) {
+  const std::string row = screen.row_utf8(1);
+  const auto at = row.find("Wine ");
+  if (at == std::string::npos || row.find(" in File ") == std::string::npos) return 0;
+  return std::atoi(row.c_str() + at + 5);
+}
+
+struct FixtureWine {
+  std::string appellation, producer, vintage, type, country, region;
+};
+
+class SearchFixture : public ::testing::Test {
+ protected:
+  static constexpr const char* kBase = "TEST";
+
+  SearchFixture() : disk_(make_real_disk()), state_(console_, *disk_) {
+    // Every wait at a choice line under a shown wine's inventory form records that wine.
+    console_.on_wait = [this](const Screen& s) {
+      const bool choice_line = s.row_utf8(24).find("(B)ack, (F)orward, (C)hange search, (M)ain menu: ") != std::string::npos ||
+                               s.row_utf8(22).find("Choices: (P)rint, Mar(K), (B)acK, (F)orward,") != std::string::npos;
+      if (choice_line && wine_in_title(s) != 0) shown_.push_back(wine_in_title(s));
+    };
+  }
+
+  // Creates the set with `settings` (title "CELLAR" unless given) and the wines in order,
+  // numbered from 1, each linked as the forms would leave it.
+  void create(const std::vector<FixtureWine>& wines, ControlSettings settings = {}) {
+    if (settings.title.empty()) settings.title = "CELLAR";
+    create_empty_wine_file(*disk_, dir_.path(), kBase, settings);
+    state_.control = settings;
+    state_.files = std::make_unique<WineFileSet>(*disk_, dir_.path(), kBase);
+    state_.files->open();
+    for (int e = 1; e <= kChainHeadRecords; ++e) state_.files->set_chain_head(state_.heads, e, 0);
+    for (const FixtureWine& w : wines) add(w);
+    state_.files->reopen();
+    state_.files->load_chain_heads(state_.heads);
+    state_.drive_prefix = "B:";
+    state_.base_name = kBase;
+  }
+
+  int add(const FixtureWine& f) {
+    const int n = state_.files->inventory_record_count() + 1;
+    WineRecord w = make_wine(f.appellation, f.producer, f.vintage, f.type, f.country, f.region);
+    w[field::kComment1] = "tasted at number " + std::to_string(n);
+    state_.files->write_whole_wine(n, w, true);
+    link_wine(*state_.files, state_.heads, state_.control, n, w);
+    state_.heads.entry[kWineCountEntry]++;
+    state_.heads.entry[kHighestNumberEntry] = static_cast<std::int16_t>(n);
+    state_.files->write_counters(state_.heads);
+    return n;
+  }
+
+  // Runs the main-menu search (or the listing's show-by-number) until the key script ends;
+  // the destination when the search itself returned.
+  std::optional<Next> run_search_until_script_ends() {
+    try {
+      return run_search(state_);
+    } catch (const KeyScriptEnded&) {
+      return std::nullopt;
+    }
+  }
+  std::optional<Next> show_by_number_until_script_ends(int number) {
+    try {
+      return show_wine_by_number(state_, number);
+    } catch (const KeyScriptEnded&) {
+      return std::nullopt;
+    }
+  }
+
+  std::string row(int r) const { return trimmed_row(console_.screen(), r); }
+  std::string title_row() const { return row(1); }
+  std::string shown_field(int row_number, int col, int length) const {
+    return console_.screen().text(row_number, col, length);
+  }
+
+  // The whole content of one file of the set.
+  std::string file(const std::string& suffix) const { return dir_.read(std::string(kBase) + suffix); }
+  std::string inventory_record(int n) const {
+    return file(".W").substr(static_cast<std::size_t>(kInventoryRecordSize) * (n - 1), kInventoryRecordSize);
+  }
+  std::string tasting_record(int n) const {
+    return file(".WA").substr(static_cast<std::size_t>(kTastingRecordSize) * (n - 1), kTastingRecordSize);
+  }
+  int int_record(const std::string& suffix, int record) const {
+    const std::string bytes = file(suffix);
+    const std::size_t at = 2 * static_cast<std::size_t>(record - 1);
+    if (at + 1 >= bytes.size()) return 0;
+    return static_cast<std::int16_t>(static_cast<unsigned char>(bytes[at]) |
+                                     (static_cast<unsigned char>(bytes[at + 1]) << 8));
+  }
+
+  // The wine numbers of a whole index order, walked from the files on disk.
+  std::vector<int> order_on_disk(int index) {
+    WineFileSet files(*disk_, dir_.path(), kBase);
+    files.open();
+    ChainHeads heads;
+    files.load_chain_heads(heads);
+    WalkState walk = whole_index_walk(index, files.inventory_record_count());
+    std::vector<int> wines;
+    WineRecord wine;
+    for (int w = first_wine(walk, heads); w != 0; w = next_wine(walk, heads, w, wine.next[index])) {
+      files.read_wine(w, wine);
+      wines.push_back(w);
+    }
+    return wines;
+  }
+
+  void expect_sound_set() {
+    const auto problems = check_wine_file(*disk_, dir_.path(), kBase);
+    EXPECT_TRUE(problems.empty()) << describe(problems);
+  }
+
+  std::vector<int> shown_;  // the wine under each choice-line wait, in order
+  TempDir dir_;
+  std::unique_ptr<Disk> disk_;
+  RecordingConsole console_;
+  AppState state_;
+};
+
+}  // namespace corklore::testing_search
