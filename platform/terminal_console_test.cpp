@@ -1,0 +1,45 @@
+#include "platform/terminal_console.h"
+
+#include <gtest/gtest.h>
+
+namespace corklore {
+namespace {
+
+TEST(TerminalSettings, EscDelayGivesTheEscapeTimeout) {
+  struct Case {
+    const char* escdelay;
+    std::int64_t ms;
+  };
+  const Case table[] = {
+      {nullptr, 50},  {"", 50},       {"25", 25},   {"0", 0},        {"1000", 1000},
+      {"-5", 50},     {"abc", 50},    {"12ms", 50}, {" 30", 50},     {"999999", 10000},
+      {"99999999999999999999", 50},
+  };
+  for (const Case& c : table)
+    EXPECT_EQ(terminal_settings(nullptr, c.escdelay).escape_timeout_ms, c.ms) << (c.escdelay ? c.escdelay : "(unset)");
+}
+
+TEST(TerminalSettings, ExactColoursOnlyWhereTheTerminalAnnouncesThem) {
+  EXPECT_EQ(terminal_settings("truecolor", nullptr).colour, ColourDepth::kTrueColour);
+  EXPECT_EQ(terminal_settings("24bit", nullptr).colour, ColourDepth::kTrueColour);
+  EXPECT_EQ(terminal_settings(nullptr, nullptr).colour, ColourDepth::kSixteen);
+  EXPECT_EQ(terminal_settings("", nullptr).colour, ColourDepth::kSixteen);
+  EXPECT_EQ(terminal_settings("yes", nullptr).colour, ColourDepth::kSixteen);
+}
+
+TEST(TerminalSettings, NoTerminalToDrawOnIsSaidPlainly) {
+  EXPECT_EQ(why_no_terminal(true, true, "xterm-256color"), std::nullopt);
+  EXPECT_EQ(why_no_terminal(true, true, "screen"), std::nullopt);
+  EXPECT_EQ(why_no_terminal(true, true, "dumb").value_or(""),
+            "Corklore needs a full-screen terminal, but TERM is \"dumb\".");
+  EXPECT_EQ(why_no_terminal(true, true, nullptr).value_or(""),
+            "Corklore needs a full-screen terminal, but TERM is not set.");
+  EXPECT_EQ(why_no_terminal(true, true, "").value_or(""),
+            "Corklore needs a full-screen terminal, but TERM is not set.");
+  const std::string redirected = "Corklore needs a terminal to run in: its input and output must not be redirected.";
+  EXPECT_EQ(why_no_terminal(false, true, "xterm").value_or(""), redirected);
+  EXPECT_EQ(why_no_terminal(true, false, "xterm").value_or(""), redirected);
+}
+
+}  // namespace
+}  // namespace corklore
