@@ -1,0 +1,32 @@
+#include "tools/export.h"
+
+#include "store/record_layout.h"
+#include "store/wine_file_set.h"
+#include "tools/csv.h"
+#include "tools/wine_csv.h"
+
+namespace corklore {
+
+int export_wines(Disk& disk, const std::string& directory, const std::string& base_name, std::ostream& out) {
+  WineFileSet files(disk, directory, base_name);
+  // Reading must not create anything: opening the set would make missing record files.
+  for (const char* suffix : {".WNA", ".W", ".WA", ".WPO", ".WAV"})
+    if (!WineFileSet::is_valid_base_name(base_name) || !disk.exists(directory, files.file_name(suffix)))
+      throw DiskError("the file " + base_name + suffix + " is missing in " + directory);
+  files.open();
+  out << csv::kByteOrderMark << csv::format_record(export_header());
+  int count = 0;
+  const int records = files.inventory_record_count();
+  WineRecord wine;
+  for (int n = 1; n <= records && n <= kMaxWineNumber; ++n) {
+    files.read_wine(n, wine);
+    if (wine.status != 1) continue;
+    files.read_tasting(n, wine);
+    out << csv::format_record(export_row(n, wine));
+    ++count;
+  }
+  files.close();
+  return count;
+}
+
+}  // namespace corklore

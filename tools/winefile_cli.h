@@ -1,0 +1,38 @@
+#pragma once
+// The winefile command line: create, import, export and check wine file sets.
+//
+//   winefile create DIR/BASE --title TEXT [--indexes 1,2,3,4] [--no-printer] [--no-auto-linefeed]
+//   winefile import DIR/BASE FILE.csv
+//   winefile export DIR/BASE [FILE.csv]
+//   winefile check DIR/BASE
+//
+// Exit status: 0 success; 1 a check found problems or the input was refused (a bad row, a
+// damaged set, a set that exists already, no room for more wines); 2 bad usage or input
+// that cannot be read (no such set or file, text that is not CSV, a disk failure).
+
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+#include "platform/disk.h"
+
+namespace corklore {
+
+inline constexpr int kExitOk = 0;
+inline constexpr int kExitProblems = 1;
+inline constexpr int kExitUsage = 2;
+
+// Runs one command. `args` are the arguments after the program name; "-" as a CSV file
+// name means `in` (import) or `out` (export). Errors go to `err`, prefixed "winefile: ".
+int run_winefile(const std::vector<std::string>& args, Disk& disk, std::istream& in, std::ostream& out,
+                 std::ostream& err);
+
+// Where a DIR/BASE argument points: the directory ("." when there is none) and the base
+// name, without a ".WNA" the user may have added.
+struct SetPath {
+  std::string directory;
+  std::string base_name;
+};
+SetPath split_set_path(const std::string& argument);
+
+}  // namespace corklore
