@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <bitset>
+#include <stdexcept>
+#include <string>
 
 #include "index/buckets.h"
 #include "index/chain_order.h"
@@ -70,11 +72,21 @@ void link_into_bucket(WineFileSet& files, ChainHeads& heads, int k, int b, int w
   }
 }
 
+// What would make the final write fail is refused before any neighbour is touched, so a
+// link never stops half-way on bad input.
+void check_linkable(int w, const WineRecord& x) {
+  if (w < 1 || w > kMaxWineNumber) throw std::out_of_range("wine number " + std::to_string(w) + " outside 1..9999");
+  for (int f = 1; f <= kInventoryFields; ++f)
+    if (static_cast<int>(x[f].size()) > kFieldWidth[f])
+      throw std::length_error("field " + std::to_string(f) + " is longer than its width");
+}
+
 }  // namespace
 
 void link_wine(WineFileSet& files, ChainHeads& heads, const ControlSettings& control, int w, WineRecord& wine) {
-  const int limit = std::max(files.inventory_record_count(), w);
   WineRecord x = as_stored(wine);
+  check_linkable(w, x);
+  const int limit = std::max(files.inventory_record_count(), w);
   for (int k = 1; k <= kIndexCount; ++k) {
     if (!control.index_is_on(k)) continue;
     link_into_bucket(files, heads, k, bucket_of(k, x), w, x, limit);

@@ -213,6 +213,18 @@ TEST_F(ChainsTest, LinkingIntoADamagedChainEnds) {
   }
 }
 
+TEST_F(ChainsTest, BadWinesAreRefusedBeforeAnyChainChanges) {
+  int a = cellar.add(make_wine("MEDOC", "CHATEAU A"));
+  std::string before = cellar.dir.read("CELLAR.W") + cellar.dir.read("CELLAR.WPO");
+  WineRecord too_long = make_wine("MEDOC", "CHATEAU B");
+  too_long[field::kFood] = std::string(41, 'X');
+  EXPECT_THROW(link_wine(*cellar.files, cellar.heads, cellar.control, 2, too_long), std::length_error);
+  WineRecord fine = make_wine("MEDOC", "CHATEAU B");
+  EXPECT_THROW(link_wine(*cellar.files, cellar.heads, cellar.control, 10000, fine), std::out_of_range);
+  EXPECT_EQ(cellar.dir.read("CELLAR.W") + cellar.dir.read("CELLAR.WPO"), before);
+  EXPECT_EQ(cellar.heads.head(kMedocBucket), a);
+}
+
 TEST_F(ChainsTest, UnlinkNeverWritesNeighboursOutsideTheFile) {
   int a = cellar.add(make_wine("MEDOC", "CHATEAU A"));
   WineLinks links = WineLinks::of(cellar.read(a));
