@@ -1,0 +1,358 @@
+#include "search/record_view.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "search/search_test_fixture.h"
+#include "shell/kit/screen_kit.h"
+
+namespace corklore::testing_search {
+namespace {
+
+// Producer order: 138 BODEGAS ALTA 8; 141 CASA NOVA 12; 142 CHATEAU ANDRON 10, 7,
+// CHATEAU MARSAN 1, CLOS DU PUY 13; 143 CONTI 3; 148 DOMAINE FOREST 4, DOMAINE VERNAY 2; ...
+const std::vector<FixtureWine> kCellar = {
+    {"BORDEAUX", "CHATEAU MARSAN", "1982", "RED", "FRANCE", "PAUILLAC"},         // 1
+    {"BURGUNDY", "DOMAINE VERNAY", "1990", "RED", "FRANCE", "COTE DE NUITS"},   // 2
+    {"BAROLO", "CONTI", "1985", "RED", "ITALY", "PIEDMONT"},                    // 3
+    {"CHABLIS", "DOMAINE FOREST", "1992", "WHITE", "FRANCE", "BURGUNDY"},       // 4
+    {"CHAMPAGNE", "MAISON ROCHE", "NV", "SPARKLING", "FRANCE", "REIMS"},        // 5
+    {"CABERNET SAUVIGNON", "HILL CREST", "1985", "RED", "USA", "NAPA VALLEY"},  // 6
+    {"BORDEAUX", "CHATEAU ANDRON", "1985", "RED", "FRANCE", "MEDOC"},           // 7
+    {"RIOJA", "BODEGAS ALTA", "1987", "RED", "SPAIN", "RIOJA ALTA"},            // 8
+    {"CHARDONNAY", "HILL CREST", "1991", "WHITE", "USA", "SONOMA"},             // 9
+    {"BEAUJOLAIS", "CHATEAU ANDRON", "1991", "RED", "FRANCE", "BEAUJOLAIS"},    // 10
+    {"PORT", "QUINTA DO MAR", "NV", "OTHER", "PORTUGAL", "DOURO"},              // 11
+    {"CAVA", "CASA NOVA", "NV", "SPARKLING", "SPAIN", "PENEDES"},               // 12
+    {"BERGERAC", "CLOS DU PUY", "1989", "RED", "FRANCE", "DORDOGNE"},           // 13
+};
+
+const std::string kFullChoiceRow23 = std::string(9, ' ') + "(E)dit, (P)rint, (T)asting notes, (D)elete, Mar(K),";
+const std::string kFullChoiceRow24 = std::string(9, ' ') + "(B)ack, (F)orward, (C)hange search, (M)ain menu:";
+
+std::string criteria(const std::string& lines) { return "|~" + lines + "|"; }
+
+class RecordViewTest : public SearchFixture {
+ protected:
+  void SetUp() override {
+    create(kCellar);
+    state_.today = "05/01/24";
+  }
+
+  // Every file of the set, for before-and-after comparisons.
+  struct Snapshot {
+    std::string inventory, tasting, heads, free;
+  };
+  Snapshot snapshot() const { return {file(".W"), file(".WA"), file(".WPO"), file(".WAV")}; }
+
+  static std::vector<int> records_that_differ(const std::string& a, const std::string& b, int size) {
+    std::vector<int> differ;
+    const std::size_t records = std::max(a.size(), b.size()) / static_cast<std::size_t>(size);
+    for (std::size_t r = 0; r < records; ++r) {
+      const std::size_t at = r * static_cast<std::size_t>(size);
+      if (a.compare(at, size, b, at, size) != 0) differ.push_back(static_cast<int>(r) + 1);
+    }
+    return differ;
+  }
+};
+
+TEST_F(RecordViewTest, ShownWineWithTheFullChoiceLineAndTheFormSwitch) {
+  script(console_, "7|");
+  run_search_until_script_ends();
+  EXPECT_EQ(wine_in_title(console_.screen()), 7);
+  EXPECT_EQ(shown_field(3, 28, 14), "CHATEAU ANDRON");
+  EXPECT_EQ(row(23), kFullChoiceRow23);
+  EXPECT_EQ(row(24), kFullChoiceRow24);
+  EXPECT_EQ(state_.wine[field::kComment1].substr(0, 19), "tasted at number 7 ");  // the tasting was read
+
+  script(console_, "7|T");
+  run_search_until_script_ends();
+  EXPECT_EQ(row(23), std::string(9, ' ') + "(E)dit, (P)rint, (I)nventory, (D)elete, Mar(K),");
+  EXPECT_EQ(shown_field(14, 11, 18), "tasted at number 7");
+
+  script(console_, "7|TI");
+  run_search_until_script_ends();
+  EXPECT_EQ(row(23), kFullChoiceRow23);
+  EXPECT_EQ(wine_in_title(console_.screen()), 7);
+  EXPECT_EQ(console_.beeps(), 0);
+}
+
+TEST_F(RecordViewTest, WrongKeyBeepsAndAsksAgain) {
+  script(console_, "7|X");
+  run_search_until_script_ends();
+  EXPECT_EQ(console_.beeps(), 1);
+  EXPECT_EQ(row(24), kFullChoiceRow24);
+}
+
+TEST_F(RecordViewTest, EditOnTheInventoryGoesStraightToTheLineChanges) {
+  script(console_, "7|E");
+  run_search_until_script_ends();
+  EXPECT_EQ(row(22), std::string(18, ' ') + "Enter the number of the line to change,");
+  EXPECT_EQ(state_.mode, 'A');
+}
+
+TEST_F(RecordViewTest, EditOnTheTastingAsksTheTastingChoiceFirst) {
+  script(console_, "7|TEX");  // a wrong key asks again without a beep
+  run_search_until_script_ends();
+  EXPECT_EQ(row(22), std::string(20, ' ') + "(E)dit, (N)ew Tasting, (G)roup Tasting");
+  EXPECT_EQ(console_.beeps(), 0);
+}
+
+TEST_F(RecordViewTest, VendorOnlyEditRewritesTheWinesTwoRecordsInPlace) {
+  const Snapshot before = snapshot();
+  const std::string old_record = inventory_record(7);
+  const long inventory_writes = state_.files->inventory_writes();
+  const long tasting_writes = state_.files->tasting_writes();
+  script(console_, "7|E7|NEW SHOP||N");
+  run_search_until_script_ends();
+
+  EXPECT_EQ(row(22), std::string(20, ' ') + "Choices: (P)rint, Mar(K), (B)acK, (F)orward,");
+  EXPECT_EQ(row(23), std::string(20, ' ') + "(C)hange Search, (M)ain Menu:");
+  EXPECT_FALSE(ever_presented(console_, 23, "Updating sort and search indexes."));
+  EXPECT_EQ(state_.files->inventory_writes() - inventory_writes, 1);
+  EXPECT_EQ(state_.files->tasting_writes() - tasting_writes, 1);
+
+  const Snapshot after = snapshot();
+  EXPECT_EQ(records_that_differ(before.inventory, after.inventory, kInventoryRecordSize), std::vector<int>{7});
+  EXPECT_EQ(after.tasting, before.tasting);
+  EXPECT_EQ(after.heads, before.heads);
+  EXPECT_EQ(after.free, before.free);
+  // The header as read, the vendor (bytes 139-165) changed, everything else as it was.
+  std::string expected = old_record;
+  expected.replace(138, 27, std::string("NEW SHOP") + std::string(19, ' '));
+  EXPECT_EQ(inventory_record(7), expected);
+  expect_sound_set();
+}
+
+TEST_F(RecordViewTest, TastingNotesEditLeavesTheInventoryAlone) {
+  const Snapshot before = snapshot();
+  script(console_, "7|TEE35|lovely and long||N");
+  run_search_until_script_ends();
+  EXPECT_FALSE(ever_presented(console_, 23, "Updating sort and search indexes."));
+  const Snapshot after = snapshot();
+  EXPECT_EQ(after.inventory, before.inventory);
+  EXPECT_EQ(records_that_differ(before.tasting, after.tasting, kTastingRecordSize), std::vector<int>{7});
+  EXPECT_EQ(tasting_record(7).substr(27, 65), "lovely and long" + std::string(50, ' '));
+  // The reduced line follows, under the inventory form drawn again.
+  EXPECT_EQ(wine_in_title(console_.screen()), 7);
+  EXPECT_EQ(row(22), std::string(20, ' ') + "Choices: (P)rint, Mar(K), (B)acK, (F)orward,");
+}
+
+TEST_F(RecordViewTest, ReviewQuestionsAlternateUntilOneIsAnsweredNo) {
+  script(console_, "7|E|Y");
+  run_search_until_script_ends();
+  // Y to the tasting notes: the tasting form and, the first time, the tasting choice.
+  EXPECT_EQ(row(22), std::string(20, ' ') + "(E)dit, (N)ew Tasting, (G)roup Tasting");
+
+  script(console_, "7|E|YE|Y");
+  run_search_until_script_ends();
+  // Back on the inventory form, titled for record mode, in the line-change loop.
+  EXPECT_EQ(shown_field(1, 11, 25), "Wine #  7  in File CELLAR");
+  EXPECT_EQ(row(22), std::string(18, ' ') + "Enter the number of the line to change,");
+
+  script(console_, "7|E|YE|Y|Y");
+  run_search_until_script_ends();
+  // The tasting choice is offered once per cycle: straight to the line changes now.
+  EXPECT_EQ(row(22), std::string(18, ' ') + "Enter the number of the line to change,");
+  EXPECT_NE(row(23).find("<RETURN> when OK"), std::string::npos);
+}
+
+TEST_F(RecordViewTest, CancelledEditWritesNothingAndShowsTheWineAsStored) {
+  const Snapshot before = snapshot();
+  script(console_, "7|E7|NEW SHOP|^");
+  run_search_until_script_ends();
+  const Snapshot after = snapshot();
+  EXPECT_EQ(after.inventory, before.inventory);
+  EXPECT_EQ(after.tasting, before.tasting);
+  EXPECT_EQ(row(24), kFullChoiceRow24);
+  EXPECT_EQ(shown_field(8, 28, 11), "CORNER SHOP");
+  EXPECT_EQ(state_.mode, 'S');
+}
+
+TEST_F(RecordViewTest, GroupTastingAveragesAndSaves) {
+  // G: the whole tasting form; today's date kept, ESC at the breathing time, then Body by
+  // three tasters (2, 3, 2: average 2.3, stored 2).
+  script(console_, "7|TEG|~28|232||N");
+  run_search_until_script_ends();
+  EXPECT_EQ(tasting_record(7).substr(0, 8), "05/01/24");
+  EXPECT_EQ(tasting_record(7)[18], '2');  // Body, field 28
+  EXPECT_FALSE(state_.group_tasting);
+  expect_sound_set();
+}
+
+TEST_F(RecordViewTest, ProducerEditMovesTheWineAndForwardContinuesFromItsOldPlace) {
+  const std::vector<int> appellation = order_on_disk(1), type_country = order_on_disk(3), vintage = order_on_disk(4);
+  // Producer search "C": CASA NOVA (12) first; it becomes CRUZ, which files after CONTI.
+  script(console_, criteria("2|C|") + "E2|CRUZ||N" + "FFFFFF" + "F");
+  run_search_until_script_ends();
+
+  EXPECT_TRUE(ever_presented(console_, 23, "Updating sort and search indexes."));
+  for (const Screen& s : console_.presented) {
+    if (s.text(23, 21, 34) == "Updating sort and search indexes. ") {
+      EXPECT_EQ(s.at(23, 21).attr, Attr::of(20, 7));  // Alert
+    }
+  }
+  // Forward goes on from CASA NOVA's old place (bucket 142 onwards) and meets it again at
+  // its new place after CONTI.
+  EXPECT_EQ(shown_, (std::vector<int>{12, 12, 10, 7, 1, 13, 3, 12}));
+  EXPECT_EQ(row(22), std::string(20, ' ') + "Wine not found. CHOICES: (B)ack,");
+
+  EXPECT_EQ(order_on_disk(2), (std::vector<int>{8, 10, 7, 1, 13, 3, 12, 4, 2, 6, 9, 5, 11}));
+  EXPECT_EQ(order_on_disk(1), appellation);
+  EXPECT_EQ(order_on_disk(3), type_country);
+  EXPECT_EQ(order_on_disk(4), vintage);
+  EXPECT_EQ(inventory_record(12).substr(64, 31), "CRUZ" + std::string(27, ' '));
+  EXPECT_EQ(inventory_record(12)[0], '1');
+  expect_sound_set();
+}
+
+TEST_F(RecordViewTest, AppellationEditMovesTheWineInEveryOrderThatUsesIt) {
+  // BAROLO (3) becomes ZINFANDEL: last in the Appellation order, later among the 1985
+  // vintages, and re-filed in the Producer order with the same neighbours.
+  script(console_, "3|E1|ZINFANDEL||N");
+  run_search_until_script_ends();
+  EXPECT_EQ(order_on_disk(1), (std::vector<int>{10, 13, 7, 1, 2, 6, 12, 4, 5, 9, 11, 8, 3}));
+  EXPECT_EQ(order_on_disk(4), (std::vector<int>{1, 7, 6, 3, 8, 13, 2, 10, 9, 4, 12, 5, 11}));
+  expect_sound_set();
+}
+
+TEST_F(RecordViewTest, DeletingTheHighestAndThenAMiddleWine) {
+  const std::string record13 = inventory_record(13);
+  script(console_, "13|DD");
+  run_search_until_script_ends();
+  EXPECT_TRUE(ever_presented(console_, 22, "Wine deleted.  Updating sort and search indexes."));
+  EXPECT_EQ(row(22), std::string(20, ' ') + "CHOICES: (B)ack, (F)orward, (C)hange search,");
+  EXPECT_EQ(row(23), std::string(20, ' ') + "(M)ain menu:");
+  EXPECT_EQ(int_record(".WPO", kWineCountEntry), 12);
+  EXPECT_EQ(int_record(".WPO", kHighestNumberEntry), 12);
+  EXPECT_EQ(int_record(".WAV", 1), 2);
+  EXPECT_EQ(int_record(".WAV", 2), 13);
+  EXPECT_EQ(inventory_record(13), std::string(kHeaderSize, '0') + record13.substr(kHeaderSize));
+  expect_sound_set();
+
+  script(console_, "7|DD");
+  run_search_until_script_ends();
+  EXPECT_EQ(int_record(".WPO", kWineCountEntry), 11);
+  EXPECT_EQ(int_record(".WPO", kHighestNumberEntry), 12);  // a middle number leaves it
+  EXPECT_EQ(int_record(".WAV", 1), 3);
+  EXPECT_EQ(int_record(".WAV", 3), 7);
+  EXPECT_EQ(state_.heads.wine_count(), 11);
+  expect_sound_set();
+  for (int index = 1; index <= 4; ++index) {
+    const std::vector<int> order = order_on_disk(index);
+    EXPECT_EQ(order.size(), 11u) << "index " << index;
+    EXPECT_EQ(std::count(order.begin(), order.end(), 7), 0) << "index " << index;
+    EXPECT_EQ(std::count(order.begin(), order.end(), 13), 0) << "index " << index;
+  }
+}
+
+TEST_F(RecordViewTest, ForwardAfterADeleteAndBackPassingOverIt) {
+  // Appellation "B": 3, 10, 13, 7; delete 7; Forward shows 1 (7's old next); Back passes
+  // over 7 to 13.
+  script(console_, criteria("1|B|") + "FFF" + "DD" + "F" + "B");
+  run_search_until_script_ends();
+  EXPECT_EQ(shown_, (std::vector<int>{3, 10, 13, 7, 1, 13}));
+  expect_sound_set();
+}
+
+TEST_F(RecordViewTest, DeleteAnsweredWithAnotherKeyKeepsTheWine) {
+  script(console_, "7|Dd");  // a lower-case d deletes too
+  run_search_until_script_ends();
+  EXPECT_EQ(row(22), std::string(20, ' ') + "CHOICES: (B)ack, (F)orward, (C)hange search,");
+  const Snapshot before = snapshot();
+  script(console_, "8|DX");
+  run_search_until_script_ends();
+  EXPECT_EQ(row(24), kFullChoiceRow24);
+  const Snapshot after = snapshot();
+  EXPECT_EQ(after.inventory, before.inventory);
+  EXPECT_EQ(after.heads, before.heads);
+  EXPECT_EQ(after.free, before.free);
+}
+
+TEST_F(RecordViewTest, AfterDeleteChoices) {
+  // No earlier wine: B gives the same choices, a wrong key beeps; C starts a new search.
+  script(console_, "13|DDBX");
+  run_search_until_script_ends();
+  EXPECT_EQ(console_.beeps(), 1);
+  EXPECT_EQ(row(22), std::string(20, ' ') + "CHOICES: (B)ack, (F)orward, (C)hange search,");
+  script(console_, "12|DDC");
+  run_search_until_script_ends();
+  EXPECT_EQ(row(20), std::string(20, ' ') + "Wines are numbered from 1 to  11 .");
+  script(console_, "5|DDM");
+  const auto left = run_search_until_script_ends();
+  ASSERT_TRUE(left.has_value());
+  EXPECT_EQ(left->where, Destination::MainMenu);
+}
+
+TEST_F(RecordViewTest, MarkFiftyTimesThenRefuse) {
+  script(console_, "1|K");
+  run_search_until_script_ends();
+  EXPECT_EQ(shown_field(20, 52, 6), "MARKED");
+  EXPECT_EQ(console_.screen().at(20, 52).attr, Attr::of(4, 7));  // Title
+  EXPECT_EQ(state_.marked, std::vector<int>{1});
+
+  state_.marked.clear();
+  script(console_, "1|" + std::string(51, 'K'));
+  run_search_until_script_ends();
+  EXPECT_EQ(state_.marked, std::vector<int>(kMaxMarked, 1));
+  EXPECT_EQ(row(22), std::string(20, ' ') + "No more Wines may be marked.  Press");
+  EXPECT_EQ(row(23), std::string(20, ' ') + "any key to continue:");
+  script(console_, "2|K ");
+  run_search_until_script_ends();
+  EXPECT_EQ(state_.marked.size(), static_cast<std::size_t>(kMaxMarked));
+  EXPECT_EQ(row(24), kFullChoiceRow24);  // after the key, the choice line again
+}
+
+TEST_F(RecordViewTest, ReducedChoiceLineKeys) {
+  // After a save: K marks, B with no earlier wine and a wrong key give the line again.
+  script(console_, "7|E7|X||NKBX");
+  run_search_until_script_ends();
+  EXPECT_EQ(state_.marked, std::vector<int>{7});
+  EXPECT_EQ(console_.beeps(), 1);
+  EXPECT_EQ(row(22), std::string(20, ' ') + "Choices: (P)rint, Mar(K), (B)acK, (F)orward,");
+  // F goes on by wine number.
+  script(console_, "7|E7|X||NF");
+  run_search_until_script_ends();
+  EXPECT_EQ(wine_in_title(console_.screen()), 8);
+}
+
+struct PrintCase {
+  std::string name;
+  char printer_flag;
+  bool installed;
+  int beeps;
+  int calls;
+};
+
+class PrintKeyTest : public RecordViewTest, public ::testing::WithParamInterface<PrintCase> {};
+
+TEST_P(PrintKeyTest, PrintPromptOrBeep) {
+  const PrintCase& c = GetParam();
+  state_.control.printer_flag = c.printer_flag;
+  int calls = 0;
+  char mode_during = 0;
+  if (c.installed) {
+    state_.print_current_wine = [&](AppState& s) {
+      ++calls;
+      mode_during = s.mode;
+    };
+  }
+  script(console_, "7|P");
+  run_search_until_script_ends();
+  EXPECT_EQ(console_.beeps(), c.beeps);
+  EXPECT_EQ(calls, c.calls);
+  if (c.calls) EXPECT_EQ(mode_during, 'F');
+  EXPECT_EQ(state_.mode, 'S');
+  EXPECT_EQ(row(24), kFullChoiceRow24);
+}
+
+INSTANTIATE_TEST_SUITE_P(Printing, PrintKeyTest,
+                         ::testing::Values(PrintCase{"NoPrinter", 'N', true, 1, 0},
+                                           PrintCase{"PrintingNotBuiltIn", 'Y', false, 1, 0},
+                                           PrintCase{"PrintPrompt", 'Y', true, 0, 1}),
+                         [](const auto& info) { return info.param.name; });
+
+}  // namespace
+}  // namespace corklore::testing_search
