@@ -295,7 +295,7 @@ bool TerminalConsole::wait_for_input(int timeout_ms, bool discard) {
   }
   if (!discard)
     for (Key& k : decoder_.on_timeout(now_ms())) keys_.push_back(std::move(k));
-  return take_resize();
+  return open_terminal.resized != 0;  // left for the next frame to take
 }
 
 void TerminalConsole::show_too_small_notice(int rows, int cols) {
@@ -337,6 +337,7 @@ void TerminalConsole::fit_window() {
     // Keys typed at the notice are dropped: the user cannot see what they would act on.
     while (!wait_for_input(-1, true)) {
     }
+    take_resize();
     measure_ = true;
   }
   if (notice_shown) write_all("\x1b[?7l");

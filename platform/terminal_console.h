@@ -71,7 +71,7 @@ class TerminalConsole : public Console {
   void render(std::string_view then);
   void write_all(std::string_view bytes);
   // Waits up to `timeout_ms` (-1: no limit) for input or a resize; feeds what arrives to the
-  // decoder (or drops it, with `discard`). Returns true if the window was resized.
+  // decoder (or drops it, with `discard`). Returns true if a resize is waiting to be taken.
   bool wait_for_input(int timeout_ms, bool discard);
   // Waits up to `timeout_ms` for a resize, leaving input alone; true if one came (not taken).
   bool wait_for_resize(int timeout_ms);
