@@ -28,12 +28,18 @@
 namespace corklore::testing_search {
 
 // A test console that keeps a copy of the screen each time the program brings it up to date
-// (messages shown while the program works, such as "Updating sort and search indexes. ").
+// or polls the keyboard (messages shown while the program works, such as "Updating sort and
+// search indexes. ").
 class RecordingConsole : public TestConsole {
  public:
   void present() override {
     TestConsole::present();
     presented.push_back(screen());
+  }
+  // A terminal renders the screen when it is polled, too.
+  std::optional<Key> poll_key() override {
+    presented.push_back(screen());
+    return TestConsole::poll_key();
   }
   std::vector<Screen> presented;
 };

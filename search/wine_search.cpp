@@ -133,7 +133,6 @@ SearchStep search_candidate(SearchSession& session) {
   blank_row(console, 24);
   print_at(console, 22, 21, "Searching in " + std::string(kOrderNames[session.order]) + " order.");
   print_at(console, 23, 21, "Press '(CTRL>Q' to cancel search.");
-  console.present();
   if (const auto key = console.poll_key(); key && *key == keys::kCtrlQ) return SearchStep::NumberPrompt;
 
   prepare_wine(*state.files, candidate, state.wine);

@@ -1,0 +1,237 @@
+// A wine search in a real terminal: CRKMAIN in tmux (80x25) on a fresh copy of the DEMO wine
+// file. Search by producer, browse, record a group tasting, save, and find the wine again
+// with its tasting; the set passes `winefile check` afterwards.
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/temp_dir.h"
+
+namespace corklore {
+namespace {
+
+namespace fs = std::filesystem;
+const std::string kBin = CORKLORE_BIN_DIR;
+const std::string kDemo = std::string(CORKLORE_BUILD_DIR) + "/share/corklore";
+
+struct Ran {
+  int status = -1;
+  std::string output;
+};
+
+Ran run(const std::string& command) {
+  Ran ran;
+  FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
+  if (!pipe) return ran;
+  char buffer[4096];
+  for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) ran.output.append(buffer, got);
+  const int status = ::pclose(pipe);
+  ran.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return ran;
+}
+
+std::string quoted(const std::string& text) {
+  std::string out = "'";
+  for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return out + "'";
+}
+
+// Columns of a pane line counted in characters (the frame is drawn in UTF-8).
+std::u32string code_points(const std::string& utf8) {
+  std::u32string out;
+  for (std::size_t i = 0; i < utf8.size();) {
+    const unsigned char c = static_cast<unsigned char>(utf8[i]);
+    const int extra = c < 0x80 ? 0 : c < 0xE0 ? 1 : c < 0xF0 ? 2 : 3;
+    char32_t cp = extra == 0 ? c : c & (0x3F >> extra);
+    for (int k = 1; k <= extra && i + k < utf8.size(); ++k) cp = (cp << 6) | (utf8[i + k] & 0x3F);
+    out += cp;
+    i += static_cast<std::size_t>(extra) + 1;
+  }
+  return out;
+}
+
+// CRKMAIN alone in a tmux server of its own.
+class Pane {
+ public:
+  explicit Pane(const std::string& command) : socket_("corklore-search-" + std::to_string(::getpid())) {
+    run(tmux() + " -f /dev/null new-session -d -x 80 -y 25 -s main " + quoted(command));
+  }
+  ~Pane() { run(tmux() + " kill-server"); }
+  Pane(const Pane&) = delete;
+  Pane& operator=(const Pane&) = delete;
+
+  void type(const std::string& text) { run(tmux() + " send-keys -t main -l " + quoted(text)); }
+  void press(const std::string& key) { run(tmux() + " send-keys -t main " + key); }
+
+  std::vector<std::string> lines() {
+    std::vector<std::string> out;
+    std::istringstream text(run(tmux() + " capture-pane -p -t main").output);
+    for (std::string line; std::getline(text, line);) out.push_back(line);
+    out.resize(25);
+    return out;
+  }
+  // The characters at row, column (1-based).
+  std::u32string at(int row, int col, std::size_t length) {
+    std::u32string line = code_points(lines()[static_cast<std::size_t>(row - 1)]);
+    line.resize(80, U' ');
+    return line.substr(static_cast<std::size_t>(col - 1), length);
+  }
+  // Waits until `text` stands at row, column.
+  bool shows(int row, int col, const std::string& text) {
+    const std::u32string wanted = code_points(text);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    for (;;) {
+      if (at(row, col, wanted.size()) == wanted) return true;
+      if (std::chrono::steady_clock::now() > until) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(40));
+    }
+  }
+  // Waits until some line holds `text`.
+  bool shows_somewhere(const std::string& text) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    for (;;) {
+      for (const auto& line : lines())
+        if (line.find(text) != std::string::npos) return true;
+      if (std::chrono::steady_clock::now() > until) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(40));
+    }
+  }
+  std::string dump() {
+    std::string out;
+    for (const auto& line : lines()) out += line + "\n";
+    return out;
+  }
+
+ private:
+  std::string tmux() const { return "tmux -L " + socket_; }
+  std::string socket_;
+};
+
+class SearchJourney : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (run("command -v tmux").status != 0) GTEST_SKIP() << "tmux is not installed";
+    ASSERT_TRUE(fs::exists(kDemo + "/DEMO.WNA")) << "the DEMO wine file is built with the programs";
+    fs::create_directory(drive());
+    fs::create_directory(work());
+    for (const auto& entry : fs::directory_iterator(kDemo))
+      if (entry.path().filename().string().starts_with("DEMO."))
+        fs::copy_file(entry.path(), drive() + "/" + entry.path().filename().string());
+  }
+
+  std::string drive() const { return root_.path() + "/b"; }
+  std::string work() const { return root_.path() + "/run"; }
+  std::string crkmain() const {
+    return "cd " + quoted(work()) + " && CORKLORE_DRIVE_B=" + quoted(drive()) + " ESCDELAY=25 " + quoted(kBin + "/CRKMAIN") +
+           "; echo ENDED $?; sleep 600";
+  }
+
+  TempDir root_;
+};
+
+// The producer criterion typed on the search form: Return at the number prompt, ESC on the
+// first field, line 2, the producer, Return to end the line changes.
+void search_by_producer(Pane& pane, const std::string& producer) {
+  ASSERT_TRUE(pane.shows(23, 21, "or <CTRL> Q to cancel: ***")) << pane.dump();
+  pane.press("Enter");
+  ASSERT_TRUE(pane.shows(24, 19, "Press <ESC> when done, <CTRL>Q to cancel.")) << pane.dump();
+  pane.press("Escape");
+  ASSERT_TRUE(pane.shows(23, 19, "<RETURN> when OK, or <CTRL>Q to cancel:")) << pane.dump();
+  pane.type("2");
+  pane.press("Enter");
+  ASSERT_TRUE(pane.shows(21, 31, "Producer or negociant")) << pane.dump();
+  pane.type(producer);
+  pane.press("Enter");
+  ASSERT_TRUE(pane.shows(23, 19, "<RETURN> when OK, or <CTRL>Q to cancel:")) << pane.dump();
+  pane.press("Enter");
+}
+
+const std::string kFullChoice = "(B)ack, (F)orward, (C)hange search, (M)ain menu: ";
+
+TEST_F(SearchJourney, SearchBrowseGroupTastingSaveAndFindAgain) {
+  Pane pane(crkmain());
+  ASSERT_TRUE(pane.shows(3, 18, "Are you using a color monitor? (Y/N): ")) << pane.dump();
+  pane.type("y");
+  ASSERT_TRUE(pane.shows(13, 32, "Input today's date")) << pane.dump();
+  pane.press("Enter");
+  ASSERT_TRUE(pane.shows(13, 10, "Enter the letter of the disk drive")) << pane.dump();
+  pane.type("b");
+  ASSERT_TRUE(pane.shows(8, 36, "********")) << pane.dump();
+  pane.type("DEMO");
+  pane.press("Enter");
+  ASSERT_TRUE(pane.shows(19, 25, "Select a number from 1 to 7:")) << pane.dump();
+  pane.type("1");
+
+  // Two wines of this producer, in vintage order; the next producer of its bucket ends it.
+  search_by_producer(pane, "CHATEAU LA TOUR BLANCHE");
+  ASSERT_TRUE(pane.shows(24, 10, kFullChoice)) << pane.dump();
+  EXPECT_EQ(pane.at(1, 26, 28), U"Wine  1  in File DEMO CELLAR");
+  EXPECT_EQ(pane.at(4, 28, 4), U"1982");
+  pane.type("f");
+  ASSERT_TRUE(pane.shows(4, 28, "1990")) << pane.dump();
+  pane.type("f");
+  ASSERT_TRUE(pane.shows(22, 21, "Wine not found. CHOICES: (B)ack,")) << pane.dump();
+  pane.type("b");
+  ASSERT_TRUE(pane.shows(4, 28, "1990")) << pane.dump();
+  pane.type("b");
+  ASSERT_TRUE(pane.shows(4, 28, "1982")) << pane.dump();
+
+  // The 1982 has no tasting yet: a group tasting of its Body by two tasters, 4 and 5.
+  pane.type("t");
+  ASSERT_TRUE(pane.shows(23, 10, "(E)dit, (P)rint, (I)nventory, ")) << pane.dump();
+  pane.type("e");
+  ASSERT_TRUE(pane.shows(22, 21, "(E)dit, (N)ew Tasting, (G)roup Tasting")) << pane.dump();
+  pane.type("g");
+  ASSERT_TRUE(pane.shows(21, 21, "Press <RETURN> to continue")) << pane.dump();
+  pane.press("Enter");  // the tasting date as given (none today)
+  ASSERT_TRUE(pane.shows(22, 17, "Breathing time in hours and minutes (hh:mm).")) << pane.dump();
+  pane.press("Escape");
+  ASSERT_TRUE(pane.shows(23, 19, "<RETURN> when OK, or <CTRL>Q to cancel:")) << pane.dump();
+  pane.type("28");
+  pane.press("Enter");
+  ASSERT_TRUE(pane.shows(22, 12, "(1)Extra Light")) << pane.dump();
+  pane.type("4");
+  ASSERT_TRUE(pane.shows(20, 21, "# 1  = Medium Full")) << pane.dump();
+  pane.type("5");
+  ASSERT_TRUE(pane.shows(20, 21, "# 2  = Full   Average =  4.5 ")) << pane.dump();
+  pane.press("Enter");
+  ASSERT_TRUE(pane.shows(9, 57, "Full")) << pane.dump();
+  ASSERT_TRUE(pane.shows(23, 19, "<RETURN> when OK, or <CTRL>Q to cancel:")) << pane.dump();
+  pane.press("Enter");
+  ASSERT_TRUE(pane.shows(23, 21, "Review the Inventory Form? (Y/N): ")) << pane.dump();
+  pane.type("n");
+  ASSERT_TRUE(pane.shows(22, 21, "Choices: (P)rint, Mar(K), (B)acK, (F)orward,")) << pane.dump();
+  EXPECT_EQ(pane.at(1, 26, 28), U"Wine  1  in File DEMO CELLAR");
+
+  // A new search finds it again, its tasting on disk.
+  pane.type("c");
+  search_by_producer(pane, "CHATEAU LA TOUR BLANCHE");
+  ASSERT_TRUE(pane.shows(24, 10, kFullChoice)) << pane.dump();
+  EXPECT_EQ(pane.at(4, 28, 4), U"1982");
+  pane.type("t");
+  ASSERT_TRUE(pane.shows(23, 10, "(E)dit, (P)rint, (I)nventory, ")) << pane.dump();
+  EXPECT_EQ(pane.at(9, 57, 4), U"Full");
+
+  pane.type("m");
+  ASSERT_TRUE(pane.shows(19, 25, "Select a number from 1 to 7:")) << pane.dump();
+  pane.type("7");
+  ASSERT_TRUE(pane.shows(10, 35, "DON'T FORGET")) << pane.dump();
+  pane.type("n");
+  ASSERT_TRUE(pane.shows_somewhere("ENDED 0")) << pane.dump();
+
+  const Ran check = run(quoted(kBin + "/winefile") + " check " + quoted(drive() + "/DEMO"));
+  EXPECT_EQ(check.status, 0) << check.output;
+}
+
+}  // namespace
+}  // namespace corklore
