@@ -123,6 +123,10 @@ SetPath set_path(const std::string& argument) {
   if (p.base_name.empty() || p.base_name.size() > static_cast<std::size_t>(kMaxBaseNameLength) ||
       !WineFileSet::is_valid_base_name(p.base_name))
     throw UsageError("\"" + argument + "\" does not end in a wine file's name (1 to 8 characters)");
+  // Start-up types every name in capitals; files made here carry them too, and other
+  // spellings of an existing set are found whatever their case.
+  for (char& c : p.base_name)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
   return p;
 }
 
@@ -151,10 +155,7 @@ int run_create(const std::vector<std::string>& args, Disk& disk, std::ostream& o
     return kExitOk;
   }
   expect_positionals(a, "create", 1, 1);
-  SetPath path = set_path(a.positional[0]);
-  // Start-up types every name in capitals; the set's files carry it so.
-  for (char& c : path.base_name)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  const SetPath path = set_path(a.positional[0]);
 
   NewSetOptions options;
   std::optional<std::string> title;

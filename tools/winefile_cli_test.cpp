@@ -1,0 +1,173 @@
+#include "tools/winefile_cli.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "platform/temp_dir.h"
+
+namespace corklore {
+namespace {
+
+struct Outcome {
+  int status;
+  std::string out, err;
+};
+
+class WinefileCli : public testing::Test {
+ protected:
+  WinefileCli() : disk_(make_real_disk()) {}
+
+  Outcome run(std::vector<std::string> args, const std::string& input = "") {
+    std::istringstream in(input);
+    std::ostringstream out, err;
+    const int status = run_winefile(args, *disk_, in, out, err);
+    return {status, out.str(), err.str()};
+  }
+  std::string set(const std::string& base = "CELLAR") { return dir_.path() + "/" + base; }
+
+  TempDir dir_;
+  std::unique_ptr<Disk> disk_;
+};
+
+const std::string kWines =
+    "appellation,producer,vintage,type,country,region\n"
+    "BORDEAUX,CHATEAU A,1985,RED,FRANCE,MEDOC\n"
+    "CHABLIS,DOMAINE B,1990,WHITE,FRANCE,BURGUNDY\n";
+
+TEST_F(WinefileCli, HelpAndVersion) {
+  for (const char* help : {"--help", "-h"}) {
+    const Outcome r = run({help});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_TRUE(r.out.starts_with("Usage: winefile COMMAND DIR/BASE")) << r.out;
+    EXPECT_EQ(r.err, "");
+  }
+  EXPECT_EQ(run({"check", "--help"}).status, 0);
+  const Outcome v = run({"--version"});
+  EXPECT_EQ(v.status, 0);
+  EXPECT_TRUE(v.out.starts_with("winefile (Corklore) ")) << v.out;
+}
+
+TEST_F(WinefileCli, BadUsageExitsWith2) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string message;
+  };
+  const Case cases[] = {
+      {{}, "Usage: winefile"},
+      {{"frobnicate"}, "winefile: unknown command \"frobnicate\""},
+      {{"create", set()}, "winefile: create needs --title TEXT"},
+      {{"create", set(), "--title"}, "winefile: the option --title needs a value"},
+      {{"create", set(), "--title", "T", "--colour"}, "winefile: unknown option --colour for create"},
+      {{"create", set(), "--title", "T", "--indexes", "1,5"}, "winefile: --indexes takes index numbers 1 to 4"},
+      {{"create", set(), "--title", "T", "--indexes", ""}, "winefile: --indexes takes index numbers 1 to 4"},
+      {{"create", set(), "--title", "A,B"}, "winefile: the title holds a comma"},
+      {{"create", set(), "--title", "T", "--no-printer", "--no-auto-linefeed"},
+       "winefile: --no-auto-linefeed describes a printer"},
+      {{"create", dir_.path() + "/TOOLONGNAME", "--title", "T"}, "does not end in a wine file's name"},
+      {{"create", dir_.path() + "/", "--title", "T"}, "does not end in a wine file's name"},
+      {{"import", set()}, "winefile: import needs DIR/BASE and a CSV file"},
+      {{"check"}, "winefile: check needs DIR/BASE"},
+      {{"check", set(), "extra"}, "winefile: too many arguments for check: extra"},
+  };
+  for (const auto& c : cases) {
+    const Outcome r = run(c.args);
+    EXPECT_EQ(r.status, 2) << c.message;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+  }
+  EXPECT_TRUE(std::filesystem::is_empty(dir_.path()));
+}
+
+TEST_F(WinefileCli, CreateImportExportCheck) {
+  EXPECT_EQ(run({"create", set("cellar"), "--title=MY CELLAR", "--indexes", "1,2,4"}).status, 0);
+  EXPECT_TRUE(std::filesystem::exists(dir_.file("CELLAR.WNA")));  // names in capitals, as start-up types them
+  EXPECT_TRUE(dir_.read("CELLAR.WNA").starts_with("MY CELLAR,Y,Y\r\n 1 \r\n 1 \r\n 0 \r\n 1 \r\n"));
+
+  dir_.write("wines.csv", kWines);
+  Outcome r = run({"import", set(), dir_.file("wines.csv")});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "CELLAR: imported 2 wines, numbers 1 to 2\n");
+  r = run({"import", set("cellar.wna"), "-"}, "appellation,producer,vintage,type,country,region\n"
+                                               "BAROLO,CONTERNO,NV,RED,ITALY,PIEDMONT\n");
+  EXPECT_EQ(r.out, "CELLAR: imported 1 wine, numbers 3 to 3\n");
+
+  r = run({"check", set()});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, "CELLAR: no problems found\n");
+
+  r = run({"export", set()});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_TRUE(r.out.starts_with("\xEF\xBB\xBFnumber,appellation,"));
+  EXPECT_NE(r.out.find("\r\n3,BAROLO,CONTERNO,NV,RED,ITALY,PIEDMONT,"), std::string::npos);
+  EXPECT_EQ(run({"export", set(), dir_.file("out.csv")}).status, 0);
+  EXPECT_EQ(dir_.read("out.csv"), r.out);
+  EXPECT_EQ(run({"export", set(), "-"}).out, r.out);
+}
+
+TEST_F(WinefileCli, RefusalsExitWith1AndSayWhere) {
+  ASSERT_EQ(run({"create", set(), "--title", "T"}).status, 0);
+  Outcome r = run({"create", set(), "--title", "OTHER"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("exists already"), std::string::npos) << r.err;
+  EXPECT_TRUE(dir_.read("CELLAR.WNA").starts_with("T,"));
+
+  dir_.write("bad.csv", kWines + "BORDEAUX,CHATEAU C,85,RED,FRANCE,MEDOC\n");
+  r = run({"import", set(), dir_.file("bad.csv")});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "winefile: " + dir_.file("bad.csv") +
+                       ":4: column 3 (vintage): \"85\" must be a four-digit year or NV; nothing was imported\n");
+  r = run({"import", set(), "-"}, "appellation,producer\n");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "winefile: standard input:1: vintage: the header has no column vintage; every wine needs one; "
+                   "nothing was imported\n");
+  EXPECT_EQ(dir_.read("CELLAR.W"), "");
+
+  // Damage: a wine count that is wrong.
+  ASSERT_EQ(run({"import", set(), "-"}, kWines).status, 0);
+  std::string heads = dir_.read("CELLAR.WPO");
+  heads[2 * 411] = 9;
+  dir_.write("CELLAR.WPO", heads);
+  r = run({"check", set()});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "CELLAR: the chain-head file counts 9 wines; the inventory file holds 2\n");
+  EXPECT_EQ(r.err, "winefile: CELLAR: 1 problem found\n");
+  r = run({"import", set(), "-"}, kWines);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("is damaged"), std::string::npos) << r.err;
+}
+
+TEST_F(WinefileCli, UnreadableInputExitsWith2) {
+  Outcome r = run({"check", set("NOSUCH")});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.err.find("winefile: "), std::string::npos);
+  EXPECT_EQ(run({"export", set("NOSUCH")}).status, 2);
+  EXPECT_EQ(run({"import", set("NOSUCH"), "-"}, kWines).status, 2);
+
+  ASSERT_EQ(run({"create", set(), "--title", "T"}).status, 0);
+  r = run({"import", set(), dir_.file("missing.csv")});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.err.find("cannot read " + dir_.file("missing.csv")), std::string::npos) << r.err;
+  r = run({"import", set(), "-"}, "appellation,producer,vintage,type,country,region\n\"BORDEAUX,X\n");
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.err, "winefile: standard input:2: column 1: a quoted field is never closed; nothing was imported\n");
+  EXPECT_EQ(dir_.read("CELLAR.W"), "");
+}
+
+TEST(SplitSetPath, DirectoryAndBaseName) {
+  const std::tuple<std::string, std::string, std::string> cases[] = {
+      {"CELLAR", ".", "CELLAR"},
+      {"wine/CELLAR", "wine", "CELLAR"},
+      {"/data/wine/cellar.wna", "/data/wine", "cellar"},
+      {"/CELLAR", "/", "CELLAR"},
+      {"a/b/", "a/b", ""},
+      {"X.WNA.W", ".", "X.WNA.W"},
+  };
+  for (const auto& [argument, directory, base] : cases) {
+    const SetPath p = split_set_path(argument);
+    EXPECT_EQ(p.directory, directory) << argument;
+    EXPECT_EQ(p.base_name, base) << argument;
+  }
+}
+
+}  // namespace
+}  // namespace corklore
