@@ -80,6 +80,7 @@ void show_title_screen(Console& console, const TitleScreenTiming& timing) {
   centred_at(console, 21, "Loading Program", kBlinkingBrightWhite);
   console.set_colors(kWhite, kBlack);
   console.present();
+  console.pause(timing.loading);
 }
 
 }  // namespace corklore

@@ -12,10 +12,11 @@ namespace corklore {
 struct TitleScreenTiming {
   std::chrono::milliseconds per_step{8};  // between the drawing steps of the frame
   std::chrono::milliseconds reading{2000};  // the title lines stay this long before loading
+  std::chrono::milliseconds loading{600};   // "Loading Program" stays this long before the hand-over
 };
 
 // Draws the whole title screen, showing every drawing step as it happens. Ends with
-// "Loading Program" on row 21 and the colours back to white on black.
+// "Loading Program" on row 21, shown for a moment, and the colours back to white on black.
 void show_title_screen(Console& console, const TitleScreenTiming& timing = {});
 
 }  // namespace corklore

@@ -47,7 +47,8 @@ class TitleScreen : public ::testing::Test {
   void SetUp() override { show_title_screen(console, timing); }
   const Screen& final_screen() const { return console.frames.back(); }
   RecordingConsole console;
-  TitleScreenTiming timing{std::chrono::milliseconds(3), std::chrono::milliseconds(1500)};
+  TitleScreenTiming timing{std::chrono::milliseconds(3), std::chrono::milliseconds(1500),
+                           std::chrono::milliseconds(400)};
 };
 
 TEST_F(TitleScreen, FrameCoversRows1To23AndColumns4To75) {
@@ -132,11 +133,13 @@ TEST_F(TitleScreen, TitleLinesAreCentredInTheirColours) {
   EXPECT_EQ(console.attr(), Attr::of(7, 0));
 }
 
-TEST_F(TitleScreen, LoadingAppearsOnlyAfterTheReadingPause) {
-  ASSERT_FALSE(console.pauses.empty());
-  const auto& reading = console.pauses.back();
+TEST_F(TitleScreen, LoadingAppearsOnlyAfterTheReadingPauseAndStaysAMoment) {
+  ASSERT_GE(console.pauses.size(), 2u);
+  const auto& reading = console.pauses[console.pauses.size() - 2];
   EXPECT_EQ(reading.length, timing.reading);
   EXPECT_EQ(reading.after_frames, console.frames.size() - 1);  // then the last frame
+  EXPECT_EQ(console.pauses.back().length, timing.loading);
+  EXPECT_EQ(console.pauses.back().after_frames, console.frames.size());
   const Screen& before = console.frames[reading.after_frames - 1];
   EXPECT_EQ(before.text(7, 37, 8), "Corklore");
   EXPECT_EQ(before.text(21, 34, 15), std::string(15, ' '));

@@ -120,6 +120,8 @@ std::vector<std::string> wine_file_list_entries(const std::vector<std::string>& 
     base.resize(kBaseNameLength, ' ');
     entries.push_back(base + "." + upper(extension));
   }
+  // In the order the names are shown: CELLAR before SHORT whatever case each is stored in.
+  std::sort(entries.begin(), entries.end());
   return entries;
 }
 

@@ -24,7 +24,8 @@ Next start_up(AppState& state, const DriveMap& drives);
 // and loading.
 Next choose_wine_file(AppState& state, const DriveMap& drives);
 
-// The wine files of a listing as they are shown, in 8.3 form and capitals ("CELLAR  .WNA");
+// The wine files of a listing as they are shown, in 8.3 form and capitals ("CELLAR  .WNA"),
+// sorted as shown;
 // names that are no 8.3 name (a base of more than 8 characters, or a second dot) are left
 // out, since they cannot be typed at the name prompt.
 std::vector<std::string> wine_file_list_entries(const std::vector<std::string>& names);

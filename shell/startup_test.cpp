@@ -126,8 +126,10 @@ TEST_F(StartUp, LowerCaseLetterSelectsTheDriveAndListsItsWineFiles) {
 }
 
 TEST_F(StartUp, ListEntriesAreEightThreeNamesInCapitals) {
-  std::vector<std::string> names = {"cellar.wna", "Mixed.Wna", "LONGERTHAN8.WNA", "x.y.wna", ".WNA", "OK.WNAX"};
-  EXPECT_EQ(wine_file_list_entries(names), (std::vector<std::string>{"CELLAR  .WNA", "MIXED   .WNA"}));
+  std::vector<std::string> names = {"SHORT.WNA", "cellar.wna", "Mixed.Wna", "LONGERTHAN8.WNA",
+                                    "x.y.wna", ".WNA", "OK.WNAX"};
+  EXPECT_EQ(wine_file_list_entries(names),
+            (std::vector<std::string>{"CELLAR  .WNA", "MIXED   .WNA", "SHORT   .WNA"}));
 }
 
 TEST_F(StartUp, ManyWineFilesStillLeaveRoomForThePromptAndItsMessage) {

@@ -1,0 +1,382 @@
+// The launcher and the main program's shell in a real terminal: tmux, 80x25, typing keys and
+// reading the pane. Wine files are made by `winefile`.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "shell/shell_fixtures.h"
+
+namespace corklore {
+namespace {
+
+namespace fs = std::filesystem;
+const std::string kBin = CORKLORE_BIN_DIR;
+const std::string kSource = CORKLORE_SOURCE_DIR;
+
+// Output of a shell command, and its exit status.
+struct Ran {
+  int status;
+  std::string output;
+};
+Ran run(const std::string& command) {
+  Ran ran{-1, ""};
+  FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
+  if (!pipe) return ran;
+  char buffer[4096];
+  std::size_t got;
+  while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) ran.output.append(buffer, got);
+  int status = ::pclose(pipe);
+  ran.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return ran;
+}
+
+std::string sh_quote(const std::string& text) {
+  std::string out = "'";
+  for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return out + "'";
+}
+
+// A pane line as code points, so that columns count characters, not UTF-8 bytes.
+std::u32string decode(const std::string& utf8) {
+  std::u32string out;
+  for (std::size_t i = 0; i < utf8.size();) {
+    unsigned char c = static_cast<unsigned char>(utf8[i]);
+    int extra = c < 0x80 ? 0 : c < 0xE0 ? 1 : c < 0xF0 ? 2 : 3;
+    char32_t cp = extra == 0 ? c : c & (0x3F >> extra);
+    for (int k = 1; k <= extra && i + k < utf8.size(); ++k) cp = (cp << 6) | (utf8[i + k] & 0x3F);
+    out += cp;
+    i += static_cast<std::size_t>(extra) + 1;
+  }
+  return out;
+}
+std::string encode(const std::u32string& text) {
+  std::string out;
+  for (char32_t cp : text) {
+    if (cp < 0x80) {
+      out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+      out += static_cast<char>(0xC0 | (cp >> 6));
+      out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+      out += static_cast<char>(0xE0 | (cp >> 12));
+      out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+  }
+  return out;
+}
+
+// One program in a detached tmux session of its own (a private server socket), 80x25.
+class Pane {
+ public:
+  explicit Pane(const std::string& command) : socket_("corklore-shell-" + std::to_string(::getpid()) + "-" + std::to_string(++count_)) {
+    run(tmux() + " -f /dev/null new-session -d -x 80 -y 25 -s main " + sh_quote(command));
+  }
+  ~Pane() { run(tmux() + " kill-server"); }
+
+  void type(const std::string& literal) { run(tmux() + " send-keys -t main -l " + sh_quote(literal)); }
+  void press(const std::string& key_name) { run(tmux() + " send-keys -t main " + key_name); }
+
+  std::vector<std::string> lines() {
+    std::vector<std::string> out;
+    std::istringstream text(run(tmux() + " capture-pane -p -t main").output);
+    for (std::string line; std::getline(text, line);) out.push_back(line);
+    out.resize(25);
+    return out;
+  }
+  // The text at row, column (1-based) of the pane, `length` characters.
+  std::string at(int row, int col, int length) {
+    std::u32string line = decode(lines()[static_cast<std::size_t>(row - 1)]);
+    line.resize(80, U' ');
+    return encode(line.substr(static_cast<std::size_t>(col - 1), static_cast<std::size_t>(length)));
+  }
+  std::string row(int row) { return lines()[static_cast<std::size_t>(row - 1)]; }
+  bool bell() { return run(tmux() + " display -p -t main '#{window_bell_flag}'").output.starts_with("1"); }
+  void clear_bell() { run(tmux() + " kill-session -C -t main"); }
+
+  // Waits until `text` stands at row, column; false if it never does.
+  bool shows(int row, int col, const std::string& text, std::chrono::milliseconds limit = std::chrono::seconds(10)) {
+    return wait([&] { return at(row, col, static_cast<int>(decode(text).size())) == text; }, limit);
+  }
+  // Waits until some row holds `text`.
+  bool shows_anywhere(const std::string& text, std::chrono::milliseconds limit = std::chrono::seconds(10)) {
+    return wait(
+        [&] {
+          for (const auto& line : lines())
+            if (line.find(text) != std::string::npos) return true;
+          return false;
+        },
+        limit);
+  }
+  std::string dump() {
+    std::string out;
+    for (const auto& line : lines()) out += line + "\n";
+    return out;
+  }
+
+ private:
+  std::string tmux() const { return "tmux -L " + socket_; }
+  static bool wait(const std::function<bool()>& ready, std::chrono::milliseconds limit) {
+    auto until = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < until) {
+      if (ready()) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(40));
+    }
+    return ready();
+  }
+  std::string socket_;
+  static inline int count_ = 0;
+};
+
+std::vector<std::string> read_crlf_lines(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(line);
+  }
+  return lines;
+}
+void write_crlf_lines(const std::string& path, const std::vector<std::string>& lines) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  for (const auto& line : lines) out << line << "\r\n";
+}
+
+// Drives for the journeys: B holds CELLAR (12 wines, its files named in small letters) and
+// SHORT (a control file that ends after line 10); C holds NOTICE (a notice holder in line 11);
+// D is a directory without wine files; E names a directory that does not exist.
+class ShellInTmux : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (run("command -v tmux").status != 0) GTEST_SKIP() << "tmux is not installed";
+    for (const char* d : {"b", "c", "d", "run"}) fs::create_directory(dir(d));
+    make_set(dir("b"), "CELLAR", "CELLAR", 12);
+    for (const auto& entry : fs::directory_iterator(dir("b"))) {
+      std::string name = entry.path().filename().string();
+      std::string lower = name;
+      for (char& ch : lower) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+      fs::rename(entry.path(), dir("b") + "/" + lower);
+    }
+    make_set(dir("b"), "SHORT", "SHORT", 0);
+    std::vector<std::string> control = read_crlf_lines(dir("b") + "/SHORT.WNA");
+    control.resize(10);
+    write_crlf_lines(dir("b") + "/SHORT.WNA", control);
+    make_set(dir("c"), "NOTICE", "THE VINTNER'S CELLAR", 3);
+    control = read_crlf_lines(dir("c") + "/NOTICE.WNA");
+    control.resize(14);
+    control[10] = "Ann Vintner";
+    control[11] = "1987";
+    write_crlf_lines(dir("c") + "/NOTICE.WNA", control);
+    std::ofstream(dir("d") + "/NOTES.TXT") << "no wine here\n";
+  }
+
+  std::string dir(const std::string& name) const { return root.path() + "/" + name; }
+
+  void make_set(const std::string& directory, const std::string& base, const std::string& title, int wines) {
+    Ran created = run(kBin + "/winefile create " + sh_quote(directory + "/" + base) + " --title " + sh_quote(title));
+    ASSERT_EQ(created.status, 0) << created.output;
+    if (wines == 0) return;
+    std::vector<std::string> demo = read_crlf_lines(kSource + "/data/demo_cellar.csv");
+    ASSERT_GT(demo.size(), static_cast<std::size_t>(wines));
+    demo.resize(static_cast<std::size_t>(wines) + 1);  // the header and the first wines
+    std::string csv = root.path() + "/" + base + ".csv";
+    write_crlf_lines(csv, demo);
+    Ran imported = run(kBin + "/winefile import " + sh_quote(directory + "/" + base) + " " + sh_quote(csv));
+    ASSERT_EQ(imported.status, 0) << imported.output;
+  }
+
+  // The program in a pane, with the drives mapped; after it ends the pane tells its exit
+  // status and whether the terminal modes are as they were before it started.
+  std::string command(const std::string& program) const {
+    return "cd " + sh_quote(dir("run")) + " && export CORKLORE_DRIVE_B=" + sh_quote(dir("b")) +
+           " CORKLORE_DRIVE_C=" + sh_quote(dir("c")) + " CORKLORE_DRIVE_D=" + sh_quote(dir("d")) +
+           " CORKLORE_DRIVE_E=" + sh_quote(dir("missing")) + " ESCDELAY=25; before=$(stty -g); " + program +
+           "; status=$?; if [ \"$(stty -g)\" = \"$before\" ]; then echo \"ENDED $status RESTORED\"; "
+           "else echo \"ENDED $status CHANGED\"; fi; sleep 600";
+  }
+
+  // From the colour question to the drive prompt: colour, no date.
+  void to_drive_prompt(Pane& pane, const std::string& colour = "Y") {
+    ASSERT_TRUE(pane.shows(3, 18, "Are you using a color monitor? (Y/N): ")) << pane.dump();
+    pane.type(colour);
+    ASSERT_TRUE(pane.shows(13, 32, "Input today's date")) << pane.dump();
+    pane.press("Enter");
+    ASSERT_TRUE(pane.shows(13, 10, kDriveLine)) << pane.dump();
+  }
+
+  fixtures::TempDir root;
+  const std::string kDriveLine = "Enter the letter of the disk drive for the Wine file";
+};
+
+TEST_F(ShellInTmux, LauncherShowsItsTitleAndHandsOverToTheMainProgram) {
+  Pane pane(command(kBin + "/corklore"));
+  ASSERT_TRUE(pane.shows(7, 37, "Corklore")) << pane.dump();
+  EXPECT_EQ(pane.at(12, 35, 12), "Version 2.11");
+  EXPECT_EQ(pane.at(1, 4, 1), "╔");
+  ASSERT_TRUE(pane.shows(23, 75, "╝")) << pane.dump();
+  EXPECT_TRUE(pane.shows(21, 34, "Loading Program")) << pane.dump();
+  to_drive_prompt(pane);
+  pane.press("Escape");
+  ASSERT_TRUE(pane.shows(10, 35, "DON'T FORGET")) << pane.dump();
+  pane.type("n");
+  EXPECT_TRUE(pane.shows_anywhere("ENDED 0 RESTORED")) << pane.dump();
+}
+
+TEST_F(ShellInTmux, StartUpRefusesWhatItCannotUseAndAsksForTheDriveAgain) {
+  Pane pane(command(kBin + "/CRKMAIN"));
+  to_drive_prompt(pane);
+
+  pane.type("5");  // not a drive letter: a beep and the prompt again
+  ASSERT_TRUE(pane.shows(14, 32, "5")) << pane.dump();
+  EXPECT_TRUE(pane.bell());
+  EXPECT_EQ(pane.at(13, 10, 52), kDriveLine);
+
+  pane.type("d");
+  ASSERT_TRUE(pane.shows(3, 1, "There are no WINE files on D:.  Press any key to continue:")) << pane.dump();
+  EXPECT_EQ(pane.at(1, 1, 34), "The following WINE files are on D:");
+  pane.type(" ");
+  ASSERT_TRUE(pane.shows(13, 10, kDriveLine)) << pane.dump();
+
+  pane.type("e");
+  ASSERT_TRUE(pane.shows(3, 1, "There is a problem reading E:.  Press any key to continue:")) << pane.dump();
+  pane.type(" ");
+  ASSERT_TRUE(pane.shows(13, 10, kDriveLine)) << pane.dump();
+
+  pane.type("b");  // small letter: drive B
+  ASSERT_TRUE(pane.shows(1, 1, "The following WINE files are on B:")) << pane.dump();
+  EXPECT_EQ(pane.at(3, 1, 32), "CELLAR  .WNA    SHORT   .WNA    ");
+  EXPECT_EQ(pane.at(5, 1, 3), "═══");
+  EXPECT_EQ(pane.at(6, 1, 62), "Enter the name of the WINE file you want (or <ESC> to cancel).");
+  EXPECT_EQ(pane.at(8, 36, 13), "******** .WNA");
+  pane.press("Escape");  // back to the drive prompt, written over the list
+  ASSERT_TRUE(pane.shows(13, 10, kDriveLine)) << pane.dump();
+  EXPECT_EQ(pane.at(1, 1, 34), "The following WINE files are on B:");
+
+  pane.type("b");
+  ASSERT_TRUE(pane.shows(8, 36, "********")) << pane.dump();
+  pane.type("nope");
+  pane.press("Enter");
+  ASSERT_TRUE(pane.shows(10, 1, "Can't find file named NOPE on B:.  Press any key to continue:")) << pane.dump();
+  pane.type(" ");
+  ASSERT_TRUE(pane.shows(13, 10, kDriveLine)) << pane.dump();
+
+  pane.type("b");
+  ASSERT_TRUE(pane.shows(8, 36, "********")) << pane.dump();
+  pane.type("SHORT");  // its control file ends before line 11
+  pane.press("Enter");
+  ASSERT_TRUE(pane.shows(10, 1, "Can't find file named SHORT on B:.  Press any key to continue:")) << pane.dump();
+  pane.type(" ");
+  ASSERT_TRUE(pane.shows(13, 10, kDriveLine)) << pane.dump();
+
+  pane.type("b");
+  ASSERT_TRUE(pane.shows(8, 36, "********")) << pane.dump();
+  pane.type("cellar");  // typed small, used in capitals, found as cellar.wna
+  pane.press("Enter");
+  ASSERT_TRUE(pane.shows(1, 26, "FILE: CELLAR ----  12  WINES")) << pane.dump();
+  EXPECT_EQ(pane.at(1, 25, 1), " ");
+}
+
+TEST_F(ShellInTmux, NoticeScreenMainMenuExitAndRestart) {
+  Pane pane(command(kBin + "/CRKMAIN"));
+  to_drive_prompt(pane);
+  pane.type("c");
+  ASSERT_TRUE(pane.shows(3, 1, "NOTICE  .WNA")) << pane.dump();
+  pane.type("notice");
+  pane.press("Enter");
+  ASSERT_TRUE(pane.shows(12, 31, "Copyright (C) 1987 by")) << pane.dump();
+  EXPECT_EQ(pane.at(3, 31, 20), "THE VINTNER'S CELLAR");
+  EXPECT_EQ(pane.at(14, 36, 11), "Ann Vintner");
+  EXPECT_EQ(pane.at(16, 32, 19), "All Rights Reserved");
+
+  // The main menu follows, its header placed by its own rule: (60 - (20 + 2)) / 2 = 19.
+  ASSERT_TRUE(pane.shows(1, 19, "FILE: THE VINTNER'S CELLAR ----  3  WINES")) << pane.dump();
+  EXPECT_EQ(pane.at(4, 37, 9), "MAIN MENU");
+  EXPECT_EQ(pane.at(15, 21, 20), "7.  Exit the Program");
+  ASSERT_TRUE(pane.shows(19, 25, "Select a number from 1 to 7:")) << pane.dump();
+  pane.clear_bell();
+  pane.type("9");
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  EXPECT_TRUE(pane.bell()) << "a wrong key beeps";
+  EXPECT_EQ(pane.at(4, 37, 9), "MAIN MENU") << "and keeps the menu";
+
+  pane.type("7");
+  ASSERT_TRUE(pane.shows(10, 35, "DON'T FORGET")) << pane.dump();
+  EXPECT_EQ(pane.at(17, 23, 27), "CORKLORE wine file? (Y/N): ");
+  pane.type("y");
+  to_drive_prompt(pane, "n");  // a new start: the colour question again, monochrome this time
+  pane.press("Escape");
+  ASSERT_TRUE(pane.shows(10, 35, "DON'T FORGET")) << pane.dump();
+  pane.type("Y");
+  to_drive_prompt(pane);
+  pane.type("B");
+  ASSERT_TRUE(pane.shows(8, 36, "********")) << pane.dump();
+  pane.type("CELLAR");
+  pane.press("Enter");
+  ASSERT_TRUE(pane.shows(1, 26, "FILE: CELLAR ----  12  WINES")) << pane.dump();
+  pane.type("7");
+  ASSERT_TRUE(pane.shows(10, 35, "DON'T FORGET")) << pane.dump();
+  pane.type("N");
+  EXPECT_TRUE(pane.shows_anywhere("ENDED 0 RESTORED")) << pane.dump();
+}
+
+TEST_F(ShellInTmux, DataDiskPromptWhileTheDirectoryIsAwayThenTheMenuAgain) {
+  Pane pane(command(kBin + "/CRKMAIN"));
+  to_drive_prompt(pane);
+  pane.type("b");
+  ASSERT_TRUE(pane.shows(8, 36, "********")) << pane.dump();
+  pane.type("CELLAR");
+  pane.press("Enter");
+  ASSERT_TRUE(pane.shows(1, 26, "FILE: CELLAR ----  12  WINES")) << pane.dump();
+
+  fs::rename(dir("b"), dir("b-away"));  // the disk is taken out
+  pane.type("1");  // the search asks for a wine number; reading it needs the disk
+  ASSERT_FALSE(pane.shows(4, 37, "MAIN MENU", std::chrono::milliseconds(300)));
+  pane.type("1");
+  pane.press("Enter");
+  ASSERT_TRUE(pane.shows(1, 21, "Insert the Wine DATA disk in DRIVE B:")) << pane.dump();
+  EXPECT_EQ(pane.at(3, 21, 18), "and press any key:");
+
+  pane.type(" ");  // still out: the prompt comes back
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_TRUE(pane.shows(1, 21, "Insert the Wine DATA disk in DRIVE B:")) << pane.dump();
+  EXPECT_NE(pane.at(4, 37, 9), "MAIN MENU");
+
+  fs::rename(dir("b-away"), dir("b"));  // back in
+  pane.type(" ");
+  ASSERT_TRUE(pane.shows(1, 26, "FILE: CELLAR ----  12  WINES")) << pane.dump();
+  EXPECT_EQ(pane.at(4, 37, 9), "MAIN MENU");
+  pane.type("7");
+  ASSERT_TRUE(pane.shows(10, 35, "DON'T FORGET")) << pane.dump();
+  pane.type("n");
+  EXPECT_TRUE(pane.shows_anywhere("ENDED 0 RESTORED")) << pane.dump();
+}
+
+TEST_F(ShellInTmux, LauncherWithoutItsMainProgramEndsWithAClearMessage) {
+  // A launcher alone in its directory, with a decoy CRKMAIN on PATH and in the current
+  // directory: neither may be started.
+  const std::string alone = dir("alone");
+  fs::create_directory(alone);
+  fs::copy_file(kBin + "/corklore", alone + "/corklore");
+  fs::permissions(alone + "/corklore", fs::perms::owner_all);
+  for (const std::string& decoy : {dir("run") + "/CRKMAIN"}) {
+    std::ofstream(decoy) << "#!/bin/sh\necho DECOY STARTED\n";
+    fs::permissions(decoy, fs::perms::owner_all);
+  }
+  Pane pane(command("PATH=" + sh_quote(dir("run")) + ":$PATH " + sh_quote(alone + "/corklore")));
+  ASSERT_TRUE(pane.shows_anywhere("ENDED 1 RESTORED")) << pane.dump();
+  EXPECT_TRUE(pane.shows_anywhere("cannot start " + alone + "/CRKMAIN")) << pane.dump();
+  EXPECT_FALSE(pane.shows_anywhere("DECOY STARTED", std::chrono::milliseconds(0))) << pane.dump();
+}
+
+}  // namespace
+}  // namespace corklore
