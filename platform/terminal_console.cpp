@@ -140,6 +140,38 @@ std::optional<std::string> why_no_terminal(bool input_is_terminal, bool output_i
   return std::nullopt;
 }
 
+std::string safe_for_terminal(std::string_view text) {
+  std::string out;
+  std::size_t i = 0;
+  while (i < text.size()) {
+    unsigned char b = static_cast<unsigned char>(text[i]);
+    if (b < 0x80) {
+      bool control = (b < 0x20 && b != '\n' && b != '\t') || b == 0x7F;
+      out += control ? '?' : static_cast<char>(b);
+      ++i;
+      continue;
+    }
+    int length = b >= 0xC2 && b <= 0xDF ? 2 : b >= 0xE0 && b <= 0xEF ? 3 : b >= 0xF0 && b <= 0xF4 ? 4 : 0;
+    char32_t cp = length == 2 ? (b & 0x1F) : length == 3 ? (b & 0x0F) : (b & 0x07);
+    bool valid = length > 0 && i + length <= text.size();
+    for (int k = 1; valid && k < length; ++k) {
+      unsigned char c = static_cast<unsigned char>(text[i + k]);
+      valid = (c & 0xC0) == 0x80;
+      cp = (cp << 6) | (c & 0x3F);
+    }
+    valid = valid && !(length == 3 && cp < 0x800) && !(length == 4 && cp < 0x10000) &&
+            !(cp >= 0xD800 && cp <= 0xDFFF) && cp <= 0x10FFFF && !(cp >= 0x80 && cp < 0xA0);
+    if (valid) {
+      out.append(text.substr(i, length));
+      i += length;
+    } else {
+      out += '?';
+      ++i;
+    }
+  }
+  return out;
+}
+
 std::unique_ptr<TerminalConsole> TerminalConsole::open() {
   if (auto why = why_no_terminal(::isatty(STDIN_FILENO) == 1, ::isatty(STDOUT_FILENO) == 1, std::getenv("TERM")))
     throw TerminalUnavailable(*why);
@@ -400,7 +432,7 @@ int run_on_terminal(const std::function<int(Console&)>& program) {
     return status;
   } catch (const std::exception& e) {
     console->restore();
-    std::fprintf(stderr, "Corklore stopped on an unexpected error: %s\n", e.what());
+    std::fprintf(stderr, "Corklore stopped on an unexpected error: %s\n", safe_for_terminal(e.what()).c_str());
     return 2;
   } catch (...) {
     console->restore();

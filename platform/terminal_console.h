@@ -44,6 +44,11 @@ TerminalSettings terminal_settings(const char* colorterm, const char* escdelay);
 // or nothing when it will do.
 std::optional<std::string> why_no_terminal(bool input_is_terminal, bool output_is_terminal, const char* term);
 
+// A message for the terminal as plain text: control characters, C1 controls and bytes that
+// are not UTF-8 become '?', so a message quoting outside text (a file name, say) cannot send
+// the terminal an escape sequence. Line feeds and tabs stay.
+std::string safe_for_terminal(std::string_view text);
+
 // The notice shown while the window is smaller than 80x25.
 inline constexpr std::string_view kWindowTooSmall = "Corklore needs a window of at least 80 columns by 25 rows.";
 

@@ -41,5 +41,25 @@ TEST(TerminalSettings, NoTerminalToDrawOnIsSaidPlainly) {
   EXPECT_EQ(why_no_terminal(true, false, "xterm").value_or(""), redirected);
 }
 
+TEST(SafeForTerminal, OutsideTextCannotSendEscapeSequences) {
+  struct Case {
+    const char* what;
+    std::string in;
+    std::string out;
+  };
+  const Case table[] = {
+      {"plain text", "cannot open B:CELLAR.WNA", "cannot open B:CELLAR.WNA"},
+      {"escape sequence in a name", "cannot open \x1b]0;owned\x07\x1b[2J", "cannot open ?]0;owned??[2J"},
+      {"carriage return and backspace", "a\rb\bc\x7f", "a?b?c?"},
+      {"line feed and tab stay", "one\ntwo\tthree", "one\ntwo\tthree"},
+      {"UTF-8 stays", "Ch\xc3\xa2teau \xe2\x95\x90", "Ch\xc3\xa2teau \xe2\x95\x90"},
+      {"raw 8-bit CSI", "x\x9b" "31mx", "x?31mx"},
+      {"C1 CSI as UTF-8", "x\xc2\x9b" "31mx", "x??31mx"},
+      {"CP437 bytes that are no UTF-8", "Rh\x93ne", "Rh?ne"},
+      {"character cut off at the end", "ab\xe2\x95", "ab??"},
+  };
+  for (const Case& c : table) EXPECT_EQ(safe_for_terminal(c.in), c.out) << c.what;
+}
+
 }  // namespace
 }  // namespace corklore
