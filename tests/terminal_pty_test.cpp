@@ -191,6 +191,7 @@ TEST_P(ProbeColours, DrawsItsScreenInTheKnownTerminalLanguage) {
   ASSERT_TRUE(p.read_until(probe_ready)) << p.screen().row_utf8(1);
   VtReplay& vt = p.screen();
   EXPECT_TRUE(vt.alternate_screen());
+  EXPECT_NE(p.output().find("\x1b>"), std::string::npos) << "numeric keypad asked for";
   EXPECT_FALSE(vt.application_keypad());
   EXPECT_FALSE(vt.autowrap());
   EXPECT_EQ(vt.text_utf8(1, 1, 80), "╔" + [] { std::string s; for (int i = 0; i < 78; ++i) s += "═"; return s; }() + "╗");
