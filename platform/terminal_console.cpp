@@ -101,6 +101,25 @@ std::int64_t now_ms() {
 
 std::string system_reason() { return std::strerror(errno); }
 
+// Holds back the signals we handle while the terminal changes hands, so none strikes between
+// raw mode going on and its handler being in place.
+class SignalsHeldBack {
+ public:
+  SignalsHeldBack() {
+    sigset_t held;
+    sigemptyset(&held);
+    for (int sig : kEndingSignals) sigaddset(&held, sig);
+    sigaddset(&held, SIGWINCH);
+    ::sigprocmask(SIG_BLOCK, &held, &previous_);
+  }
+  ~SignalsHeldBack() { ::sigprocmask(SIG_SETMASK, &previous_, nullptr); }
+  SignalsHeldBack(const SignalsHeldBack&) = delete;
+  SignalsHeldBack& operator=(const SignalsHeldBack&) = delete;
+
+ private:
+  sigset_t previous_;
+};
+
 termios raw_mode(termios t) {
   t.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF | IXANY);  // CTRL-S and CTRL-Q are keys, not flow control
   t.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR);  // Enter arrives as 13, CR and LF untouched
@@ -185,6 +204,7 @@ std::unique_ptr<TerminalConsole> TerminalConsole::open() {
 
 TerminalConsole::TerminalConsole(int input, int output, const termios& saved, TerminalSettings settings)
     : input_(input), output_(output), decoder_(settings.escape_timeout_ms), renderer_(settings.colour) {
+  SignalsHeldBack held_back;
   int wake[2];
   if (::pipe2(wake, O_CLOEXEC | O_NONBLOCK) != 0)
     throw TerminalUnavailable("Corklore cannot set up the terminal: " + system_reason() + ".");
@@ -233,6 +253,7 @@ TerminalConsole::~TerminalConsole() { restore(); }
 void TerminalConsole::restore() {
   if (restored_) return;
   restored_ = true;
+  SignalsHeldBack held_back;
   restore_terminal_now();
   OpenTerminal& t = open_terminal;
   for (std::size_t i = 0; i < std::size(kEndingSignals); ++i)
