@@ -39,7 +39,7 @@ class TempDir {
   std::string path_;
 };
 
-struct WineFileSpec {
+struct WineFileShape {
   std::string file_base = "CELLAR";  // as stored on disk: "cellar" gives cellar.wna ...
   std::string title = "CELLAR";
   char line_feed_flag = 'Y';
@@ -60,27 +60,27 @@ inline std::string with_extension(const std::string& base, const std::string& ex
 
 // The control file and the chain-head file of a wine file set (the other record files are
 // created empty when the set is opened).
-inline void write_wine_file(Disk& disk, const std::string& dir, const WineFileSpec& spec) {
+inline void write_wine_file(Disk& disk, const std::string& dir, const WineFileShape& file) {
   ControlSettings settings;
-  settings.title = spec.title;
-  settings.line_feed_flag = spec.line_feed_flag;
-  settings.notice_line[0] = spec.notice_holder;
-  settings.notice_line[1] = spec.notice_year;
+  settings.title = file.title;
+  settings.line_feed_flag = file.line_feed_flag;
+  settings.notice_line[0] = file.notice_holder;
+  settings.notice_line[1] = file.notice_year;
   for (int k = 1; k <= 4; ++k)
     settings.score_label[k] = settings.score_label[k] + " (0 - " + std::to_string(settings.score_max[k]) + "):";
   std::vector<std::string> lines = format_control_lines(settings);
-  lines.resize(static_cast<std::size_t>(spec.control_lines));
-  disk.write_lines(dir, with_extension(spec.file_base, ".WNA"), lines);
+  lines.resize(static_cast<std::size_t>(file.control_lines));
+  disk.write_lines(dir, with_extension(file.file_base, ".WNA"), lines);
 
-  auto heads = disk.open_record_file(dir, with_extension(spec.file_base, ".WPO"), 2, true);
+  auto heads = disk.open_record_file(dir, with_extension(file.file_base, ".WPO"), 2, true);
   std::array<char, 2> zero = {0, 0};
   for (int entry = 1; entry <= kChainHeadRecords; ++entry) heads->write(entry - 1, zero);
   auto write_entry = [&](int entry, int value) {
     std::array<char, 2> bytes = {static_cast<char>(value & 0xFF), static_cast<char>((value >> 8) & 0xFF)};
     heads->write(entry - 1, bytes);
   };
-  write_entry(kWineCountEntry, spec.wines);
-  write_entry(kHighestNumberEntry, spec.wines);
+  write_entry(kWineCountEntry, file.wines);
+  write_entry(kHighestNumberEntry, file.wines);
   heads->sync();
 }
 

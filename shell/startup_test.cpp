@@ -16,7 +16,7 @@ namespace {
 
 using fixtures::row_of;
 using fixtures::TempDir;
-using fixtures::WineFileSpec;
+using fixtures::WineFileShape;
 
 std::string repeat(const std::string& s, int n) {
   std::string out;
@@ -43,7 +43,7 @@ class StartUp : public ::testing::Test {
     console.on_wait = [this](const Screen& s) { seen.push_back(s); };
   }
 
-  void wine_file(const TempDir& dir, WineFileSpec spec) { fixtures::write_wine_file(*real, dir.path(), spec); }
+  void wine_file(const TempDir& dir, WineFileShape file) { fixtures::write_wine_file(*real, dir.path(), file); }
   void plain_file(const TempDir& dir, const std::string& name) { std::ofstream(dir.path() + "/" + name) << "x"; }
 
   // Runs the choice of the wine file; a script that runs out ends it as the exit screen.
