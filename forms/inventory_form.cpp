@@ -46,11 +46,6 @@ void clear_help(Console& console, int rows) {
   clear_rows(console, rows);
 }
 
-void print_at(Console& console, int row, int col, std::string_view text) {
-  console.locate(row, col);
-  console.print(text);
-}
-
 bool is_capital(char c) { return c >= 'A' && c <= 'Z'; }
 
 // An appellation or producer starts with a capital, and a second character is a capital or

@@ -18,16 +18,6 @@ namespace corklore {
 
 namespace {
 
-void print_at(Console& console, int row, int col, std::string_view text) {
-  console.locate(row, col);
-  console.print(text);
-}
-
-void clear_from(Console& console, int row, int rows) {
-  console.locate(row, 1);
-  clear_rows(console, rows);
-}
-
 FieldEntry edit_on_field(AppState& state, int field) {
   const FieldLayout& f = field_layout(field);
   state.console.locate(f.row, f.entry_col);
@@ -96,7 +86,7 @@ void enter_tasting_date(AppState& state) {
   const std::string date = confirm_date(console, state.today, f.row, f.entry_col);
   state.wine[20] = date;
   if (date.empty()) blank(console, f.row, f.entry_col - 1, 9);
-  clear_from(console, 21, 3);
+  clear_rows_from(console, 21, 3);
   redraw_bottom_line(console);
   state.last_key = keys::kReturn;
 }
@@ -110,7 +100,7 @@ void enter_tasting_breathe_time(AppState& state) {
     text = edit_on_field(state, 21).text;
   } while (!(text.empty() || text == "0" || breathing_time_hours(text) > 0));
   state.wine[21] = text;
-  clear_from(console, 22, 2);
+  clear_rows_from(console, 22, 2);
 }
 
 // --- descriptors and scores ----------------------------------------------------------------
@@ -225,7 +215,7 @@ void enter_descriptor(AppState& state, int field) {
   Console& console = state.console;
   show_choice_list(console, field, vocabulary_for(field, state.wine[42]));
   DescriptorField(state, field).run();
-  clear_from(console, 22, 2);
+  clear_rows_from(console, 22, 2);
   if (field == 27 && !state.wine[27].empty()) state.wine[19] = state.wine[27];
 }
 
@@ -235,7 +225,7 @@ void enter_score(AppState& state, int field) {
   ScoreField(state, field).run();
   state.wine[18] = score_total_text(state.wine);
   print_at(console, 17, 22, state.wine[18] + " ");
-  clear_from(console, 22, 1);
+  clear_rows_from(console, 22, 1);
 }
 
 // --- aftertaste ----------------------------------------------------------------------------
@@ -274,7 +264,7 @@ void enter_aftertaste(AppState& state) {
     show_status(console, count, text, average);
     blank(console, f.row, f.entry_col, 5);
   }
-  clear_from(console, 22, 1);
+  clear_rows_from(console, 22, 1);
 }
 
 }  // namespace

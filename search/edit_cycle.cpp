@@ -11,17 +11,12 @@ namespace corklore {
 
 namespace {
 
-void clear_from(Console& console, int row, int count) {
-  console.locate(row, 1);
-  clear_rows(console, count);
-}
-
 // "(E)dit, (N)ew Tasting, (G)roup Tasting": E returns true (change lines), N and G false
 // (the whole tasting form); G makes it a group tasting.
 bool tasting_choice(AppState& state) {
   Console& console = state.console;
   for (;;) {
-    clear_from(console, 21, 3);
+    clear_rows_from(console, 21, 3);
     blank_row(console, 24);
     console.locate(22, 21);
     console.print("(E)dit, (N)ew Tasting, (G)roup Tasting");
@@ -41,7 +36,7 @@ Key edit_tasting(AppState& state, bool& choice_shown) {
 }
 
 bool review(Console& console, std::string_view question) {
-  clear_from(console, 23, 1);
+  clear_rows_from(console, 23, 1);
   console.locate(23, 21);
   return yes_no(console, question) == 'Y';
 }
@@ -58,7 +53,7 @@ bool run_edit_cycle(SearchSession& session) {
   AppState& state = session.state;
   Console& console = state.console;
 
-  clear_from(console, 21, 3);
+  clear_rows_from(console, 21, 3);
   const KeyFields starting_keys = key_fields_of(state.wine);
   bool choice_shown = false;
   state.mode = 'A';

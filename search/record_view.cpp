@@ -14,17 +14,6 @@ namespace corklore {
 
 namespace {
 
-void print_at(Console& console, int row, int col, std::string_view text) {
-  console.locate(row, col);
-  console.print(text);
-}
-
-// Clears `count` rows from `row` down.
-void clear_from(Console& console, int row, int count) {
-  console.locate(row, 1);
-  clear_rows(console, count);
-}
-
 bool tasting_form_shown(const AppState& state) { return state.form_first >= 20; }
 
 void use_inventory_form(AppState& state) {
@@ -68,7 +57,7 @@ SearchStep show_current_wine(SearchSession& session) {
 SearchStep full_choice_line(SearchSession& session) {
   AppState& state = session.state;
   Console& console = state.console;
-  clear_from(console, 22, 2);
+  clear_rows_from(console, 22, 2);
   print_at(console, 23, 10,
            tasting_form_shown(state) ? "(E)dit, (P)rint, (I)nventory, " : "(E)dit, (P)rint, (T)asting notes, ");
   console.print("(D)elete, Mar(K),");
@@ -114,11 +103,11 @@ SearchStep full_choice_line(SearchSession& session) {
 SearchStep reduced_choice_line(SearchSession& session) {
   AppState& state = session.state;
   Console& console = state.console;
-  clear_from(console, 22, 2);
+  clear_rows_from(console, 22, 2);
   print_at(console, 22, 21, "Choices: (P)rint, Mar(K), (B)acK, (F)orward,");
   print_at(console, 23, 21, "(C)hange Search, (M)ain Menu: ");
   const Key key = key_wait(console);
-  clear_from(console, 22, 2);
+  clear_rows_from(console, 22, 2);
 
   if (key == "M") return SearchStep::MainMenu;
   if (key == "C") return SearchStep::NumberPrompt;
@@ -174,7 +163,7 @@ void mark_current_wine(SearchSession& session) {
   AppState& state = session.state;
   Console& console = state.console;
   if (static_cast<int>(state.marked.size()) >= kMaxMarked) {
-    clear_from(console, 22, 3);
+    clear_rows_from(console, 22, 3);
     print_at(console, 22, 21, "No more Wines may be marked.  Press");
     print_at(console, 23, 21, "any key to continue: ");
     key_wait(console);
@@ -203,9 +192,9 @@ bool delete_current_wine(SearchSession& session) {
   const int n = state.wine.number;
 
   take_saved_position(session);
-  clear_from(console, 21, 3);
+  clear_rows_from(console, 21, 3);
   blank_row(console, 24);
-  clear_from(console, 22, 1);
+  clear_rows_from(console, 22, 1);
   print_at(console, 22, 21, "Type 'D' to Delete the wine,");
   print_at(console, 23, 21, "any other character to keep it: ");
   if (key_wait(console) != "D") {
@@ -213,7 +202,7 @@ bool delete_current_wine(SearchSession& session) {
     return false;
   }
 
-  clear_from(console, 22, 2);
+  clear_rows_from(console, 22, 2);
   set_style(console, Style::Alert);
   print_at(console, 22, 15, "Wine deleted.  ");
   console.print("Updating sort and search indexes. ");

@@ -343,7 +343,9 @@ TEST_P(PrintKeyTest, PrintPromptOrBeep) {
   run_search_until_script_ends();
   EXPECT_EQ(console_.beeps(), c.beeps);
   EXPECT_EQ(calls, c.calls);
-  if (c.calls) EXPECT_EQ(mode_during, 'F');
+  if (c.calls) {
+    EXPECT_EQ(mode_during, 'F');
+  }
   EXPECT_EQ(state_.mode, 'S');
   EXPECT_EQ(row(24), kFullChoiceRow24);
 }

@@ -20,16 +20,6 @@ namespace corklore {
 
 namespace {
 
-void print_at(Console& console, int row, int col, std::string_view text) {
-  console.locate(row, col);
-  console.print(text);
-}
-
-void clear_from(Console& console, int row, int count) {
-  console.locate(row, 1);
-  clear_rows(console, count);
-}
-
 void clear_screen(Console& console) {
   set_style(console, Style::Normal);
   console.clear_screen();
@@ -70,7 +60,7 @@ SearchStep number_prompt(SearchSession& session) {
   const int length = static_cast<int>(std::to_string(highest).size());
   for (;;) {
     draw_inventory_screen(state);
-    clear_from(console, 20, 4);
+    clear_rows_from(console, 20, 4);
     print_at(console, 20, 21, "Wines are numbered from 1 to " + number_as_text(highest) + ".");
     print_at(console, 21, 21, "Enter the number of the wine,");
     print_at(console, 22, 21, "press <Return> to search by index criteria,");
@@ -79,7 +69,7 @@ SearchStep number_prompt(SearchSession& session) {
     state.last_key = answer.terminator;
     if (answer.terminator == keys::kCtrlQ) return SearchStep::MainMenu;
     if (answer.text.empty()) {
-      clear_from(console, 20, 4);
+      clear_rows_from(console, 20, 4);
       return SearchStep::CriteriaEntry;
     }
     print_at(console, 23, 44, answer.text);
@@ -129,7 +119,7 @@ SearchStep search_candidate(SearchSession& session) {
   Console& console = state.console;
   const int candidate = state.wine.number;
 
-  clear_from(console, 21, 3);
+  clear_rows_from(console, 21, 3);
   blank_row(console, 24);
   print_at(console, 22, 21, "Searching in " + std::string(kOrderNames[session.order]) + " order.");
   print_at(console, 23, 21, "Press '(CTRL>Q' to cancel search.");
@@ -172,7 +162,7 @@ SearchStep not_found(SearchSession& session) {
   Console& console = state.console;
   if (history_is_empty(state.history)) {
     console.beep();
-    clear_from(console, 21, 3);
+    clear_rows_from(console, 21, 3);
     print_at(console, 22, 21, "Wine not found. Do you wish to");
     console.locate(23, 21);
     return yes_no(console, "reenter search criteria") == 'Y' ? SearchStep::NumberPrompt : SearchStep::MainMenu;

@@ -92,6 +92,16 @@ void clear_rows(Console& console, int n) {
   console.show_cursor(true);
 }
 
+void print_at(Console& console, int row, int col, std::string_view text) {
+  console.locate(row, col);
+  console.print(text);
+}
+
+void clear_rows_from(Console& console, int row, int count) {
+  console.locate(row, 1);
+  clear_rows(console, count);
+}
+
 void blank(Console& console, int row, int col, int count) {
   console.locate(row, col);
   put_run(console, ' ', count);

@@ -25,6 +25,12 @@ void centred_line(Console& console, std::string_view text);
 // With the cursor hidden, 79 blanks on each of n rows from the cursor's row down; the cursor
 // is shown again and ends at column 1 of the row below.
 void clear_rows(Console& console, int n);
+// Prints CP437 text at (row, col) in the current attribute.
+void print_at(Console& console, int row, int col, std::string_view text);
+
+// clear_rows from column 1 of `row`: rows row .. row + count - 1 are blanked.
+void clear_rows_from(Console& console, int row, int count);
+
 // `count` blanks at (row, col) in the current attribute; the cursor ends after them.
 void blank(Console& console, int row, int col, int count);
 // 79 blanks on `row`, without moving to a new row.
