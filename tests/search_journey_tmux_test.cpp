@@ -3,19 +3,12 @@
 // with its tasting; the set passes `winefile check` afterwards.
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <chrono>
-#include <cstdio>
 #include <filesystem>
-#include <functional>
-#include <sstream>
 #include <string>
-#include <thread>
-#include <vector>
 
 #include "platform/temp_dir.h"
+#include "tests/tmux_pane.h"
 
 namespace corklore {
 namespace {
@@ -24,98 +17,10 @@ namespace fs = std::filesystem;
 const std::string kBin = CORKLORE_BIN_DIR;
 const std::string kDemo = std::string(CORKLORE_BUILD_DIR) + "/share/corklore";
 
-struct Ran {
-  int status = -1;
-  std::string output;
-};
-
-Ran run(const std::string& command) {
-  Ran ran;
-  FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
-  if (!pipe) return ran;
-  char buffer[4096];
-  for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) ran.output.append(buffer, got);
-  const int status = ::pclose(pipe);
-  ran.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return ran;
-}
-
-std::string quoted(const std::string& text) {
-  std::string out = "'";
-  for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return out + "'";
-}
-
-// Columns of a pane line counted in characters (the frame is drawn in UTF-8).
-std::u32string code_points(const std::string& utf8) {
-  std::u32string out;
-  for (std::size_t i = 0; i < utf8.size();) {
-    const unsigned char c = static_cast<unsigned char>(utf8[i]);
-    const int extra = c < 0x80 ? 0 : c < 0xE0 ? 1 : c < 0xF0 ? 2 : 3;
-    char32_t cp = extra == 0 ? c : c & (0x3F >> extra);
-    for (int k = 1; k <= extra && i + k < utf8.size(); ++k) cp = (cp << 6) | (utf8[i + k] & 0x3F);
-    out += cp;
-    i += static_cast<std::size_t>(extra) + 1;
-  }
-  return out;
-}
-
-// CRKMAIN alone in a tmux server of its own.
-class Pane {
- public:
-  explicit Pane(const std::string& command) : socket_("corklore-search-" + std::to_string(::getpid())) {
-    run(tmux() + " -f /dev/null new-session -d -x 80 -y 25 -s main " + quoted(command));
-  }
-  ~Pane() { run(tmux() + " kill-server"); }
-  Pane(const Pane&) = delete;
-  Pane& operator=(const Pane&) = delete;
-
-  void type(const std::string& text) { run(tmux() + " send-keys -t main -l " + quoted(text)); }
-  void press(const std::string& key) { run(tmux() + " send-keys -t main " + key); }
-
-  std::vector<std::string> lines() {
-    std::vector<std::string> out;
-    std::istringstream text(run(tmux() + " capture-pane -p -t main").output);
-    for (std::string line; std::getline(text, line);) out.push_back(line);
-    out.resize(25);
-    return out;
-  }
-  // The characters at row, column (1-based).
-  std::u32string at(int row, int col, std::size_t length) {
-    std::u32string line = code_points(lines()[static_cast<std::size_t>(row - 1)]);
-    line.resize(80, U' ');
-    return line.substr(static_cast<std::size_t>(col - 1), length);
-  }
-  // Waits until `text` stands at row, column.
-  bool shows(int row, int col, const std::string& text) {
-    const std::u32string wanted = code_points(text);
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    for (;;) {
-      if (at(row, col, wanted.size()) == wanted) return true;
-      if (std::chrono::steady_clock::now() > until) return false;
-      std::this_thread::sleep_for(std::chrono::milliseconds(40));
-    }
-  }
-  // Waits until some line holds `text`.
-  bool shows_somewhere(const std::string& text) {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    for (;;) {
-      for (const auto& line : lines())
-        if (line.find(text) != std::string::npos) return true;
-      if (std::chrono::steady_clock::now() > until) return false;
-      std::this_thread::sleep_for(std::chrono::milliseconds(40));
-    }
-  }
-  std::string dump() {
-    std::string out;
-    for (const auto& line : lines()) out += line + "\n";
-    return out;
-  }
-
- private:
-  std::string tmux() const { return "tmux -L " + socket_; }
-  std::string socket_;
-};
+using tmux_test::Pane;
+using tmux_test::Ran;
+using tmux_test::run;
+using tmux_test::sh_quote;
 
 class SearchJourney : public ::testing::Test {
  protected:
@@ -132,7 +37,7 @@ class SearchJourney : public ::testing::Test {
   std::string drive() const { return root_.path() + "/b"; }
   std::string work() const { return root_.path() + "/run"; }
   std::string crkmain() const {
-    return "cd " + quoted(work()) + " && CORKLORE_DRIVE_B=" + quoted(drive()) + " ESCDELAY=25 " + quoted(kBin + "/CRKMAIN") +
+    return "cd " + sh_quote(work()) + " && CORKLORE_DRIVE_B=" + sh_quote(drive()) + " ESCDELAY=25 " + sh_quote(kBin + "/CRKMAIN") +
            "; echo ENDED $?; sleep 600";
   }
 
@@ -175,8 +80,8 @@ TEST_F(SearchJourney, SearchBrowseGroupTastingSaveAndFindAgain) {
   // Two wines of this producer, in vintage order; the next producer of its bucket ends it.
   search_by_producer(pane, "CHATEAU LA TOUR BLANCHE");
   ASSERT_TRUE(pane.shows(24, 10, kFullChoice)) << pane.dump();
-  EXPECT_EQ(pane.at(1, 26, 28), U"Wine  1  in File DEMO CELLAR");
-  EXPECT_EQ(pane.at(4, 28, 4), U"1982");
+  EXPECT_EQ(pane.at(1, 26, 28), "Wine  1  in File DEMO CELLAR");
+  EXPECT_EQ(pane.at(4, 28, 4), "1982");
   pane.type("f");
   ASSERT_TRUE(pane.shows(4, 28, "1990")) << pane.dump();
   pane.type("f");
@@ -211,25 +116,25 @@ TEST_F(SearchJourney, SearchBrowseGroupTastingSaveAndFindAgain) {
   ASSERT_TRUE(pane.shows(23, 21, "Review the Inventory Form? (Y/N): ")) << pane.dump();
   pane.type("n");
   ASSERT_TRUE(pane.shows(22, 21, "Choices: (P)rint, Mar(K), (B)acK, (F)orward,")) << pane.dump();
-  EXPECT_EQ(pane.at(1, 26, 28), U"Wine  1  in File DEMO CELLAR");
+  EXPECT_EQ(pane.at(1, 26, 28), "Wine  1  in File DEMO CELLAR");
 
   // A new search finds it again, its tasting on disk.
   pane.type("c");
   search_by_producer(pane, "CHATEAU LA TOUR BLANCHE");
   ASSERT_TRUE(pane.shows(24, 10, kFullChoice)) << pane.dump();
-  EXPECT_EQ(pane.at(4, 28, 4), U"1982");
+  EXPECT_EQ(pane.at(4, 28, 4), "1982");
   pane.type("t");
   ASSERT_TRUE(pane.shows(23, 10, "(E)dit, (P)rint, (I)nventory, ")) << pane.dump();
-  EXPECT_EQ(pane.at(9, 57, 4), U"Full");
+  EXPECT_EQ(pane.at(9, 57, 4), "Full");
 
   pane.type("m");
   ASSERT_TRUE(pane.shows(19, 25, "Select a number from 1 to 7:")) << pane.dump();
   pane.type("7");
   ASSERT_TRUE(pane.shows(10, 35, "DON'T FORGET")) << pane.dump();
   pane.type("n");
-  ASSERT_TRUE(pane.shows_somewhere("ENDED 0")) << pane.dump();
+  ASSERT_TRUE(pane.shows_anywhere("ENDED 0")) << pane.dump();
 
-  const Ran check = run(quoted(kBin + "/winefile") + " check " + quoted(drive() + "/DEMO"));
+  const Ran check = run(sh_quote(kBin + "/winefile") + " check " + sh_quote(drive() + "/DEMO"));
   EXPECT_EQ(check.status, 0) << check.output;
 }
 

@@ -2,19 +2,17 @@
 // reading the pane. Wine files are made by `winefile`.
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
+#include <cctype>
 #include <chrono>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <functional>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "shell/shell_fixtures.h"
+#include "tests/tmux_pane.h"
 
 namespace corklore {
 namespace {
@@ -23,120 +21,10 @@ namespace fs = std::filesystem;
 const std::string kBin = CORKLORE_BIN_DIR;
 const std::string kSource = CORKLORE_SOURCE_DIR;
 
-// Output of a shell command, and its exit status.
-struct Ran {
-  int status;
-  std::string output;
-};
-Ran run(const std::string& command) {
-  Ran ran{-1, ""};
-  FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
-  if (!pipe) return ran;
-  char buffer[4096];
-  std::size_t got;
-  while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) ran.output.append(buffer, got);
-  int status = ::pclose(pipe);
-  ran.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return ran;
-}
-
-std::string sh_quote(const std::string& text) {
-  std::string out = "'";
-  for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return out + "'";
-}
-
-// A pane line as code points, so that columns count characters, not UTF-8 bytes.
-std::u32string decode(const std::string& utf8) {
-  std::u32string out;
-  for (std::size_t i = 0; i < utf8.size();) {
-    unsigned char c = static_cast<unsigned char>(utf8[i]);
-    int extra = c < 0x80 ? 0 : c < 0xE0 ? 1 : c < 0xF0 ? 2 : 3;
-    char32_t cp = extra == 0 ? c : c & (0x3F >> extra);
-    for (int k = 1; k <= extra && i + k < utf8.size(); ++k) cp = (cp << 6) | (utf8[i + k] & 0x3F);
-    out += cp;
-    i += static_cast<std::size_t>(extra) + 1;
-  }
-  return out;
-}
-std::string encode(const std::u32string& text) {
-  std::string out;
-  for (char32_t cp : text) {
-    if (cp < 0x80) {
-      out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-      out += static_cast<char>(0xC0 | (cp >> 6));
-      out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-      out += static_cast<char>(0xE0 | (cp >> 12));
-      out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-  }
-  return out;
-}
-
-// One program in a detached tmux session of its own (a private server socket), 80x25.
-class Pane {
- public:
-  explicit Pane(const std::string& command) : socket_("corklore-shell-" + std::to_string(::getpid()) + "-" + std::to_string(++count_)) {
-    run(tmux() + " -f /dev/null new-session -d -x 80 -y 25 -s main " + sh_quote(command));
-  }
-  ~Pane() { run(tmux() + " kill-server"); }
-
-  void type(const std::string& literal) { run(tmux() + " send-keys -t main -l " + sh_quote(literal)); }
-  void press(const std::string& key_name) { run(tmux() + " send-keys -t main " + key_name); }
-
-  std::vector<std::string> lines() {
-    std::vector<std::string> out;
-    std::istringstream text(run(tmux() + " capture-pane -p -t main").output);
-    for (std::string line; std::getline(text, line);) out.push_back(line);
-    out.resize(25);
-    return out;
-  }
-  // The text at row, column (1-based) of the pane, `length` characters.
-  std::string at(int row, int col, int length) {
-    std::u32string line = decode(lines()[static_cast<std::size_t>(row - 1)]);
-    line.resize(80, U' ');
-    return encode(line.substr(static_cast<std::size_t>(col - 1), static_cast<std::size_t>(length)));
-  }
-  std::string row(int row) { return lines()[static_cast<std::size_t>(row - 1)]; }
-  bool bell() { return run(tmux() + " display -p -t main '#{window_bell_flag}'").output.starts_with("1"); }
-  void clear_bell() { run(tmux() + " kill-session -C -t main"); }
-
-  // Waits until `text` stands at row, column; false if it never does.
-  bool shows(int row, int col, const std::string& text, std::chrono::milliseconds limit = std::chrono::seconds(10)) {
-    return wait([&] { return at(row, col, static_cast<int>(decode(text).size())) == text; }, limit);
-  }
-  // Waits until some row holds `text`.
-  bool shows_anywhere(const std::string& text, std::chrono::milliseconds limit = std::chrono::seconds(10)) {
-    return wait(
-        [&] {
-          for (const auto& line : lines())
-            if (line.find(text) != std::string::npos) return true;
-          return false;
-        },
-        limit);
-  }
-  std::string dump() {
-    std::string out;
-    for (const auto& line : lines()) out += line + "\n";
-    return out;
-  }
-
- private:
-  std::string tmux() const { return "tmux -L " + socket_; }
-  static bool wait(const std::function<bool()>& ready, std::chrono::milliseconds limit) {
-    auto until = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < until) {
-      if (ready()) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(40));
-    }
-    return ready();
-  }
-  std::string socket_;
-  static inline int count_ = 0;
-};
+using tmux_test::Pane;
+using tmux_test::Ran;
+using tmux_test::run;
+using tmux_test::sh_quote;
 
 std::vector<std::string> read_crlf_lines(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
