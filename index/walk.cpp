@@ -72,8 +72,9 @@ WalkState start_walk(int index, const WalkCriteria& criteria, int record_limit) 
       walk.type_fixed = given(criteria.type);
       walk.country_fixed = given(criteria.country);
       if (!walk.type_fixed && !walk.country_fixed) break;
-      int type = walk.type_fixed ? type_number(trim_right(criteria.type)) : 1;
-      int country = walk.country_fixed ? country_number(trim_right(criteria.country)) : 1;
+      // A criterion is compared as it was typed, like a wine's field: "RED " is no type name.
+      int type = walk.type_fixed ? type_number(criteria.type) : 1;
+      int country = walk.country_fixed ? country_number(criteria.country) : 1;
       walk.current_bucket = type_country_bucket(type, country);
       if (walk.type_fixed && walk.country_fixed) {
         walk.end_bucket = walk.current_bucket;

@@ -156,6 +156,11 @@ TEST_F(TypeCountryWalkTest, EveryShapeOfTheWalk) {
   EXPECT_EQ(walk_with("RED", "SPAIN"), (std::vector<Visit>{{red_spain, 265}}));
   EXPECT_EQ(walk_with("WHITE", "FRANCE"), (std::vector<Visit>{}));
   EXPECT_EQ(walk_with("ROSE", ""), (std::vector<Visit>{{rose_usa, 282}}));  // empty start bucket: moves on
+  // A criterion is a name only as typed or padded to the field's width: "RED " is an OTHER type,
+  // "SPAIN " an OTHER country.
+  EXPECT_EQ(walk_with("RED      ", "SPAIN"), (std::vector<Visit>{{red_spain, 265}}));
+  EXPECT_EQ(walk_with("RED ", ""), (std::vector<Visit>{{other_spain, 305}}));
+  EXPECT_EQ(walk_with("", "SPAIN "), (std::vector<Visit>{{red_chile, 270}}));
   EXPECT_EQ(walk_with("", ""), (std::vector<Visit>{{red_france, 261}, {red_spain, 265}, {red_chile, 270},
                                                    {white_spain, 275}, {rose_usa, 282}, {other_spain, 305}}));
 }
