@@ -232,8 +232,9 @@ TEST_F(RecordViewTest, DeletingTheHighestAndThenAMiddleWine) {
   EXPECT_EQ(inventory_record(13), std::string(kHeaderSize, '0') + record13.substr(kHeaderSize));
   expect_sound_set();
 
-  script(console_, "7|DD");
+  script(console_, "7|KDD");  // marked first: the number stays in the marked list
   run_search_until_script_ends();
+  EXPECT_EQ(state_.marked, std::vector<int>{7});
   EXPECT_EQ(int_record(".WPO", kWineCountEntry), 11);
   EXPECT_EQ(int_record(".WPO", kHighestNumberEntry), 12);  // a middle number leaves it
   EXPECT_EQ(int_record(".WAV", 1), 3);
@@ -255,6 +256,16 @@ TEST_F(RecordViewTest, ForwardAfterADeleteAndBackPassingOverIt) {
   run_search_until_script_ends();
   EXPECT_EQ(shown_, (std::vector<int>{3, 10, 13, 7, 1, 13}));
   expect_sound_set();
+}
+
+TEST_F(RecordViewTest, BackAtTheSecondDialogToAWineDeletedMeanwhile) {
+  // BAROLO is the only BA wine: deleted, Forward ends the search; B finds it deleted with no
+  // earlier wine, so the screen is cleared and the after-delete choices are given.
+  script(console_, criteria("1|BA|") + "DD" + "F" + "B");
+  run_search_until_script_ends();
+  EXPECT_EQ(shown_, std::vector<int>{3});
+  EXPECT_EQ(row(22), std::string(20, ' ') + "CHOICES: (B)ack, (F)orward, (C)hange search,");
+  EXPECT_EQ(row(23), std::string(20, ' ') + "(M)ain menu:");
 }
 
 TEST_F(RecordViewTest, DeleteAnsweredWithAnotherKeyKeepsTheWine) {
