@@ -34,7 +34,10 @@ constexpr int kEndingSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
 struct OpenTerminal {
   volatile std::sig_atomic_t armed = 0;
   volatile std::sig_atomic_t resized = 0;
+  // The terminal's settings are put back through the input, the leaving sequence written to the
+  // output: standard input may well be open for reading only (`CRKMAIN < /dev/tty`).
   int fd = -1;
+  int out_fd = -1;
   termios saved{};
   int wake_read = -1;
   int wake_write = -1;
@@ -60,7 +63,7 @@ void write_quietly(int fd, const char* bytes, std::size_t length) {
 void restore_terminal_now() {
   if (!open_terminal.armed) return;
   open_terminal.armed = 0;
-  write_quietly(open_terminal.fd, kLeave, sizeof kLeave - 1);
+  write_quietly(open_terminal.out_fd, kLeave, sizeof kLeave - 1);
   ::tcsetattr(open_terminal.fd, TCSANOW, &open_terminal.saved);
 }
 
@@ -219,6 +222,7 @@ TerminalConsole::TerminalConsole(int input, int output, const termios& saved, Te
   OpenTerminal& t = open_terminal;
   t.in_use = true;
   t.fd = input_;
+  t.out_fd = output_;
   t.saved = saved;
   t.wake_read = wake[0];
   t.wake_write = wake[1];
@@ -265,6 +269,7 @@ void TerminalConsole::restore() {
   ::close(wake_read);
   ::close(wake_write);
   t.fd = -1;
+  t.out_fd = -1;
   t.in_use = false;
 }
 

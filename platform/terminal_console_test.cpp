@@ -1,9 +1,96 @@
 #include "platform/terminal_console.h"
 
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+#include <utmp.h>
+
 #include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "platform/vt_replay.h"
 
 namespace corklore {
 namespace {
+
+// What a pseudo-terminal shows and how its modes stand after a short program ran on it with
+// its standard input opened on the terminal for reading only (as `CRKMAIN < /dev/tty` does).
+struct ReadOnlyInputRun {
+  std::string output;
+  int status = -1;
+  bool modes_restored = false;
+};
+
+ReadOnlyInputRun run_with_read_only_input() {
+  ReadOnlyInputRun run;
+  int master = -1, terminal_side = -1;
+  winsize size{};
+  size.ws_row = 25;
+  size.ws_col = 80;
+  if (::openpty(&master, &terminal_side, nullptr, nullptr, &size) != 0) return run;
+  termios before{};
+  ::tcgetattr(terminal_side, &before);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::close(master);
+    ::login_tty(terminal_side);
+    const int read_only = ::open(::ttyname(STDOUT_FILENO), O_RDONLY | O_NOCTTY);
+    if (read_only < 0 || ::dup2(read_only, STDIN_FILENO) < 0) ::_exit(120);
+    ::close(read_only);
+    ::setenv("TERM", "xterm-256color", 1);
+    const int status = run_on_terminal([](Console& c) {
+      c.locate(3, 5);
+      c.print("drawn");
+      c.present();
+      return 7;
+    });
+    ::_exit(status);
+  }
+  // The test holds the terminal side open too, so the end of the program shows as its exit,
+  // not as the end of the output: read until it has exited and nothing more is waiting.
+  int status = 0;
+  bool ended = false;
+  for (;;) {
+    pollfd fd{master, POLLIN, 0};
+    if (::poll(&fd, 1, 20) > 0) {
+      char buffer[4096];
+      const ssize_t n = ::read(master, buffer, sizeof buffer);
+      if (n <= 0) break;
+      run.output.append(buffer, static_cast<std::size_t>(n));
+      continue;
+    }
+    if (ended) break;
+    const pid_t waited = ::waitpid(pid, &status, WNOHANG);
+    ended = waited == pid || waited < 0;
+  }
+  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  termios after{};
+  ::tcgetattr(terminal_side, &after);
+  run.modes_restored = before.c_iflag == after.c_iflag && before.c_oflag == after.c_oflag &&
+                       before.c_lflag == after.c_lflag &&
+                       std::memcmp(before.c_cc, after.c_cc, sizeof before.c_cc) == 0;
+  ::close(master);
+  ::close(terminal_side);
+  return run;
+}
+
+TEST(TerminalRestore, ReadOnlyStandardInputStillGetsTheTerminalBack) {
+  const ReadOnlyInputRun run = run_with_read_only_input();
+  EXPECT_EQ(run.status, 7);
+  EXPECT_TRUE(run.modes_restored);
+  VtReplay vt;
+  vt.apply(run.output);
+  EXPECT_NE(run.output.find("drawn"), std::string::npos) << "the program drew on the terminal";
+  EXPECT_FALSE(vt.alternate_screen()) << "the user's own screen is back";
+  EXPECT_TRUE(vt.cursor_visible());
+  EXPECT_TRUE(vt.autowrap());
+}
 
 TEST(TerminalSettings, EscDelayGivesTheEscapeTimeout) {
   struct Case {
