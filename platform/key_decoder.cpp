@@ -214,6 +214,9 @@ void KeyDecoder::ground(unsigned char b, std::vector<Key>& out) {
   if (b == kEsc) { state_ = State::kEscape; return; }
   if (b == 0x00) { out.push_back(keys::extended(3)); return; }  // CTRL-@, as the PC reports it
   if (b == 0x7F || b == 0x08) { out.push_back(keys::kBackspace); return; }
+  // Some terminals send the keypad's Enter as a line feed (tmux in numeric keypad mode does):
+  // it is the PC's Enter all the same.
+  if (b == '\n') { out.push_back(keys::kReturn); return; }
   if (b < 0x80) {
     bool drop = after_escape_;
     after_escape_ = false;

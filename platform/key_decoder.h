@@ -2,7 +2,8 @@
 // Turns the bytes a terminal sends for the keyboard into PC key texts.
 //
 // Plain keys arrive as themselves (control characters included, so CTRL-Q, CTRL-S and
-// CTRL-C are ordinary keys); Backspace (127 or 8) becomes 8 and Enter 13. The escape
+// CTRL-C are ordinary keys); Backspace (127 or 8) becomes 8 and Enter 13, whether it comes as
+// a carriage return or, from the keypad of some terminals, a line feed. The escape
 // sequences that terminals send for the cursor block, the editing keys and F1-F10 become a
 // zero followed by the PC scan code; the numeric keypad in application mode gives its digits.
 // Typed characters that code page 437 has become their CP437 codes; the others are dropped.

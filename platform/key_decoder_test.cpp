@@ -46,7 +46,7 @@ const std::vector<Case> kPlainKeys = {
     {"CTRL-Z is just a key", "\x1a", {"\x1a"}},
     {"CTRL-backslash is just a key", "\x1c", {"\x1c"}},
     {"Tab", "\t", {"\t"}},
-    {"line feed stays CTRL-J", "\n", {"\n"}},
+    {"keypad Enter as a line feed (tmux) is Enter", "\n", {keys::kReturn}},
     {"CTRL-@ as the PC reports it", std::string(1, '\0'), {keys::extended(3)}},
     {"several at once", "ab\r", {"a", "b", keys::kReturn}},
 };
