@@ -57,7 +57,7 @@ TEST(EnterDate, KeyScripts) {
       {"backspace in the month starts over", "1<" "|", ""},
       {"backspace first starts over", "<" "070486|", "07/04/86"},
       {"backspace in the year starts over", "12258<" "010187|", "01/01/87"},
-      {"backspace after the year starts over", "12258" "6" "|", "12/25/86"},
+      {"backspace at the confirmation enters again", "122586<" "010187|", "01/01/87"},
       {"return after one month digit is ignored", "1|225" "86|", "12/25/86"},
       {"return first in the day is ignored", "12|2586|", "12/25/86"},
       {"return first in the year is ignored", "1225|86|", "12/25/86"},
