@@ -11,23 +11,9 @@
 namespace corklore::testing_search {
 namespace {
 
-// Producer order: 138 BODEGAS ALTA 8; 141 CASA NOVA 12; 142 CHATEAU ANDRON 10, 7,
-// CHATEAU MARSAN 1, CLOS DU PUY 13; 143 CONTI 3; 148 DOMAINE FOREST 4, DOMAINE VERNAY 2; ...
-const std::vector<FixtureWine> kCellar = {
-    {"BORDEAUX", "CHATEAU MARSAN", "1982", "RED", "FRANCE", "PAUILLAC"},         // 1
-    {"BURGUNDY", "DOMAINE VERNAY", "1990", "RED", "FRANCE", "COTE DE NUITS"},   // 2
-    {"BAROLO", "CONTI", "1985", "RED", "ITALY", "PIEDMONT"},                    // 3
-    {"CHABLIS", "DOMAINE FOREST", "1992", "WHITE", "FRANCE", "BURGUNDY"},       // 4
-    {"CHAMPAGNE", "MAISON ROCHE", "NV", "SPARKLING", "FRANCE", "REIMS"},        // 5
-    {"CABERNET SAUVIGNON", "HILL CREST", "1985", "RED", "USA", "NAPA VALLEY"},  // 6
-    {"BORDEAUX", "CHATEAU ANDRON", "1985", "RED", "FRANCE", "MEDOC"},           // 7
-    {"RIOJA", "BODEGAS ALTA", "1987", "RED", "SPAIN", "RIOJA ALTA"},            // 8
-    {"CHARDONNAY", "HILL CREST", "1991", "WHITE", "USA", "SONOMA"},             // 9
-    {"BEAUJOLAIS", "CHATEAU ANDRON", "1991", "RED", "FRANCE", "BEAUJOLAIS"},    // 10
-    {"PORT", "QUINTA DO MAR", "NV", "OTHER", "PORTUGAL", "DOURO"},              // 11
-    {"CAVA", "CASA NOVA", "NV", "SPARKLING", "SPAIN", "PENEDES"},               // 12
-    {"BERGERAC", "CLOS DU PUY", "1989", "RED", "FRANCE", "DORDOGNE"},           // 13
-};
+// The shared cellar in Producer order: 138 BODEGAS ALTA 8; 141 CASA NOVA 12; 142 CHATEAU
+// ANDRON 10, 7, CHATEAU MARSAN 1, CLOS DU PUY 13; 143 CONTI 3; 148 DOMAINE FOREST 4,
+// DOMAINE VERNAY 2; ...
 
 const std::string kFullChoiceRow23 = std::string(9, ' ') + "(E)dit, (P)rint, (T)asting notes, (D)elete, Mar(K),";
 const std::string kFullChoiceRow24 = std::string(9, ' ') + "(B)ack, (F)orward, (C)hange search, (M)ain menu:";

@@ -79,6 +79,23 @@ struct FixtureWine {
   std::string appellation, producer, vintage, type, country, region;
 };
 
+// Thirteen wines, numbered 1..13, the cellar the search and record-view tests share.
+inline const std::vector<FixtureWine> kCellar = {
+    {"BORDEAUX", "CHATEAU MARSAN", "1982", "RED", "FRANCE", "PAUILLAC"},               // 1
+    {"BURGUNDY", "DOMAINE VERNAY", "1990", "RED", "FRANCE", "COTE DE NUITS"},         // 2
+    {"BAROLO", "CONTI", "1985", "RED", "ITALY", "PIEDMONT"},                          // 3
+    {"CHABLIS", "DOMAINE FOREST", "1992", "WHITE", "FRANCE", "BURGUNDY"},             // 4
+    {"CHAMPAGNE", "MAISON ROCHE", "NV", "SPARKLING", "FRANCE", "REIMS"},              // 5
+    {"CABERNET SAUVIGNON", "HILL CREST", "1985", "RED", "USA", "NAPA VALLEY"},        // 6
+    {"BORDEAUX", "CHATEAU ANDRON", "1985", "RED", "FRANCE", "MEDOC"},                 // 7
+    {"RIOJA", "BODEGAS ALTA", "1987", "RED", "SPAIN", "RIOJA ALTA"},                  // 8
+    {"CHARDONNAY", "HILL CREST", "1991", "WHITE", "USA", "SONOMA"},                   // 9
+    {"BEAUJOLAIS", "CHATEAU ANDRON", "1991", "RED", "FRANCE", "BEAUJOLAIS"},          // 10
+    {"PORT", "QUINTA DO MAR", "NV", "OTHER", "PORTUGAL", "DOURO"},                    // 11
+    {"CAVA", "CASA NOVA", "NV", "SPARKLING", "SPAIN", "PENEDES"},                     // 12
+    {"BERGERAC", "CLOS DU PUY", "1989", "RED", "FRANCE", "DORDOGNE"},                 // 13
+};
+
 class SearchFixture : public ::testing::Test {
  protected:
   static constexpr const char* kBase = "TEST";

@@ -10,27 +10,11 @@
 namespace corklore::testing_search {
 namespace {
 
-// Thirteen wines. Orders they stand in (by number):
+// The shared thirteen-wine cellar. Orders they stand in (by number):
 //   Appellation  bucket 6: 3 BAROLO, 10 BEAUJOLAIS, 13 BERGERAC; 8: 7, 1 BORDEAUX; 9: 2 BURGUNDY;
 //                11: 6 CABERNET, 12 CAVA; 12: 4 CHABLIS, 5 CHAMPAGNE, 9 CHARDONNAY; 78: 11; 87: 8
 //   Producer     bucket 142: 10, 7 CHATEAU ANDRON, 1 CHATEAU MARSAN, 13 CLOS DU PUY; ...
 //   Vintage      NV: 12 CAVA, 5 CHAMPAGNE, 11 PORT
-const std::vector<FixtureWine> kCellar = {
-    {"BORDEAUX", "CHATEAU MARSAN", "1982", "RED", "FRANCE", "PAUILLAC"},               // 1
-    {"BURGUNDY", "DOMAINE VERNAY", "1990", "RED", "FRANCE", "COTE DE NUITS"},         // 2
-    {"BAROLO", "CONTI", "1985", "RED", "ITALY", "PIEDMONT"},                          // 3
-    {"CHABLIS", "DOMAINE FOREST", "1992", "WHITE", "FRANCE", "BURGUNDY"},             // 4
-    {"CHAMPAGNE", "MAISON ROCHE", "NV", "SPARKLING", "FRANCE", "REIMS"},              // 5
-    {"CABERNET SAUVIGNON", "HILL CREST", "1985", "RED", "USA", "NAPA VALLEY"},        // 6
-    {"BORDEAUX", "CHATEAU ANDRON", "1985", "RED", "FRANCE", "MEDOC"},                 // 7
-    {"RIOJA", "BODEGAS ALTA", "1987", "RED", "SPAIN", "RIOJA ALTA"},                  // 8
-    {"CHARDONNAY", "HILL CREST", "1991", "WHITE", "USA", "SONOMA"},                   // 9
-    {"BEAUJOLAIS", "CHATEAU ANDRON", "1991", "RED", "FRANCE", "BEAUJOLAIS"},          // 10
-    {"PORT", "QUINTA DO MAR", "NV", "OTHER", "PORTUGAL", "DOURO"},                    // 11
-    {"CAVA", "CASA NOVA", "NV", "SPARKLING", "SPAIN", "PENEDES"},                     // 12
-    {"BERGERAC", "CLOS DU PUY", "1989", "RED", "FRANCE", "DORDOGNE"},                 // 13
-};
-
 const std::vector<int> kAppellationOrder = {3, 10, 13, 7, 1, 2, 6, 12, 4, 5, 9, 11, 8};
 
 class WineSearchTest : public SearchFixture {
