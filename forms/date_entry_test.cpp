@@ -73,7 +73,9 @@ TEST(EnterDate, KeyScripts) {
     EXPECT_EQ(c.keys_left(), 0u);
     EXPECT_EQ(c.beeps(), 0);
     expect_prompt_rows_blank(c.screen());
-    if (!tc.date.empty()) EXPECT_EQ(at(c.screen(), kRow, kCol, 8), tc.date);
+    if (!tc.date.empty()) {
+      EXPECT_EQ(at(c.screen(), kRow, kCol, 8), tc.date);
+    }
   }
 }
 

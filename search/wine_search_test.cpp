@@ -115,7 +115,9 @@ TEST_P(WalkTest, ShowsTheMatchesInOrderThenTheSecondDialog) {
   run_search_until_script_ends();
   EXPECT_EQ(shown_, c.shown);
   EXPECT_EQ(row(22), std::string(20, ' ') + "Wine not found. CHOICES: (B)ack,");
-  if (c.reads >= 0) EXPECT_EQ(state_.files->inventory_reads() - reads_before, c.reads);
+  if (c.reads >= 0) {
+    EXPECT_EQ(state_.files->inventory_reads() - reads_before, c.reads);
+  }
   // Only shown wines cost a tasting read.
   EXPECT_EQ(state_.files->tasting_reads(), static_cast<long>(c.shown.size()));
 }
