@@ -251,6 +251,10 @@ class RealDisk : public Disk {
     Fd dir_fd = open_directory(dir);
     bool created = false;
     int fd = ::openat(dir_fd.get(), name.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
+    // A write-protected file (or a read-only file system) still reads, as a write-protected
+    // disk does: reading works and the first write fails with a DiskError.
+    if (fd < 0 && (errno == EACCES || errno == EROFS || errno == EPERM))
+      fd = ::openat(dir_fd.get(), name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0 && errno == ENOENT && create) {
       fd = ::openat(dir_fd.get(), name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
       created = fd >= 0;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -179,6 +180,51 @@ TEST_F(RealDiskTest, UnreadableDirectoryFailsOpenFiles) {
   std::string out(4, ' ');
   EXPECT_THROW(file->read(0, out, ' '), DiskError);
   fs::permissions(dir.path(), fs::perms::owner_all);
+}
+
+// Runs `body` in a child process as an ordinary user (nobody), so permission bits bind even
+// when the tests run as the superuser; true when the child ended with status 0.
+bool as_ordinary_user(const std::function<int()>& body) {
+  const pid_t child = ::fork();
+  if (child == 0) {
+    if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(90);
+    int status = 91;
+    try {
+      status = body();
+    } catch (...) {
+      status = 92;
+    }
+    ::_exit(status);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+TEST_F(RealDiskTest, WriteProtectedRecordFileReadsAndRefusesWrites) {
+  {
+    auto file = disk->open_record_file(dir.path(), "DATA.W", 4, true);
+    file->write(0, std::string("ABCD"));
+  }
+  fs::permissions(dir.path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                  fs::perms::others_read | fs::perms::others_exec);
+  fs::permissions(dir.path() + "/DATA.W", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  const std::string path = dir.path();
+  EXPECT_TRUE(as_ordinary_user([&] {
+    auto file = make_real_disk()->open_record_file(path, "DATA.W", 4, true);
+    std::string out(4, ' ');
+    file->read(0, out, ' ');
+    if (out != "ABCD") return 1;
+    try {
+      file->write(0, std::string("WXYZ"));
+    } catch (const DiskError&) {
+      return 0;  // the write is refused like a write-protected disk's
+    }
+    return 2;
+  }));
+  std::string out(4, ' ');
+  disk->open_record_file(dir.path(), "DATA.W", 4, false)->read(0, out, ' ');
+  EXPECT_EQ(out, "ABCD");
 }
 
 // --- the fault-injecting disk ---
