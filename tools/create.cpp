@@ -8,7 +8,16 @@ namespace corklore {
 
 namespace {
 constexpr const char* kSetSuffixes[] = {".WNA", ".W", ".WA", ".WPO", ".WAV", ".W0"};
+
+// Start-up lists a drive's wine files by the name before the first dot, and the name is typed
+// in the field editor, which drops the double quote; the file system's names are not in code
+// page 437 beyond plain ASCII. Other names would make a set that the program never finds.
+bool start_up_can_reach(const std::string& base_name) {
+  for (unsigned char c : base_name)
+    if (c < 0x20 || c > 0x7E || c == '.' || c == '"') return false;
+  return true;
 }
+}  // namespace
 
 ControlSettings new_set_settings(const NewSetOptions& options) {
   ControlSettings settings;
@@ -40,6 +49,9 @@ void create_wine_file(Disk& disk, const std::string& directory, const std::strin
   if (base_name.empty() || base_name.size() > static_cast<std::size_t>(kMaxBaseNameLength) ||
       !WineFileSet::is_valid_base_name(base_name))
     throw CreateError("a wine file's name is 1 to 8 characters, without \"/\"; \"" + base_name + "\" is not one");
+  if (!start_up_can_reach(base_name))
+    throw CreateError("a wine file's name is plain letters, digits, blanks and punctuation, without \".\" or "
+                      "a double quote, or Corklore cannot list or type it; \"" + base_name + "\" is not one");
   if (const std::string fault = title_fault(options.title); !fault.empty()) throw CreateError(fault);
   for (const char* suffix : kSetSuffixes) {
     const std::string name = disk.resolve_case(directory, base_name + suffix);

@@ -96,5 +96,19 @@ TEST(CreateWineFile, RefusesTitlesAndNamesTheFilesCannotHold) {
   EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
 }
 
+// Start-up lists a drive's wine files by the name before the first dot and takes the name typed
+// in the field editor (no double quote, code page 437 from the keyboard): a set whose name it
+// could not list or type would be lost to the program.
+TEST(CreateWineFile, RefusesNamesStartUpCannotListOrType) {
+  TempDir dir;
+  auto disk = make_real_disk();
+  for (const std::string bad : std::vector<std::string>{"A.B", "CELLAR.", "A\"B", "CAF\xC3\x89", "A\tB"})
+    EXPECT_THROW(create_wine_file(*disk, dir.path(), bad, titled("T")), CreateError) << bad;
+  EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+
+  for (const std::string good : std::vector<std::string>{"A B", "WINE-86", "X_1"})
+    EXPECT_NO_THROW(create_wine_file(*disk, dir.path(), good, titled("T"))) << good;
+}
+
 }  // namespace
 }  // namespace corklore
