@@ -82,7 +82,8 @@ ImportSummary import_wines(Disk& disk, const std::string& directory, const std::
   if (first - 1 + count > kMaxWineNumber)
     throw ImportError(0, 0, "",
                       "the wine file's records run to " + std::to_string(first - 1) + "; " + std::to_string(count) +
-                          " more wines would need numbers beyond " + std::to_string(kMaxWineNumber));
+                          (count == 1 ? " more wine would need a number beyond " : " more wines would need numbers beyond ") +
+                          std::to_string(kMaxWineNumber));
   if (count == 0) return {};
 
   ChainHeads heads;

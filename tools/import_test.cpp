@@ -248,6 +248,12 @@ TEST_F(ImportTest, NoNumbersBeyond9999) {
   }
   EXPECT_TRUE(all_bytes() == before);
   EXPECT_EQ(import(kKeys + "\nBORDEAUX,A,1985,RED,FRANCE,MEDOC\n").first_number, 9999);
+  try {
+    import(kKeys + "\nBORDEAUX,C,1985,RED,FRANCE,MEDOC\n");
+    ADD_FAILURE() << "imported a wine number 10000";
+  } catch (const ImportError& e) {
+    EXPECT_EQ(std::string(e.what()), "the wine file's records run to 9999; 1 more wine would need a number beyond 9999");
+  }
   expect_sound();
 }
 
