@@ -22,7 +22,7 @@ ImportError row_fault(const csv::Record& row, const ColumnMap& columns, const Wi
   int f = fault.field;
   std::string message = fault.message;
   if (f == kColourCodeField) {
-    const std::string type = cp437::to_utf8(wine[field::kType]);
+    const std::string type = shown_in_message(cp437::to_utf8(wine[field::kType]));
     if (!columns.has(f)) {
       f = field::kType;
       message = "the type \"" + type + "\" does not tell the colour; add a color_code column: 1 (red), 2 (white) "
@@ -35,7 +35,7 @@ ImportError row_fault(const csv::Record& row, const ColumnMap& columns, const Wi
   if (f != fault.field || value.empty()) return ImportError(row.line, columns.column_of_field[f],
                                                              std::string(kColumnNames[f]), message);
   return ImportError(row.line, columns.column_of_field[f], std::string(kColumnNames[f]),
-                     "\"" + value + "\" " + message);
+                     "\"" + shown_in_message(value) + "\" " + message);
 }
 
 }  // namespace

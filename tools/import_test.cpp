@@ -172,6 +172,8 @@ TEST_F(ImportTest, TheFirstBadRowIsReportedAndNothingIsImported) {
       {"impossible date", kKeys + ",tasting_date\n" + good + ",02/30/99\n", 2, 7,
        "\"02/30/99\" must be a date MM/DD/YY (month 01-12, a day that month has)"},
       {"too wide", kKeys + ",bin\n" + good + ",A1234\n", 2, 7, "\"A1234\" is 5 characters long; the field holds 4"},
+      {"far too wide", kKeys + ",food\n" + good + "," + std::string(100000, 'F') + "\n", 2, 7,
+       "\"" + std::string(40, 'F') + "...\" is 100000 characters long; the field holds 40"},
       {"accent too wide", kKeys + ",rating\n" + good + ",\xC3\xA9\xC3\xA9\xC3\xA9\n", 2, 7,
        "\"\xC3\xA9\xC3\xA9\xC3\xA9\" is 3 characters long; the field holds 2"},
       {"not in the code page", kKeys + "\nC\xC3\x94TE-R\xC3\x94TIE,X,1990,RED,FRANCE,RHONE\n", 2, 1,

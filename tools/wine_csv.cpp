@@ -52,7 +52,28 @@ std::optional<char32_t> small_letter_of(char32_t cp) {
   return std::nullopt;
 }
 
+constexpr std::size_t kLongestShownValue = 40;
+
 }  // namespace
+
+std::string shown_in_message(std::string_view utf8) {
+  std::string shown;
+  std::size_t characters = 0;
+  for (std::size_t i = 0; i < utf8.size(); ++characters) {
+    if (characters == kLongestShownValue) return shown + "...";
+    const std::size_t start = i;
+    const auto cp = decode_utf8(utf8, i);
+    if (!cp) {
+      shown += '?';
+      ++i;
+    } else if (*cp < 0x20 || (*cp >= 0x7F && *cp < 0xA0)) {
+      shown += '?';
+    } else {
+      shown.append(utf8.substr(start, i - start));
+    }
+  }
+  return shown;
+}
 
 ColumnMap read_header(const csv::Record& header) {
   ColumnMap map;
@@ -63,8 +84,8 @@ ColumnMap read_header(const csv::Record& header) {
     for (int f = 0; f <= kColourCodeField; ++f)
       if (name == kColumnNames[f]) field = f;
     if (field < 0)
-      throw CsvInputError(header.line, position, header.fields[k],
-                          "unknown column \"" + header.fields[k] + "\"");
+      throw CsvInputError(header.line, position, shown_in_message(header.fields[k]),
+                          "unknown column \"" + shown_in_message(header.fields[k]) + "\"");
     if (field > 0 && map.column_of_field[field] != 0)
       throw CsvInputError(header.line, position, name, "the column " + name + " appears twice");
     if (field > 0) map.column_of_field[field] = position;

@@ -43,6 +43,10 @@ struct ColumnMap {
   bool has(int field) const { return column_of_field[field] != 0; }
 };
 
+// A value of the input as a message quotes it: bytes that are no UTF-8 and control characters
+// become "?", and a value longer than 40 characters is cut there and ends in "...".
+std::string shown_in_message(std::string_view utf8);
+
 // Reads the header row. Names are matched without regard to case or surrounding blanks.
 // An unknown or repeated name, or a missing key-field column (appellation .. region), is a
 // CsvInputError.

@@ -38,6 +38,9 @@ TEST(WineCsvHeader, RefusesUnknownRepeatedAndMissingColumns) {
   };
   const Case cases[] = {
       {with({"colour"}), 7, "unknown column \"colour\""},
+      // A header saved in UTF-16: its bytes are no text to put in a message as they are.
+      {{"\xFF\xFE" + std::string("a\0p\0", 4)}, 1, "unknown column \"??a?p?\""},
+      {with({std::string(100, 'x')}), 7, "unknown column \"" + std::string(40, 'x') + "...\""},
       {with({"food", "Food"}), 8, "the column food appears twice"},
       {{"appellation", "producer", "vintage", "type", "country"}, 0,
        "the header has no column region; every wine needs one"},
