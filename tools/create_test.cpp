@@ -84,14 +84,14 @@ TEST(CreateWineFile, NeverOverwritesAnyFileOfASet) {
 TEST(CreateWineFile, RefusesTitlesAndNamesTheFilesCannotHold) {
   EXPECT_EQ(title_fault("DEMO CELLAR"), "");
   EXPECT_EQ(title_fault(std::string(20, 'A')), "");
-  for (const std::string bad : {std::string(), std::string(21, 'A'), std::string("A,B"), std::string(" A"), std::string("\"A"),
+  for (const std::string& bad : {std::string(), std::string(21, 'A'), std::string("A,B"), std::string(" A"), std::string("\"A"),
                                 std::string("A\tB")})
     EXPECT_NE(title_fault(bad), "") << bad;
 
   TempDir dir;
   auto disk = make_real_disk();
   EXPECT_THROW(create_wine_file(*disk, dir.path(), "A,B", titled("A,B")), CreateError);
-  for (const std::string bad : std::vector<std::string>{"", "NINECHARS", "..", "A/B"})
+  for (const std::string& bad : std::vector<std::string>{"", "NINECHARS", "..", "A/B"})
     EXPECT_THROW(create_wine_file(*disk, dir.path(), bad, titled("T")), CreateError) << bad;
   EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
 }
@@ -102,11 +102,11 @@ TEST(CreateWineFile, RefusesTitlesAndNamesTheFilesCannotHold) {
 TEST(CreateWineFile, RefusesNamesStartUpCannotListOrType) {
   TempDir dir;
   auto disk = make_real_disk();
-  for (const std::string bad : std::vector<std::string>{"A.B", "CELLAR.", "A\"B", "CAF\xC3\x89", "A\tB"})
+  for (const std::string& bad : std::vector<std::string>{"A.B", "CELLAR.", "A\"B", "CAF\xC3\x89", "A\tB"})
     EXPECT_THROW(create_wine_file(*disk, dir.path(), bad, titled("T")), CreateError) << bad;
   EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
 
-  for (const std::string good : std::vector<std::string>{"A B", "WINE-86", "X_1"})
+  for (const std::string& good : std::vector<std::string>{"A B", "WINE-86", "X_1"})
     EXPECT_NO_THROW(create_wine_file(*disk, dir.path(), good, titled("T"))) << good;
 }
 
