@@ -43,6 +43,11 @@ struct FormFixture {
   std::string row(int r) const { return console.screen().row_text(r); }
 };
 
+// The terminating keys, short for key tables.
+inline const Key R = keys::kReturn, E = keys::kEscape, Q = keys::kCtrlQ;
+
+inline std::string blanks(int n) { return std::string(n, ' '); }
+
 // Key scripts: every character is one key, with '|' for RETURN, '~' for ESC and '^' for
 // CTRL-Q.
 inline void script(TestConsole& console, std::string_view keys) {

@@ -16,9 +16,10 @@ using form_test::FormFixture;
 
 using form_test::script;
 
-const Key R = keys::kReturn, E = keys::kEscape, Q = keys::kCtrlQ;
-
-std::string blanks(int n) { return std::string(n, ' '); }
+using form_test::R;
+using form_test::E;
+using form_test::Q;
+using form_test::blanks;
 
 // One field entered on a drawn form; the whole script must be used and the routine must end.
 struct EntryCase {

@@ -15,9 +15,10 @@ namespace {
 using form_test::FormFixture;
 using form_test::script;
 
-const Key R = keys::kReturn, E = keys::kEscape, Q = keys::kCtrlQ;
-
-std::string blanks(int n) { return std::string(n, ' '); }
+using form_test::R;
+using form_test::E;
+using form_test::Q;
+using form_test::blanks;
 std::string double_lines(int n) { return std::string(n, static_cast<char>(cp437::kDoubleHorizontal)); }
 
 // A tasting form on the screen, ready for entry in record mode.
