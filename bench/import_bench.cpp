@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "index/chains.h"
-#include "platform/temp_dir.h"
+#include "testing/temp_dir.h"
 #include "store/record_layout.h"
 #include "store/wine_file_set.h"
 #include "tools/bulk_link.h"
@@ -19,7 +19,7 @@
 #include "tools/import.h"
 #include "tools/wine_csv.h"
 
-namespace corklore {
+namespace corklore::test {
 namespace {
 
 // A cellar whose names spread over every bucket of the name indexes, with a few types,
@@ -136,4 +136,4 @@ BENCHMARK(BM_LinkOneAtATime)->Arg(1000)->Arg(kMaxWineNumber)->Unit(benchmark::kM
 BENCHMARK(BM_ImportCsv)->Arg(kMaxWineNumber)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-}  // namespace corklore
+}  // namespace corklore::test

@@ -8,12 +8,12 @@
 #include <string>
 
 #include "index/buckets.h"
-#include "index/cellar_fixture.h"
+#include "testing/cellar_fixture.h"
 #include "index/chains.h"
 #include "index/names.h"
 #include "index/walk.h"
 
-namespace corklore {
+namespace corklore::test {
 namespace {
 
 // A name that grows with j, spread over the 26 x 5 buckets of a name index.
@@ -138,4 +138,4 @@ void BM_LinkIntoBucketOf2000(benchmark::State& state) {
 BENCHMARK(BM_LinkIntoBucketOf2000)->Arg(0)->Arg(1000)->Arg(2000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-}  // namespace corklore
+}  // namespace corklore::test

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/cp437.h"
+#include "base/cp437.h"
 #include "platform/renderer.h"
 #include "platform/screen.h"
 

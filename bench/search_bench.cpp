@@ -11,13 +11,14 @@
 #include <memory>
 #include <string>
 
-#include "forms/app_state.h"
-#include "index/cellar_fixture.h"
+#include "state/app_state.h"
+#include "testing/cellar_fixture.h"
 #include "index/names.h"
-#include "platform/test_console.h"
+#include "testing/recording_printer.h"
+#include "testing/test_console.h"
 #include "search/search.h"
 
-namespace corklore {
+namespace corklore::test {
 namespace {
 
 constexpr int kWines = kMaxWineNumber;
@@ -52,14 +53,15 @@ WineRecord generated_wine(int i) {
 struct SearchBench {
   CellarFixture cellar;
   TestConsole console;
-  AppState state{console, *cellar.disk};
+  RecordingPrinter printer;
+  AppState state{console, *cellar.disk, printer};
 
   SearchBench() {
     for (int i = 1; i <= kWines; ++i) cellar.add(generated_wine(i));
     cellar.files->reopen();
-    state.control = cellar.control;
-    state.heads = cellar.heads;
-    state.files = std::move(cellar.files);
+    state.cellar.control = cellar.control;
+    state.cellar.heads = cellar.heads;
+    state.cellar.files = std::move(cellar.files);
   }
 };
 
@@ -83,7 +85,7 @@ void run_one_search(SearchBench& bench, const std::string& line, const std::stri
 void search_benchmark(benchmark::State& state, const std::string& line, const std::string& criterion,
                       int expected_shown, long expected_reads) {
   SearchBench& bench = bench_cellar();
-  WineFileSet& files = *bench.state.files;
+  WineFileSet& files = *bench.state.cellar.files;
   long inventory_reads = 0, tasting_reads = 0;
   for (auto _ : state) {
     const long inventory_before = files.inventory_reads(), tasting_before = files.tasting_reads();
@@ -111,4 +113,4 @@ void BM_RegionOnlySearch(benchmark::State& state) {
 BENCHMARK(BM_RegionOnlySearch)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-}  // namespace corklore
+}  // namespace corklore::test

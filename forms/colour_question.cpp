@@ -1,6 +1,6 @@
 #include "forms/colour_question.h"
 
-#include "shell/kit/screen_kit.h"
+#include "kit/screen_kit.h"
 
 namespace corklore {
 

@@ -2,7 +2,7 @@
 // "Color Spectrum - (1)Red, (2)White, (3)Rose: " on row 22: which colour list the wine's
 // Color descriptor uses.
 
-#include "forms/app_state.h"
+#include "state/app_state.h"
 
 namespace corklore {
 

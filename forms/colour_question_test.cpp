@@ -2,12 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include "forms/form_test_support.h"
+#include "testing/form_fixture.h"
 
-namespace corklore {
+namespace corklore::test {
 namespace {
 
-using form_test::FormFixture;
+using test::FormFixture;
 
 TEST(ColourQuestion, AsksUntilOneTwoOrThree) {
   struct Case {
@@ -35,4 +35,4 @@ TEST(ColourQuestion, QuestionAtRow22Column16) {
 }
 
 }  // namespace
-}  // namespace corklore
+}  // namespace corklore::test

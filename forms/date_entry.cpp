@@ -2,9 +2,9 @@
 
 #include <optional>
 
-#include "platform/cp437.h"
-#include "shell/kit/screen_kit.h"
-#include "store/number_text.h"
+#include "base/cp437.h"
+#include "kit/screen_kit.h"
+#include "base/number_text.h"
 
 namespace corklore {
 

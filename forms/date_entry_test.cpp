@@ -5,28 +5,16 @@
 #include <string>
 #include <vector>
 
-#include "platform/test_console.h"
+#include "testing/key_script.h"
+#include "testing/test_console.h"
 
-namespace corklore {
+namespace corklore::test {
 namespace {
 
 constexpr int kRow = 17;
 constexpr int kCol = 36;
 
 const std::string kDoubleLine60(60, '\xCD');
-
-// A script of keys: each character of `text` is one key, '<' is a backspace and '|' RETURN.
-void script(TestConsole& c, std::string_view text) {
-  for (char ch : text) {
-    if (ch == '<') {
-      c.key(keys::kBackspace);
-    } else if (ch == '|') {
-      c.key(keys::kReturn);
-    } else {
-      c.key(Key(1, ch));
-    }
-  }
-}
 
 std::string at(const Screen& s, int row, int col, int length) { return s.text(row, col, length); }
 
@@ -215,4 +203,4 @@ TEST(BreathingTimeHours, Examples) {
 }
 
 }  // namespace
-}  // namespace corklore
+}  // namespace corklore::test

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/test_console.h"
+#include "testing/test_console.h"
 
-namespace corklore {
+namespace corklore::test {
 namespace {
 
 constexpr int kRow = 5;
@@ -117,4 +117,4 @@ TEST(EditField, ReturnsOnlyOnTheThreeTerminatingKeys) {
 }
 
 }  // namespace
-}  // namespace corklore
+}  // namespace corklore::test

@@ -4,7 +4,7 @@
 
 #include <string>
 
-namespace corklore {
+namespace corklore::test {
 namespace {
 
 TEST(FieldLayout, ScoreLabelsComeFromTheControlFile) {
@@ -44,4 +44,4 @@ TEST(FieldLayout, NumberedLabelsEndBeforeTheirEntryColumn) {
 }
 
 }  // namespace
-}  // namespace corklore
+}  // namespace corklore::test

@@ -7,7 +7,7 @@
 //   tasting labels   14 on 1 / 7 on 0      (Prompt)
 //   status  14 on 1 /  0 on 7     (Heading)
 
-#include "shell/kit/screen_kit.h"
+#include "kit/screen_kit.h"
 
 namespace corklore {
 

@@ -12,22 +12,22 @@
 #include "forms/tasting_form.h"
 #include "index/buckets.h"
 #include "index/names.h"
-#include "platform/cp437.h"
-#include "shell/kit/screen_kit.h"
-#include "store/number_text.h"
+#include "base/cp437.h"
+#include "kit/screen_kit.h"
+#include "base/number_text.h"
 
 namespace corklore {
 
 namespace {
 
-bool record_mode(const AppState& state) { return state.mode == 'A'; }
+bool record_mode(const AppState& state) { return state.form.mode == 'A'; }
 
 // Runs the field editor at (row, col) with the upper-case rule of the current field number;
 // the editor's terminator becomes the last key.
 FieldEntry edit_at(AppState& state, int row, int col, int length) {
   state.console.locate(row, col);
-  FieldEntry entry = edit_field(state.console, row, length, upper_case_for_field(state.field_number));
-  state.last_key = entry.terminator;
+  FieldEntry entry = edit_field(state.console, row, length, upper_case_for_field(state.form.field_number));
+  state.form.last_key = entry.terminator;
   return entry;
 }
 
@@ -87,7 +87,7 @@ void enter_text_field(AppState& state, int field, const TextRule& rule) {
   for (;;) {
     if (!rule.help.empty()) help_centred(console, rule.help);
     text = edit_on_field(state, field).text;
-    if (rule.ctrl_q_at_once && is_ctrl_q(state.last_key)) break;
+    if (rule.ctrl_q_at_once && is_ctrl_q(state.form.last_key)) break;
     if (!rule.accept || rule.accept(text)) break;
   }
   state.wine[field] = text;
@@ -128,14 +128,14 @@ void enter_region(AppState& state) {
 void enter_vintage(AppState& state) {
   Console& console = state.console;
   const FieldLayout& f = field_layout(3);
-  RangeBounds& b = state.bounds;
+  RangeBounds& b = state.criteria.bounds;
   const bool record = record_mode(state);
   if (!record) b.vintage_low = b.vintage_high = 0;
   for (;;) {
     help_centred(console, "Four digit year or NV for Non Vintage");
     const std::string first = edit_on_field(state, 3).text;
     state.wine[3] = first;
-    if (is_ctrl_q(state.last_key)) break;
+    if (is_ctrl_q(state.form.last_key)) break;
     if (record) {
       if (first == "NV" || four_digit_year(first)) break;
       continue;
@@ -147,7 +147,7 @@ void enter_vintage(AppState& state) {
     b.vintage_low = b.vintage_high = low;
     print_at(console, f.row, f.entry_col + 5, "to ");
     const std::string second = edit_at(state, f.row, f.entry_col + 8, 4).text;
-    if (is_ctrl_q(state.last_key)) break;
+    if (is_ctrl_q(state.form.last_key)) break;
     const double high = numeric_value(second);
     if (second == "NV" || (high != 0 && high < low)) {
       blank(console, f.row, f.entry_col, 15);
@@ -171,7 +171,7 @@ enum class TypedName { Accepted, CtrlQ, AskAgain };
 
 TypedName type_a_name(AppState& state, int field) {
   const std::string text = edit_on_field(state, field).text;
-  if (is_ctrl_q(state.last_key)) {
+  if (is_ctrl_q(state.form.last_key)) {
     state.wine[field] = text;
     return TypedName::CtrlQ;
   }
@@ -192,7 +192,7 @@ void enter_type(AppState& state) {
     blank(console, f.row, f.entry_col, f.length);
     console.locate(f.row, f.entry_col);
     choice = key_wait(console);
-    state.last_key = choice;
+    state.form.last_key = choice;
     if (is_ctrl_q(choice)) return;  // the caller abandons; no colour question
     if (!record && (choice == keys::kReturn || choice == keys::kEscape)) {
       state.wine[4].clear();
@@ -227,7 +227,7 @@ void enter_country(AppState& state) {
     blank(console, f.row, f.entry_col, f.length);
     console.locate(f.row, f.entry_col);
     const Key choice = key_wait(console);
-    state.last_key = choice;
+    state.form.last_key = choice;
     if (is_ctrl_q(choice)) return;
     if (!record && (choice == keys::kReturn || choice == keys::kEscape)) {
       state.wine[5].clear();
@@ -261,7 +261,7 @@ void enter_purchase_date(AppState& state) {
     state.wine[8] = date;
     if (date.empty()) blank(console, f.row, f.entry_col, f.length);
   } else {
-    RangeBounds& b = state.bounds;
+    RangeBounds& b = state.criteria.bounds;
     b.date_low = b.date_high = 0;
     for (;;) {
       const std::string first = enter_date(console, f.row, f.entry_col);
@@ -288,7 +288,7 @@ void enter_purchase_date(AppState& state) {
       break;
     }
   }
-  state.last_key = keys::kReturn;
+  state.form.last_key = keys::kReturn;
   clear_help(console, 3);
 }
 
@@ -314,8 +314,8 @@ void enter_amount(AppState& state, int field) {
     }
   }
 
-  double& low = field == 9 ? state.bounds.price_low : state.bounds.value_low;
-  double& high = field == 9 ? state.bounds.price_high : state.bounds.value_high;
+  double& low = field == 9 ? state.criteria.bounds.price_low : state.criteria.bounds.value_low;
+  double& high = field == 9 ? state.criteria.bounds.price_high : state.criteria.bounds.value_high;
   for (;;) {
     low = high = 0;
     print_at(console, f.row, dollar_col, "$");
@@ -359,8 +359,8 @@ void enter_quantity(AppState& state) {
     enter_text_field(state, 11, {"Number of bottles.", nullptr, false});
     return;
   }
-  double& low = state.bounds.quantity_low;
-  double& high = state.bounds.quantity_high;
+  double& low = state.criteria.bounds.quantity_low;
+  double& high = state.criteria.bounds.quantity_high;
   for (;;) {
     low = high = 0;
     help_centred(console, "Number of bottles.");
@@ -403,7 +403,7 @@ void enter_rating(AppState& state) {
   Console& console = state.console;
   const FieldLayout& f = field_layout(18);
   const bool record = record_mode(state);
-  RangeBounds& b = state.bounds;
+  RangeBounds& b = state.criteria.bounds;
   for (;;) {
     if (!record) b.rating_low = b.rating_high = 0;
     help_centred(console, "Recommended Scale:  Lowest = 0, Highest = 20.");
@@ -437,7 +437,7 @@ void enter_sweetness(AppState& state) {
   const FieldLayout& f = field_layout(19);
   const Vocabulary words = vocabulary_for(19);
   const bool record = record_mode(state);
-  RangeBounds& b = state.bounds;
+  RangeBounds& b = state.criteria.bounds;
   for (;;) {
     if (!record) b.sweetness_low = b.sweetness_high = 0;
     show_choice_list(console, 19, words);
@@ -522,7 +522,7 @@ void enter_inventory_field(AppState& state, int field) {
 }
 
 void enter_field_in_colours(AppState& state, int field) {
-  state.field_number = field;
+  state.form.field_number = field;
   entry_colours(state.console);
   enter_field(state, field);
   normal_colours(state.console);
@@ -542,10 +542,10 @@ void print_row24_prompt(AppState& state, int field) {
 
 void draw_title_line(AppState& state) {
   Console& console = state.console;
-  const std::string& title = state.control.title;
+  const std::string& title = state.cellar.control.title;
   const std::string number = number_as_text(state.wine.number);
   set_style(console, Style::Title);
-  switch (state.mode) {
+  switch (state.form.mode) {
     case 'A':
     case 'P':
       print_at(console, 1, 11, "Wine # " + number + " in File " + title);
@@ -607,18 +607,18 @@ int position_at_field(AppState& state, int field) {
 }
 
 Key enter_field(AppState& state, int field) {
-  state.field_number = field;
+  state.form.field_number = field;
   if (field >= 20 && field <= kLastFormField) return enter_tasting_field(state, field);
   enter_inventory_field(state, field);
-  return state.last_key;
+  return state.form.last_key;
 }
 
 Key enter_whole_form(AppState& state) {
   const bool record = record_mode(state);
-  for (int field = state.form_first; field <= state.form_last; ++field) {
+  for (int field = state.form.first; field <= state.form.last; ++field) {
     enter_field_in_colours(state, field);
-    if (state.last_key == keys::kEscape && (!record || field > 5)) return line_change_loop(state);
-    if (is_ctrl_q(state.last_key)) return state.last_key;
+    if (state.form.last_key == keys::kEscape && (!record || field > 5)) return line_change_loop(state);
+    if (is_ctrl_q(state.form.last_key)) return state.form.last_key;
     print_row24_prompt(state, field);
   }
   return line_change_loop(state);
@@ -635,17 +635,17 @@ Key line_change_loop(AppState& state) {
     if (is_ctrl_q(answer.terminator) || answer.text.empty()) {
       console.locate(22, 1);
       clear_rows(console, 2);
-      return state.last_key;
+      return state.form.last_key;
     }
     const double line = numeric_value(answer.text);
-    if (!whole_in_range(line, state.form_first, state.form_last)) continue;
+    if (!whole_in_range(line, state.form.first, state.form.last)) continue;
     console.locate(22, 1);
     clear_rows(console, 2);
     enter_field_in_colours(state, static_cast<int>(line));
-    if (is_ctrl_q(state.last_key)) {
+    if (is_ctrl_q(state.form.last_key)) {
       console.locate(22, 1);
       clear_rows(console, 2);
-      return state.last_key;
+      return state.form.last_key;
     }
   }
 }

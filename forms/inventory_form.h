@@ -7,10 +7,10 @@
 // Everything works on AppState: the current wine (state.wine, fields 1..42), the mode
 // letter, the current field number, the form range (form_first..form_last), the group flag,
 // today's date and the control settings. Criteria entry leaves the criterion texts in the
-// current wine's fields 1..19 and the bounds in state.bounds. Every entry routine sets
-// state.last_key (RETURN, ESC or CTRL-Q) and returns it too. Nothing is written to disk.
+// current wine's fields 1..19 and the bounds in state.criteria.bounds. Every entry routine sets
+// state.form.last_key (RETURN, ESC or CTRL-Q) and returns it too. Nothing is written to disk.
 
-#include "forms/app_state.h"
+#include "state/app_state.h"
 #include "forms/vocabulary.h"
 
 namespace corklore {
@@ -33,7 +33,7 @@ int position_at_field(AppState& state, int field);
 // form's routines.
 Key enter_field(AppState& state, int field);
 
-// Enter field for every field from state.form_first to state.form_last, then the line-change
+// Enter field for every field from state.form.first to state.form.last, then the line-change
 // loop. ESC moves to the loop early (in record mode only from field 6 on); CTRL-Q returns at
 // once, and the caller abandons its work.
 Key enter_whole_form(AppState& state);

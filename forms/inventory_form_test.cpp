@@ -6,20 +6,20 @@
 #include <vector>
 
 #include "forms/field_layout.h"
-#include "forms/form_test_support.h"
+#include "testing/form_fixture.h"
 #include "forms/vocabulary.h"
 
-namespace corklore {
+namespace corklore::test {
 namespace {
 
-using form_test::FormFixture;
+using test::FormFixture;
 
-using form_test::script;
+using test::script;
 
-using form_test::R;
-using form_test::E;
-using form_test::Q;
-using form_test::blanks;
+using test::R;
+using test::E;
+using test::Q;
+using test::blanks;
 
 // One field entered on a drawn form; the whole script must be used and the routine must end.
 struct EntryCase {
@@ -40,7 +40,7 @@ void run_entry_cases(const std::vector<EntryCase>& cases) {
     ASSERT_TRUE(fx.run([&] { enter_field(fx.state, c.field); })) << "still waiting for a key";
     EXPECT_EQ(fx.console.keys_left(), 0u) << "keys left over";
     EXPECT_EQ(fx.state.wine[c.field], c.value);
-    EXPECT_EQ(fx.state.last_key, c.last_key);
+    EXPECT_EQ(fx.state.form.last_key, c.last_key);
     EXPECT_EQ(fx.console.beeps(), 0);
   }
 }
@@ -216,7 +216,7 @@ TEST(InventoryRecordMode, TypeCtrlQEndsWithoutTheColourQuestion) {
   draw_inventory_screen(fx.state);
   script(fx.console, "^");
   ASSERT_TRUE(fx.run([&] { enter_field(fx.state, 4); }));
-  EXPECT_EQ(fx.state.last_key, Q);
+  EXPECT_EQ(fx.state.form.last_key, Q);
   EXPECT_EQ(fx.state.wine[4], "OLD");
   EXPECT_EQ(fx.state.wine[42], "2");
 }
@@ -365,14 +365,14 @@ TEST(InventoryCriteriaMode, Ranges) {
     FormFixture fx('S');
     draw_inventory_screen(fx.state);
     // Bounds from an earlier entry of the same field must not survive.
-    fx.state.bounds.*c.low = 777;
-    fx.state.bounds.*c.high = 888;
+    fx.state.criteria.bounds.*c.low = 777;
+    fx.state.criteria.bounds.*c.high = 888;
     script(fx.console, c.keys);
     ASSERT_TRUE(fx.run([&] { enter_field(fx.state, c.field); })) << "still waiting for a key";
     EXPECT_EQ(fx.console.keys_left(), 0u);
     EXPECT_EQ(fx.state.wine[c.field], c.value);
-    EXPECT_DOUBLE_EQ(fx.state.bounds.*c.low, c.low_value);
-    EXPECT_DOUBLE_EQ(fx.state.bounds.*c.high, c.high_value);
+    EXPECT_DOUBLE_EQ(fx.state.criteria.bounds.*c.low, c.low_value);
+    EXPECT_DOUBLE_EQ(fx.state.criteria.bounds.*c.high, c.high_value);
     if (c.shown) {
       EXPECT_EQ(fx.text(kRowOf[c.field], c.shown_col, static_cast<int>(std::string_view(c.shown).size())),
                 c.shown);
@@ -423,7 +423,7 @@ TEST(WholeFormEntry, RecordModeEscOnTheFirstFiveFieldsGoesOn) {
   draw_inventory_screen(fx.state);
   script(fx.console, "MEDOC~CHATEAU X~");
   EXPECT_FALSE(fx.run([&] { enter_whole_form(fx.state); }));
-  EXPECT_EQ(fx.state.field_number, 3) << "ESC on fields 1 and 2 moved on to the vintage";
+  EXPECT_EQ(fx.state.form.field_number, 3) << "ESC on fields 1 and 2 moved on to the vintage";
   EXPECT_EQ(fx.state.wine[1], "MEDOC");
   EXPECT_EQ(fx.state.wine[2], "CHATEAU X");
   EXPECT_EQ(fx.text(24, 30, 24), "Press <CTRL>Q to cancel.");
@@ -436,7 +436,7 @@ TEST(WholeFormEntry, RecordModeEscFromFieldSixOpensTheLineChangeLoop) {
   script(fx.console, "MEDOC|CHATEAU X|1982|1" "1" "napa~|");
   ASSERT_TRUE(fx.run([&] { enter_whole_form(fx.state); }));
   EXPECT_EQ(fx.console.keys_left(), 0u);
-  EXPECT_EQ(fx.state.last_key, R);
+  EXPECT_EQ(fx.state.form.last_key, R);
   EXPECT_EQ(fx.state.wine[5], "FRANCE");
   EXPECT_EQ(fx.state.wine[6], "NAPA");
   EXPECT_EQ(fx.state.wine[7], "OLD VENDOR") << "the vendor was skipped";
@@ -447,7 +447,7 @@ TEST(WholeFormEntry, RowPromptsAfterEachField) {
   draw_inventory_screen(fx.state);
   script(fx.console, "MEDOC|CHATEAU X|1982|11NAPA|");
   EXPECT_FALSE(fx.run([&] { enter_whole_form(fx.state); }));
-  EXPECT_EQ(fx.state.field_number, 7);
+  EXPECT_EQ(fx.state.form.field_number, 7);
   EXPECT_EQ(fx.text(24, 19, 41), "Press <ESC> when done, <CTRL>Q to cancel.");
   EXPECT_EQ(fx.console.screen().at(24, 19).attr, Attr::of(15, 1)) << "entry colours";
 }
@@ -469,14 +469,14 @@ TEST(WholeFormEntry, CtrlQCancelsAtOnce) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.keys);
     FormFixture fx(c.mode);
-    fx.state.form_first = c.first;
-    fx.state.form_last = c.last;
+    fx.state.form.first = c.first;
+    fx.state.form.last = c.last;
     draw_inventory_screen(fx.state);
     script(fx.console, c.keys);
     ASSERT_TRUE(fx.run([&] { enter_whole_form(fx.state); }));
     EXPECT_EQ(fx.console.keys_left(), 0u);
-    EXPECT_EQ(fx.state.last_key, Q);
-    EXPECT_EQ(fx.state.field_number, c.stopped_at);
+    EXPECT_EQ(fx.state.form.last_key, Q);
+    EXPECT_EQ(fx.state.form.field_number, c.stopped_at);
   }
 }
 
@@ -505,7 +505,7 @@ TEST(WholeFormEntry, CriteriaModeThroughEveryFieldThenTheLoop) {
   script(fx.console, std::string(20, '|'));
   ASSERT_TRUE(fx.run([&] { enter_whole_form(fx.state); }));
   EXPECT_EQ(fx.console.keys_left(), 0u);
-  EXPECT_EQ(fx.state.last_key, R);
+  EXPECT_EQ(fx.state.form.last_key, R);
   for (int f = 1; f <= 19; ++f) EXPECT_EQ(fx.state.wine[f], "") << f;
 }
 
@@ -527,10 +527,10 @@ TEST(WholeFormEntry, CriteriaModeCollectsTextsAndBounds) {
   EXPECT_EQ(fx.state.wine[3], "1980 to 1985");
   EXPECT_EQ(fx.state.wine[4], "RED");
   EXPECT_EQ(fx.state.wine[9], "$10");
-  EXPECT_EQ(fx.state.bounds.vintage_low, 1980);
-  EXPECT_EQ(fx.state.bounds.vintage_high, 1985);
-  EXPECT_EQ(fx.state.bounds.price_low, 10);
-  EXPECT_EQ(fx.state.bounds.price_high, 10);
+  EXPECT_EQ(fx.state.criteria.bounds.vintage_low, 1980);
+  EXPECT_EQ(fx.state.criteria.bounds.vintage_high, 1985);
+  EXPECT_EQ(fx.state.criteria.bounds.price_low, 10);
+  EXPECT_EQ(fx.state.criteria.bounds.price_high, 10);
 }
 
 // --- line-change loop ---------------------------------------------------------------------
@@ -546,13 +546,13 @@ TEST(LineChangeLoop, AnswersOutsideTheFormAskAgain) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.answer);
     FormFixture fx('A');
-    fx.state.form_first = c.first;
-    fx.state.form_last = c.last;
-    fx.state.field_number = 0;
+    fx.state.form.first = c.first;
+    fx.state.form.last = c.last;
+    fx.state.form.field_number = 0;
     draw_inventory_screen(fx.state);
     script(fx.console, c.answer);
     EXPECT_FALSE(fx.run([&] { line_change_loop(fx.state); }));
-    EXPECT_EQ(fx.state.field_number, 0) << "no field was entered";
+    EXPECT_EQ(fx.state.form.field_number, 0) << "no field was entered";
     EXPECT_EQ(fx.text(23, 19, 42), "<RETURN> when OK, or <CTRL>Q to cancel: **");
     EXPECT_EQ(fx.console.screen().cursor_row, 23);
     EXPECT_EQ(fx.console.screen().cursor_col, 59);
@@ -571,12 +571,12 @@ TEST(LineChangeLoop, AnswersInsideTheFormEnterThatField) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.answer);
     FormFixture fx('A');
-    fx.state.form_first = c.first;
-    fx.state.form_last = c.last;
+    fx.state.form.first = c.first;
+    fx.state.form.last = c.last;
     draw_inventory_screen(fx.state);
     script(fx.console, c.answer);
     EXPECT_FALSE(fx.run([&] { line_change_loop(fx.state); }));
-    EXPECT_EQ(fx.state.field_number, c.field);
+    EXPECT_EQ(fx.state.form.field_number, c.field);
     EXPECT_EQ(fx.console.screen().cursor_row, c.row);
     EXPECT_EQ(fx.console.screen().cursor_col, c.col);
   }
@@ -604,7 +604,7 @@ TEST(LineChangeLoop, EndsOnEmptyAnswerOrCtrlQ) {
     script(fx.console, c.keys);
     ASSERT_TRUE(fx.run([&] { line_change_loop(fx.state); }));
     EXPECT_EQ(fx.console.keys_left(), 0u);
-    EXPECT_EQ(fx.state.last_key, c.last);
+    EXPECT_EQ(fx.state.form.last_key, c.last);
     EXPECT_EQ(fx.state.wine[7], c.vendor);
     EXPECT_EQ(fx.text(22, 1, 79), blanks(79));
     EXPECT_EQ(fx.text(23, 1, 79), blanks(79));
@@ -635,7 +635,7 @@ TEST(TitleLine, ByModeLetter) {
     SCOPED_TRACE(std::string(1, c.mode) + " " + c.title);
     FormFixture fx(c.mode);
     fx.state.wine.number = c.number;
-    fx.state.control.title = c.title;
+    fx.state.cellar.control.title = c.title;
     draw_inventory_screen(fx.state);
     const int n = static_cast<int>(std::string_view(c.text).size());
     EXPECT_EQ(fx.text(1, c.col, n), c.text);
@@ -711,16 +711,16 @@ TEST(InventoryScreen, ValuesShowTheSweetnessWordAndDollarSigns) {
 }
 
 void expect_golden(const std::string& name, const Screen& screen) {
-  const std::string expected = form_test::golden(name, screen);
+  const std::string expected = test::golden(name, screen);
   ASSERT_FALSE(expected.empty()) << "missing forms/testdata/" << name;
-  EXPECT_EQ(form_test::golden_text(screen), expected);
+  EXPECT_EQ(test::golden_text(screen), expected);
 }
 
 TEST(InventoryScreen, GoldenWithAWineInColour) {
   FormFixture fx('F');
-  fx.state.wine = form_test::sample_wine();
+  fx.state.wine = test::sample_wine();
   draw_inventory_screen(fx.state);
-  fx.state.mode = 'S';
+  fx.state.form.mode = 'S';
   show_inventory_values(fx.state);
   expect_golden("inventory_colour.txt", fx.console.screen());
 }
@@ -729,12 +729,12 @@ TEST(InventoryScreen, GoldenWithAWineInMonochrome) {
   FormFixture fx('F');
   fx.console.colour_mode = false;
   fx.console.set_colors(7, 0);
-  fx.state.wine = form_test::sample_wine();
+  fx.state.wine = test::sample_wine();
   draw_inventory_screen(fx.state);
-  fx.state.mode = 'S';
+  fx.state.form.mode = 'S';
   show_inventory_values(fx.state);
   expect_golden("inventory_mono.txt", fx.console.screen());
 }
 
 }  // namespace
-}  // namespace corklore
+}  // namespace corklore::test

@@ -10,9 +10,9 @@
 #include "forms/form_colours.h"
 #include "forms/inventory_form.h"
 #include "forms/vocabulary.h"
-#include "platform/cp437.h"
-#include "shell/kit/screen_kit.h"
-#include "store/number_text.h"
+#include "base/cp437.h"
+#include "kit/screen_kit.h"
+#include "base/number_text.h"
 
 namespace corklore {
 
@@ -22,8 +22,8 @@ FieldEntry edit_on_field(AppState& state, int field) {
   const FieldLayout& f = field_layout(field);
   state.console.locate(f.row, f.entry_col);
   FieldEntry entry =
-      edit_field(state.console, f.row, f.length, upper_case_for_field(state.field_number));
-  state.last_key = entry.terminator;
+      edit_field(state.console, f.row, f.length, upper_case_for_field(state.form.field_number));
+  state.form.last_key = entry.terminator;
   return entry;
 }
 
@@ -88,7 +88,7 @@ void enter_tasting_date(AppState& state) {
   if (date.empty()) blank(console, f.row, f.entry_col - 1, 9);
   clear_rows_from(console, 21, 3);
   redraw_bottom_line(console);
-  state.last_key = keys::kReturn;
+  state.form.last_key = keys::kReturn;
 }
 
 void enter_tasting_breathe_time(AppState& state) {
@@ -118,7 +118,7 @@ class OneKeyField {
     for (;;) {
       console.locate(f_.row, f_.entry_col);
       const Key key = key_wait(console);
-      state_.last_key = key;
+      state_.form.last_key = key;
       if (key == keys::kCtrlQ) return;
       const bool return_key = key == keys::kReturn;
       if (return_key || key == keys::kEscape) {
@@ -129,14 +129,14 @@ class OneKeyField {
           erase_status_line(console);
         } else if (return_key) {
           value.clear();
-        } else if (state_.group_tasting) {
+        } else if (state_.form.group_tasting) {
           show_value(value);
         }
         return;
       }
       const int v = digit_of(key);
       if (!valid(v)) continue;
-      if (state_.group_tasting) {
+      if (state_.form.group_tasting) {
         before_group_entry();
         group.add(v);
         show_status(console, group.count, entry_text(v, key), group.average());
@@ -191,7 +191,7 @@ class DescriptorField : public OneKeyField {
 class ScoreField : public OneKeyField {
  public:
   ScoreField(AppState& state, int field)
-      : OneKeyField(state, field), max_(state.control.score_max[field - 37]) {}
+      : OneKeyField(state, field), max_(state.cellar.control.score_max[field - 37]) {}
 
  protected:
   bool valid(int digit) const override { return digit >= 0 && digit <= max_; }
@@ -248,16 +248,16 @@ void enter_aftertaste(AppState& state) {
         print_at(console, f.row, f.entry_col - 1, number_as_text(average) + std::string(12, ' '));
         value = number_digits(average);
         erase_status_line(console);
-      } else if (state.group_tasting && state.last_key == keys::kEscape) {
+      } else if (state.form.group_tasting && state.form.last_key == keys::kEscape) {
         value = old_value;
         print_at(console, f.row, f.entry_col, value);
       }
       break;
     }
-    if (state.last_key == keys::kCtrlQ) break;
+    if (state.form.last_key == keys::kCtrlQ) break;
     const double seconds = numeric_value(text);
     if (text != "0" && !(seconds > 0)) continue;
-    if (!state.group_tasting) break;
+    if (!state.form.group_tasting) break;
     ++count;
     sum += seconds;
     average = static_cast<int>(std::floor(sum / count + 0.5));
@@ -286,13 +286,13 @@ void draw_tasting_screen(AppState& state) {
   print_at(console, 6, 3, " Bouquet ");
   print_at(console, 8, 3, " Taste ");
   print_at(console, 13, 3, " Comments ");
-  print_at(console, 17, 3, " Rating (0 -" + number_as_text(state.control.total_max) + "):    ");
+  print_at(console, 17, 3, " Rating (0 -" + number_as_text(state.cellar.control.total_max) + "):    ");
   tasting_label_colours(console);
   for (int field = 20; field <= kLastFormField; ++field) {
     const FieldLayout& f = field_layout(field);
     std::string number = std::to_string(field);
     number.insert(0, 3 - number.size(), ' ');
-    print_at(console, f.row, f.label_col - 1, number + ". " + field_label(state.control, field));
+    print_at(console, f.row, f.label_col - 1, number + ". " + field_label(state.cellar.control, field));
   }
   console.show_cursor(true);
   normal_colours(console);
@@ -323,7 +323,7 @@ void show_tasting_values(AppState& state) {
 }
 
 Key enter_tasting_field(AppState& state, int field) {
-  state.field_number = field;
+  state.form.field_number = field;
   if (field == 20) {
     enter_tasting_date(state);
   } else if (field == 21) {
@@ -337,7 +337,7 @@ Key enter_tasting_field(AppState& state, int field) {
   } else if (field >= 38 && field <= 41) {
     enter_score(state, field);
   }
-  return state.last_key;
+  return state.form.last_key;
 }
 
 int score_total(const WineRecord& wine) {

@@ -2,13 +2,13 @@
 // The tasting form (fields 20-41): its screen, the display of a tasting, the entry routines
 // of every tasting field with group tastings averaged per field, and the score total that
 // also becomes the wine's inventory Rating (field 18). Score labels and maxima come from
-// state.control. Entered through the inventory form's enter_field / enter_whole_form /
-// line_change_loop with state.mode == 'A' and the form range 20..41; state.group_tasting
+// state.cellar.control. Entered through the inventory form's enter_field / enter_whole_form /
+// line_change_loop with state.form.mode == 'A' and the form range 20..41; state.form.group_tasting
 // chooses single or group entry.
 
 #include <string>
 
-#include "forms/app_state.h"
+#include "state/app_state.h"
 #include "store/wine_record.h"
 
 namespace corklore {
@@ -21,7 +21,7 @@ void draw_tasting_screen(AppState& state);
 // words, aftertaste, comments, score total (nothing for 0) and the scores.
 void show_tasting_values(AppState& state);
 
-// Entry routine of one tasting field (20..41); sets and returns state.last_key.
+// Entry routine of one tasting field (20..41); sets and returns state.form.last_key.
 Key enter_tasting_field(AppState& state, int field);
 
 // Sum of the numeric values of fields 38-41.

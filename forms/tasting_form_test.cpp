@@ -5,29 +5,29 @@
 #include <string>
 
 #include "forms/field_layout.h"
-#include "forms/form_test_support.h"
+#include "testing/form_fixture.h"
 #include "forms/inventory_form.h"
-#include "platform/cp437.h"
+#include "base/cp437.h"
 
-namespace corklore {
+namespace corklore::test {
 namespace {
 
-using form_test::FormFixture;
-using form_test::script;
+using test::FormFixture;
+using test::script;
 
-using form_test::R;
-using form_test::E;
-using form_test::Q;
-using form_test::blanks;
+using test::R;
+using test::E;
+using test::Q;
+using test::blanks;
 std::string double_lines(int n) { return std::string(n, static_cast<char>(cp437::kDoubleHorizontal)); }
 
 // A tasting form on the screen, ready for entry in record mode.
 struct TastingFixture : FormFixture {
   explicit TastingFixture(bool group = false) : FormFixture('A') {
-    state.wine = form_test::sample_wine();
-    state.group_tasting = group;
-    state.form_first = 20;
-    state.form_last = 41;
+    state.wine = test::sample_wine();
+    state.form.group_tasting = group;
+    state.form.first = 20;
+    state.form.last = 41;
     draw_tasting_screen(state);
     show_tasting_values(state);
   }
@@ -77,7 +77,7 @@ TEST(TastingDescriptors, SingleAndGroupEntries) {
     ASSERT_TRUE(fx.enter(c.field, c.keys));
     EXPECT_EQ(fx.console.keys_left(), 0u);
     EXPECT_EQ(fx.state.wine[c.field], c.value);
-    EXPECT_EQ(fx.state.last_key, c.last_key);
+    EXPECT_EQ(fx.state.form.last_key, c.last_key);
     const FieldLayout& f = field_layout(c.field);
     std::string shown = fx.text(f.row, f.entry_col, 18);
     shown.erase(shown.find_last_not_of(' ') + 1);
@@ -161,7 +161,7 @@ TEST(TastingDescriptors, SweetnessFiveShowsDryOnTheInventoryForm) {
   TastingFixture fx;
   fx.state.wine[19] = "";
   ASSERT_TRUE(fx.enter(27, "5"));
-  fx.state.mode = 'F';
+  fx.state.form.mode = 'F';
   draw_inventory_screen(fx.state);
   show_inventory_values(fx.state);
   EXPECT_EQ(fx.text(18, 28, 4), "Dry ");
@@ -245,13 +245,13 @@ TEST(TastingScores, WithinTheirMaxima) {
     ASSERT_TRUE(fx.enter(c.field, c.keys));
     EXPECT_EQ(fx.console.keys_left(), 0u);
     EXPECT_EQ(fx.state.wine[c.field], c.value);
-    EXPECT_EQ(fx.state.last_key, c.last_key);
+    EXPECT_EQ(fx.state.form.last_key, c.last_key);
   }
 }
 
 TEST(TastingScores, MaximaFromTheControlFile) {
   TastingFixture fx;
-  fx.state.control.score_max = {0, 2, 9, 9, 9};
+  fx.state.cellar.control.score_max = {0, 2, 9, 9, 9};
   ASSERT_TRUE(fx.enter(38, "342"));
   EXPECT_EQ(fx.state.wine[38], "2");
   ASSERT_TRUE(fx.enter(39, "9"));
@@ -401,7 +401,7 @@ TEST(WholeTastingEntry, EscOnTheFirstScoreKeepsItAndOpensTheLoop) {
   script(fx.console, "||" "311111111111" "|" "|||" "~" "|");
   ASSERT_TRUE(fx.run([&] { enter_whole_form(fx.state); }));
   EXPECT_EQ(fx.console.keys_left(), 0u);
-  EXPECT_EQ(fx.state.last_key, R);
+  EXPECT_EQ(fx.state.form.last_key, R);
   EXPECT_EQ(fx.state.wine[22], "3");
   EXPECT_EQ(fx.state.wine[33], "1");
   EXPECT_EQ(fx.state.wine[38], "3") << "ESC kept the old score";
@@ -438,7 +438,7 @@ TEST(TastingScreen, RatingLabelCarriesTheTotalMaximum) {
   } cases[] = {{20, " Rating (0 - 20 ):    "}, {100, " Rating (0 - 100 ):    "}, {9, " Rating (0 - 9 ):    "}};
   for (const Case& c : cases) {
     FormFixture fx;
-    fx.state.control.total_max = c.max;
+    fx.state.cellar.control.total_max = c.max;
     draw_tasting_screen(fx.state);
     const std::string label = c.label;
     EXPECT_EQ(fx.text(17, 3, static_cast<int>(label.size())), label);
@@ -448,7 +448,7 @@ TEST(TastingScreen, RatingLabelCarriesTheTotalMaximum) {
 
 TEST(TastingScreen, ScoreLabelsFromTheControlFile) {
   FormFixture fx;
-  fx.state.control.score_label = {"", "Colour (0 - 3):", "Nose (0 - 6):", "Palate (0 - 6):", "Overall (0 - 5):"};
+  fx.state.cellar.control.score_label = {"", "Colour (0 - 3):", "Nose (0 - 6):", "Palate (0 - 6):", "Overall (0 - 5):"};
   draw_tasting_screen(fx.state);
   EXPECT_EQ(fx.text(18, 6, 20), " 38. Colour (0 - 3):");
   EXPECT_EQ(fx.text(19, 39, 21), " 41. Overall (0 - 5):");
@@ -456,7 +456,7 @@ TEST(TastingScreen, ScoreLabelsFromTheControlFile) {
 
 TEST(TastingScreen, NothingShownForAZeroTotal) {
   FormFixture fx;
-  fx.state.wine = form_test::sample_wine();
+  fx.state.wine = test::sample_wine();
   for (int f = 38; f <= 41; ++f) fx.state.wine[f] = "";
   fx.state.wine[20] = "";
   draw_tasting_screen(fx.state);
@@ -466,14 +466,14 @@ TEST(TastingScreen, NothingShownForAZeroTotal) {
 }
 
 void expect_golden(const std::string& name, const Screen& screen) {
-  const std::string expected = form_test::golden(name, screen);
+  const std::string expected = test::golden(name, screen);
   ASSERT_FALSE(expected.empty()) << "missing forms/testdata/" << name;
-  EXPECT_EQ(form_test::golden_text(screen), expected);
+  EXPECT_EQ(test::golden_text(screen), expected);
 }
 
 TEST(TastingScreen, GoldenWithAWineInColour) {
   FormFixture fx('S');
-  fx.state.wine = form_test::sample_wine();
+  fx.state.wine = test::sample_wine();
   draw_tasting_screen(fx.state);
   show_tasting_values(fx.state);
   expect_golden("tasting_colour.txt", fx.console.screen());
@@ -482,7 +482,7 @@ TEST(TastingScreen, GoldenWithAWineInColour) {
 TEST(TastingScreen, GoldenWithAWineInMonochrome) {
   FormFixture fx('S');
   fx.console.colour_mode = false;
-  fx.state.wine = form_test::sample_wine();
+  fx.state.wine = test::sample_wine();
   fx.state.wine[42] = "2";  // white: the Color word comes from the white list
   draw_tasting_screen(fx.state);
   show_tasting_values(fx.state);
@@ -490,4 +490,4 @@ TEST(TastingScreen, GoldenWithAWineInMonochrome) {
 }
 
 }  // namespace
-}  // namespace corklore
+}  // namespace corklore::test

@@ -3,7 +3,7 @@
 #include <array>
 #include <cmath>
 
-#include "store/number_text.h"
+#include "base/number_text.h"
 
 namespace corklore {
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-namespace corklore {
+namespace corklore::test {
 namespace {
 
 struct ListCase {
@@ -80,4 +80,4 @@ TEST(Vocabulary, FieldsWithoutAList) {
 }
 
 }  // namespace
-}  // namespace corklore
+}  // namespace corklore::test

@@ -5,7 +5,7 @@
 
 #include "index/names.h"
 #include "store/chain_heads.h"
-#include "store/number_text.h"
+#include "base/number_text.h"
 #include "store/record_layout.h"
 
 namespace corklore {

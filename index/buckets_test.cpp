@@ -8,7 +8,7 @@
 
 #include "store/chain_heads.h"
 
-namespace corklore {
+namespace corklore::test {
 namespace {
 
 TEST(LetterNumber, UpperAndLowerCaseLettersGiveOneToTwentySix) {
@@ -155,4 +155,4 @@ TEST(DayNumber, OrdersDatesWithYears00To29AfterTheNineties) {
 }
 
 }  // namespace
-}  // namespace corklore
+}  // namespace corklore::test

@@ -11,7 +11,7 @@
 #include "store/record_layout.h"
 #include "store/wine_file_set.h"
 
-namespace corklore {
+namespace corklore::test {
 namespace {
 
 // A real wine file set "TEST" in a fresh directory, filled through the index's own linking.
@@ -250,4 +250,4 @@ TEST_F(ChainCheckTest, NoControlFileIsADiskError) {
 }
 
 }  // namespace
-}  // namespace corklore
+}  // namespace corklore::test

@@ -4,7 +4,7 @@
 
 #include "store/record_layout.h"
 
-namespace corklore {
+namespace corklore::test {
 namespace {
 
 WineRecord keys(const char* appellation, const char* producer, const char* vintage, const char* type = "RED",
@@ -52,4 +52,4 @@ TEST(ChainOrder, KeysArePaddedToTheirStoredWidths) {
 }
 
 }  // namespace
-}  // namespace corklore
+}  // namespace corklore::test

@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "index/buckets.h"
-#include "index/cellar_fixture.h"
+#include "testing/cellar_fixture.h"
 #include "index/chain_check.h"
 
-namespace corklore {
+namespace corklore::test {
 namespace {
 
 // Buckets used below: appellation MEDOC (M=13, E -> group 1) is bucket 61; producer CHATEAU ...
@@ -236,4 +236,4 @@ TEST_F(ChainsTest, UnlinkNeverWritesNeighboursOutsideTheFile) {
 }
 
 }  // namespace
-}  // namespace corklore
+}  // namespace corklore::test

@@ -6,11 +6,11 @@
 #include <map>
 
 #include "index/buckets.h"
-#include "index/cellar_fixture.h"
+#include "testing/cellar_fixture.h"
 #include "index/chain_order.h"
 #include "index/chains.h"
 
-namespace corklore {
+namespace corklore::test {
 namespace {
 
 struct Visit {
@@ -316,4 +316,4 @@ TEST_F(WalkTest, MarkedOrderFollowsTheMarkingOrderAndPassesOverErasedWines) {
 }
 
 }  // namespace
-}  // namespace corklore
+}  // namespace corklore::test

@@ -2,9 +2,9 @@
 
 #include <string_view>
 
-#include "platform/cp437.h"
-#include "shell/kit/deliverable_texts.h"
-#include "shell/kit/screen_kit.h"
+#include "base/cp437.h"
+#include "kit/deliverable_texts.h"
+#include "kit/screen_kit.h"
 
 namespace corklore {
 

@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/cp437.h"
-#include "platform/test_console.h"
-#include "shell/kit/deliverable_texts.h"
+#include "base/cp437.h"
+#include "testing/test_console.h"
+#include "kit/deliverable_texts.h"
 
-namespace corklore {
+namespace corklore::test {
 namespace {
 
 // Keeps a copy of the screen each time it is shown, and the pauses in between.
@@ -147,4 +147,4 @@ TEST_F(TitleScreen, LoadingAppearsOnlyAfterTheReadingPauseAndStaysAMoment) {
 }
 
 }  // namespace
-}  // namespace corklore
+}  // namespace corklore::test

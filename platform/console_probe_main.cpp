@@ -8,7 +8,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "platform/cp437.h"
+#include "base/cp437.h"
 #include "platform/terminal_console.h"
 
 namespace corklore {

@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/cp437.h"
-#include "platform/test_console.h"
+#include "base/cp437.h"
+#include "testing/test_console.h"
 
-namespace corklore {
+namespace corklore::test {
 namespace {
 
 TEST(Console, PrintWrapsAtColumn80AndNeverScrolls) {
@@ -49,4 +49,4 @@ TEST(Cp437, ControlCodesShowAsGlyphsAndRoundTrip) {
 }
 
 }  // namespace
-}  // namespace corklore
+}  // namespace corklore::test

@@ -8,10 +8,10 @@
 #include <filesystem>
 #include <functional>
 
-#include "platform/fault_injecting_disk.h"
-#include "platform/temp_dir.h"
+#include "testing/fault_injecting_disk.h"
+#include "testing/temp_dir.h"
 
-namespace corklore {
+namespace corklore::test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -285,4 +285,4 @@ TEST_F(FaultInjectingDiskTest, RemovedDiskFailsEverythingIncludingOpenFilesUntil
 }
 
 }  // namespace
-}  // namespace corklore
+}  // namespace corklore::test

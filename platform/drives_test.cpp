@@ -4,7 +4,7 @@
 
 #include <map>
 
-namespace corklore {
+namespace corklore::test {
 namespace {
 
 DriveMap map_of(std::map<std::string, std::string> variables) {
@@ -51,4 +51,4 @@ TEST(DrivePrefix, IsTheCapitalLetterAndAColon) {
 }
 
 }  // namespace
-}  // namespace corklore
+}  // namespace corklore::test

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace corklore {
+namespace corklore::test {
 namespace {
 
 using Keys = std::vector<Key>;
@@ -285,4 +285,4 @@ TEST(KeyDecoder, TimeoutCanBeChanged) {
 }
 
 }  // namespace
-}  // namespace corklore
+}  // namespace corklore::test

@@ -9,7 +9,7 @@
 #include <fstream>
 #include <string>
 
-namespace corklore {
+namespace corklore::test {
 namespace {
 
 // Runs `body` in a child process and returns its exit status (or -1 if it did not exit).
@@ -63,4 +63,4 @@ TEST(StartProgramInPlace, MissingProgramComesBackWithTheReason) {
 }
 
 }  // namespace
-}  // namespace corklore
+}  // namespace corklore::test

@@ -6,10 +6,10 @@
 #include <random>
 #include <string>
 
-#include "platform/cp437.h"
-#include "platform/vt_replay.h"
+#include "base/cp437.h"
+#include "testing/vt_replay.h"
 
-namespace corklore {
+namespace corklore::test {
 namespace {
 
 const Attr kNormal = Attr::of(15, 1);
@@ -323,4 +323,4 @@ TEST(Renderer, UpdatesGiveTheSameScreenAsAWholeRedrawOverRandomFrames) {
 }
 
 }  // namespace
-}  // namespace corklore
+}  // namespace corklore::test

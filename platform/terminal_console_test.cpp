@@ -14,9 +14,9 @@
 #include <cstring>
 #include <string>
 
-#include "platform/vt_replay.h"
+#include "testing/vt_replay.h"
 
-namespace corklore {
+namespace corklore::test {
 namespace {
 
 // What a pseudo-terminal shows and how its modes stand after a short program ran on it with
@@ -149,4 +149,4 @@ TEST(SafeForTerminal, OutsideTextCannotSendEscapeSequences) {
 }
 
 }  // namespace
-}  // namespace corklore
+}  // namespace corklore::test

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace corklore {
+namespace corklore::test {
 namespace {
 
 TEST(DisplayPreparationTest, KeyFieldLosesTrailingBlanksButNeverItsLastCharacter) {
@@ -37,4 +37,4 @@ TEST(DisplayPreparationTest, MarksRemovedKeyFieldsTrimmedOthersKeepTheirPadding)
 }
 
 }  // namespace
-}  // namespace corklore
+}  // namespace corklore::test

@@ -4,7 +4,7 @@
 #include "forms/tasting_form.h"
 #include "search/display_preparation.h"
 #include "search/record_view.h"
-#include "shell/kit/screen_kit.h"
+#include "kit/screen_kit.h"
 #include "store/record_layout.h"
 
 namespace corklore {
@@ -22,7 +22,7 @@ bool tasting_choice(AppState& state) {
     console.print("(E)dit, (N)ew Tasting, (G)roup Tasting");
     const Key key = key_wait(console);
     if (key != "E" && key != "N" && key != "G") continue;
-    state.group_tasting = key == "G";
+    state.form.group_tasting = key == "G";
     return key == "E";
   }
 }
@@ -56,27 +56,27 @@ bool run_edit_cycle(SearchSession& session) {
   clear_rows_from(console, 21, 3);
   const KeyFields starting_keys = key_fields_of(state.wine);
   bool choice_shown = false;
-  state.mode = 'A';
+  state.form.mode = 'A';
 
-  bool inventory_edited = state.form_first < 20;
+  bool inventory_edited = state.form.first < 20;
   Key key = inventory_edited ? line_change_loop(state) : edit_tasting(state, choice_shown);
   for (;;) {
     if (key == keys::kCtrlQ) {
-      state.mode = 'S';
+      state.form.mode = 'S';
       return false;
     }
     if (inventory_edited) {
       if (!review(console, "Review the Tasting Notes")) break;
-      state.form_first = 20;
-      state.form_last = 41;
+      state.form.first = 20;
+      state.form.last = 41;
       draw_tasting_screen(state);
       show_tasting_values(state);
       key = edit_tasting(state, choice_shown);
       inventory_edited = false;
     } else {
       if (!review(console, "Review the Inventory Form")) break;
-      state.form_first = 1;
-      state.form_last = 19;
+      state.form.first = 1;
+      state.form.last = 19;
       draw_inventory_screen(state);
       show_inventory_values(state);
       key = line_change_loop(state);
@@ -90,9 +90,9 @@ bool run_edit_cycle(SearchSession& session) {
 void save_edited_wine(SearchSession& session, const KeyFields& starting_keys) {
   AppState& state = session.state;
   WineRecord& wine = state.wine;
-  WineFileSet& files = *state.files;
+  WineFileSet& files = *state.cellar.files;
   const int n = wine.number;
-  state.mode = 'E';
+  state.form.mode = 'E';
 
   KeyFields old_keys;
   bool keys_unchanged = true;
@@ -114,9 +114,9 @@ void save_edited_wine(SearchSession& session, const KeyFields& starting_keys) {
 
     take_saved_position(session);
     const WineLinks links_as_shown = WineLinks::of(wine);
-    unlink_wine(files, state.heads, state.control, n, old_keys, links_as_shown);
+    unlink_wine(files, state.cellar.heads, state.cellar.control, n, old_keys, links_as_shown);
     files.write_whole_wine(n, wine, /*erased_header=*/true);
-    link_wine(files, state.heads, state.control, n, wine);
+    link_wine(files, state.cellar.heads, state.cellar.control, n, wine);
     put_back_saved_position(session);
   }
 

@@ -4,7 +4,7 @@
 
 #include "forms/date_entry.h"
 #include "index/buckets.h"
-#include "store/number_text.h"
+#include "base/number_text.h"
 #include "store/record_layout.h"
 
 namespace corklore {

@@ -2,7 +2,7 @@
 // Whether a prepared wine passes every criterion of a search or print run. A field whose
 // criterion is empty always passes; the range fields use the bounds the criteria entry left.
 
-#include "forms/app_state.h"
+#include "state/app_state.h"
 #include "store/wine_record.h"
 
 namespace corklore {

@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-namespace corklore {
+namespace corklore::test {
 namespace {
 
 std::string padded(std::string text, std::size_t width) {
@@ -288,4 +288,4 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return info.param.name; });
 
 }  // namespace
-}  // namespace corklore
+}  // namespace corklore::test

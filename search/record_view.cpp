@@ -8,48 +8,38 @@
 #include "search/display_preparation.h"
 #include "search/edit_cycle.h"
 #include "search/viewing_history.h"
-#include "shell/kit/screen_kit.h"
+#include "kit/screen_kit.h"
 
 namespace corklore {
 
 namespace {
 
-bool tasting_form_shown(const AppState& state) { return state.form_first >= 20; }
+bool tasting_form_shown(const AppState& state) { return state.form.first >= 20; }
 
 void use_inventory_form(AppState& state) {
-  state.form_first = 1;
-  state.form_last = 19;
+  state.form.first = 1;
+  state.form.last = 19;
 }
 
 // The inventory form of the shown wine: its centred "Wine n in File" title, then its values.
 void draw_shown_inventory(AppState& state) {
   use_inventory_form(state);
-  state.mode = 'F';
+  state.form.mode = 'F';
   draw_inventory_screen(state);
-  state.mode = 'S';
+  state.form.mode = 'S';
   show_inventory_values(state);
 }
 
-bool has_printer(const AppState& state) { return state.control.printer_flag != 'N'; }
-
-// Key P: the print prompt of the current wine, where one is installed; otherwise the beep of
-// a wine file without a printer.
-void print_or_beep(AppState& state) {
-  if (!has_printer(state) || !state.print_current_wine) {
-    state.console.beep();
-    return;
-  }
-  state.mode = 'F';
-  state.print_current_wine(state);
-  state.mode = 'S';
-}
+// Key P: the record-view print prompt of the current wine. A wine file without a printer
+// beeps; the prompt itself arrives with the print layouts, and until then P beeps too.
+void print_or_beep(AppState& state) { state.console.beep(); }
 
 }  // namespace
 
 SearchStep show_current_wine(SearchSession& session) {
   AppState& state = session.state;
   draw_shown_inventory(state);
-  read_prepared_tasting(*state.files, state.wine);
+  read_prepared_tasting(*state.cellar.files, state.wine);
   trim_key_fields(state.wine);
   return SearchStep::FullChoice;
 }
@@ -66,7 +56,7 @@ SearchStep full_choice_line(SearchSession& session) {
 
   if (key == "E") {
     const bool saved = run_edit_cycle(session);
-    state.group_tasting = false;
+    state.form.group_tasting = false;
     if (!saved) return SearchStep::ReturnDisplay;
     for (int f = 1; f <= kLabelledFields; ++f) state.wine[f] = unmark_empty(state.wine[f]);
     draw_shown_inventory(state);
@@ -79,11 +69,11 @@ SearchStep full_choice_line(SearchSession& session) {
     return SearchStep::FullChoice;
   }
   if (key == "M") return SearchStep::MainMenu;
-  if (key == "B") return history_has_earlier(state.history) ? SearchStep::Back : SearchStep::FullChoice;
+  if (key == "B") return history_has_earlier(state.memory.history) ? SearchStep::Back : SearchStep::FullChoice;
   if (key == "C") return SearchStep::NumberPrompt;
   if (key == "T") {
-    state.form_first = 20;
-    state.form_last = 41;
+    state.form.first = 20;
+    state.form.last = 41;
     draw_tasting_screen(state);
     show_tasting_values(state);
     return SearchStep::FullChoice;
@@ -116,7 +106,7 @@ SearchStep reduced_choice_line(SearchSession& session) {
     return SearchStep::ReducedChoice;
   }
   if (key == "F") return SearchStep::NextCandidate;
-  if (key == "B") return history_has_earlier(state.history) ? SearchStep::Back : SearchStep::ReducedChoice;
+  if (key == "B") return history_has_earlier(state.memory.history) ? SearchStep::Back : SearchStep::ReducedChoice;
   if (key == "P") {
     print_or_beep(state);
     return SearchStep::ReducedChoice;
@@ -133,7 +123,7 @@ SearchStep after_delete_choices(SearchSession& session) {
   const Key key = key_wait(console);
 
   if (key == "F") return SearchStep::NextCandidate;
-  if (key == "B") return history_has_earlier(state.history) ? SearchStep::Back : SearchStep::AfterDelete;
+  if (key == "B") return history_has_earlier(state.memory.history) ? SearchStep::Back : SearchStep::AfterDelete;
   if (key == "C") return SearchStep::NumberPrompt;
   if (key == "M") return SearchStep::MainMenu;
   console.beep();
@@ -142,7 +132,7 @@ SearchStep after_delete_choices(SearchSession& session) {
 
 SearchStep back_to_earlier_wine(SearchSession& session) {
   AppState& state = session.state;
-  const HistoryEntry earlier = step_back_in_history(state.history);
+  const HistoryEntry earlier = step_back_in_history(state.memory.history);
   state.wine.number = earlier.wine;
   if (session.order != 0) session.walk.current_bucket = earlier.bucket;
   return SearchStep::ReturnDisplay;
@@ -150,10 +140,10 @@ SearchStep back_to_earlier_wine(SearchSession& session) {
 
 SearchStep return_display(SearchSession& session) {
   AppState& state = session.state;
-  prepare_wine(*state.files, state.wine.number, state.wine);
+  prepare_wine(*state.cellar.files, state.wine.number, state.wine);
   if (state.wine.status != 0) return SearchStep::ShowWine;
   // Deleted since it was shown: pass over it to the wine before it.
-  if (history_has_earlier(state.history)) return SearchStep::Back;
+  if (history_has_earlier(state.memory.history)) return SearchStep::Back;
   set_style(state.console, Style::Normal);
   state.console.clear_screen();
   return SearchStep::AfterDelete;
@@ -162,14 +152,14 @@ SearchStep return_display(SearchSession& session) {
 void mark_current_wine(SearchSession& session) {
   AppState& state = session.state;
   Console& console = state.console;
-  if (static_cast<int>(state.marked.size()) >= kMaxMarked) {
+  if (static_cast<int>(state.memory.marked.size()) >= kMaxMarked) {
     clear_rows_from(console, 22, 3);
     print_at(console, 22, 21, "No more Wines may be marked.  Press");
     print_at(console, 23, 21, "any key to continue: ");
     key_wait(console);
     return;
   }
-  state.marked.push_back(state.wine.number);
+  state.memory.marked.push_back(state.wine.number);
   set_style(console, Style::Title);
   print_at(console, 20, 52, "MARKED");
   set_style(console, Style::Normal);
@@ -188,7 +178,7 @@ void put_back_saved_position(SearchSession& session) {
 bool delete_current_wine(SearchSession& session) {
   AppState& state = session.state;
   Console& console = state.console;
-  WineFileSet& files = *state.files;
+  WineFileSet& files = *state.cellar.files;
   const int n = state.wine.number;
 
   take_saved_position(session);
@@ -217,8 +207,8 @@ bool delete_current_wine(SearchSession& session) {
   erased.prev.fill(0);
   files.write_header(n, erased);
 
-  unlink_wine(files, state.heads, state.control, n, key_fields_of(state.wine), WineLinks::of(state.wine));
-  files.push_freed_number(state.heads, n);
+  unlink_wine(files, state.cellar.heads, state.cellar.control, n, key_fields_of(state.wine), WineLinks::of(state.wine));
+  files.push_freed_number(state.cellar.heads, n);
   files.reopen();
   state.wine.status = 0;
 

@@ -13,8 +13,8 @@ Next run_search(AppState& state) {
 
 Next show_wine_by_number(AppState& state, int number) {
   SearchSession session(state);
-  clear_history(state.history);
-  const bool in_use = number >= 1 && number <= state.heads.highest_number();
+  clear_history(state.memory.history);
+  const bool in_use = number >= 1 && number <= state.cellar.heads.highest_number();
   return run_search_session(session, in_use ? show_by_number(session, number) : SearchStep::NotFound);
 }
 

@@ -3,8 +3,8 @@
 // Both run the whole search (number prompt, criteria, browsing, the record view and its
 // actions) as states of one loop and return where to go next, always the main menu.
 
-#include "forms/app_state.h"
-#include "forms/navigation.h"
+#include "state/app_state.h"
+#include "state/destination.h"
 
 namespace corklore {
 

@@ -1,7 +1,7 @@
 #pragma once
 // Which index order a search walks: the narrowest order its criteria allow.
 
-#include "forms/app_state.h"
+#include "state/app_state.h"
 #include "store/control_settings.h"
 
 namespace corklore {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace corklore {
+namespace corklore::test {
 namespace {
 
 struct OrderCase {
@@ -48,4 +48,4 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return info.param.name; });
 
 }  // namespace
-}  // namespace corklore
+}  // namespace corklore::test

@@ -3,7 +3,7 @@
 // walk stands, and the steps it moves through. The steps are states of one loop (see
 // run_search_session), so a long browse keeps a flat call stack.
 
-#include "forms/app_state.h"
+#include "state/app_state.h"
 #include "index/walk.h"
 
 namespace corklore {

@@ -5,7 +5,7 @@
 
 #include <array>
 
-#include "forms/app_state.h"
+#include "state/app_state.h"
 
 namespace corklore {
 

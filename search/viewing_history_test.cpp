@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace corklore {
+namespace corklore::test {
 namespace {
 
 TEST(ViewingHistoryTest, NewestFirstAndBackReturnsInReverseOrder) {
@@ -53,4 +53,4 @@ TEST(ViewingHistoryTest, ClearEmptiesEveryEntry) {
 }
 
 }  // namespace
-}  // namespace corklore
+}  // namespace corklore::test

@@ -12,8 +12,8 @@
 #include "search/record_view.h"
 #include "search/search_order.h"
 #include "search/viewing_history.h"
-#include "shell/kit/screen_kit.h"
-#include "store/number_text.h"
+#include "kit/screen_kit.h"
+#include "base/number_text.h"
 #include "store/record_layout.h"
 
 namespace corklore {
@@ -46,17 +46,17 @@ SearchStep number_prompt(SearchSession& session) {
   AppState& state = session.state;
   Console& console = state.console;
   clear_screen(console);
-  if (state.heads.wine_count() == 0) {
+  if (state.cellar.heads.wine_count() == 0) {
     no_wines_message(console);
     return SearchStep::MainMenu;
   }
   for (int f = 1; f <= kLabelledFields; ++f) state.wine[f].clear();
-  clear_history(state.history);
-  state.form_first = 1;
-  state.form_last = 19;
-  state.mode = 'S';
+  clear_history(state.memory.history);
+  state.form.first = 1;
+  state.form.last = 19;
+  state.form.mode = 'S';
 
-  const int highest = state.heads.highest_number();
+  const int highest = state.cellar.heads.highest_number();
   const int length = static_cast<int>(std::to_string(highest).size());
   for (;;) {
     draw_inventory_screen(state);
@@ -65,8 +65,8 @@ SearchStep number_prompt(SearchSession& session) {
     print_at(console, 21, 21, "Enter the number of the wine,");
     print_at(console, 22, 21, "press <Return> to search by index criteria,");
     print_at(console, 23, 21, "or <CTRL> Q to cancel: ");
-    const FieldEntry answer = edit_field(console, 23, length, upper_case_for_field(state.field_number));
-    state.last_key = answer.terminator;
+    const FieldEntry answer = edit_field(console, 23, length, upper_case_for_field(state.form.field_number));
+    state.form.last_key = answer.terminator;
     if (answer.terminator == keys::kCtrlQ) return SearchStep::MainMenu;
     if (answer.text.empty()) {
       clear_rows_from(console, 20, 4);
@@ -81,10 +81,10 @@ SearchStep number_prompt(SearchSession& session) {
 
 SearchStep show_by_number(SearchSession& session, int number) {
   AppState& state = session.state;
-  prepare_wine(*state.files, number, state.wine);
+  prepare_wine(*state.cellar.files, number, state.wine);
   if (state.wine.status == 0) return SearchStep::NotFound;
   session.order = kRecordOrder;
-  enter_in_history(state.history, number, session.current_bucket());
+  enter_in_history(state.memory.history, number, session.current_bucket());
   return SearchStep::ShowWine;
 }
 
@@ -95,20 +95,20 @@ SearchStep criteria_entry(SearchSession& session) {
   print_at(console, 24, 19, "Press <ESC> when done, <CTRL>Q to cancel.");
   set_style(console, Style::Normal);
 
-  state.mode = 'S';
-  state.form_first = 1;
-  state.form_last = 19;
+  state.form.mode = 'S';
+  state.form.first = 1;
+  state.form.last = 19;
   if (enter_whole_form(state) == keys::kCtrlQ) return SearchStep::NumberPrompt;
 
-  Criteria& criteria = state.search_criteria;
+  Criteria& criteria = state.criteria.search;
   for (int f = 1; f <= kInventoryFields; ++f) criteria.text[f] = state.wine[f];
-  criteria.bounds = state.bounds;
+  criteria.bounds = state.criteria.bounds;
   const std::string& breathe = criteria.text[field::kBreatheTime];
   criteria.breathe_limit = breathe.empty() ? 0 : breathing_time_hours(breathe);
 
-  session.order = choose_search_order(criteria, state.control);
-  session.walk = start_walk(session.order, walk_criteria_of(criteria), state.files->inventory_record_count());
-  const int first = first_wine(session.walk, state.heads);
+  session.order = choose_search_order(criteria, state.cellar.control);
+  session.walk = start_walk(session.order, walk_criteria_of(criteria), state.cellar.files->inventory_record_count());
+  const int first = first_wine(session.walk, state.cellar.heads);
   if (first == 0) return SearchStep::NotFound;
   state.wine.number = first;
   return SearchStep::Searching;
@@ -125,19 +125,19 @@ SearchStep search_candidate(SearchSession& session) {
   print_at(console, 23, 21, "Press '(CTRL>Q' to cancel search.");
   if (const auto key = console.poll_key(); key && *key == keys::kCtrlQ) return SearchStep::NumberPrompt;
 
-  prepare_wine(*state.files, candidate, state.wine);
+  prepare_wine(*state.cellar.files, candidate, state.wine);
   if (state.wine.status == 0) return SearchStep::NextCandidate;
   if (session.order == kRecordOrder) {
-    enter_in_history(state.history, candidate, session.current_bucket());
+    enter_in_history(state.memory.history, candidate, session.current_bucket());
     return SearchStep::ShowWine;
   }
-  const Criteria& criteria = state.search_criteria;
+  const Criteria& criteria = state.criteria.search;
   if (session.order <= 2) {
     const int own = own_field_of(session.order);
     if (walk_is_past(session.order, criteria.text[own], state.wine[own])) return SearchStep::NotFound;
   }
   if (matches_criteria(state.wine, criteria)) {
-    enter_in_history(state.history, candidate, session.current_bucket());
+    enter_in_history(state.memory.history, candidate, session.current_bucket());
     return SearchStep::ShowWine;
   }
   return SearchStep::NextCandidate;
@@ -148,9 +148,9 @@ SearchStep next_candidate(SearchSession& session) {
   const int current = state.wine.number;
   int next = 0;
   if (session.order == kRecordOrder) {
-    if (current < state.heads.highest_number()) next = current + 1;
+    if (current < state.cellar.heads.highest_number()) next = current + 1;
   } else {
-    next = next_wine(session.walk, state.heads, current, state.wine.next[session.order]);
+    next = next_wine(session.walk, state.cellar.heads, current, state.wine.next[session.order]);
   }
   if (next == 0) return SearchStep::NotFound;
   state.wine.number = next;
@@ -160,7 +160,7 @@ SearchStep next_candidate(SearchSession& session) {
 SearchStep not_found(SearchSession& session) {
   AppState& state = session.state;
   Console& console = state.console;
-  if (history_is_empty(state.history)) {
+  if (history_is_empty(state.memory.history)) {
     console.beep();
     clear_rows_from(console, 21, 3);
     print_at(console, 22, 21, "Wine not found. Do you wish to");
@@ -177,8 +177,8 @@ SearchStep not_found(SearchSession& session) {
     if (key == "M") return SearchStep::MainMenu;
     if (key == "B") {
       // The last wine shown, with the walk put back in its bucket so Forward goes on from it.
-      state.wine.number = state.history[1].wine;
-      if (session.order != kRecordOrder) session.walk.current_bucket = state.history[1].bucket;
+      state.wine.number = state.memory.history[1].wine;
+      if (session.order != kRecordOrder) session.walk.current_bucket = state.memory.history[1].bucket;
       return SearchStep::ReturnDisplay;
     }
   }

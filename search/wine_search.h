@@ -3,7 +3,7 @@
 // entry, the searching loop and the two not-found dialogs, and the one loop that runs every
 // step of a search (the record view's included) until it leaves for the main menu.
 
-#include "forms/navigation.h"
+#include "state/destination.h"
 #include "index/walk.h"
 #include "search/search_session.h"
 

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "search/search_test_fixture.h"
+#include "testing/search_fixture.h"
 
-namespace corklore::testing_search {
+namespace corklore::test {
 namespace {
 
 // The shared thirteen-wine cellar. Orders they stand in (by number):
@@ -56,7 +56,7 @@ TEST_P(NumberPromptTest, Answer) {
     EXPECT_TRUE(shown_.empty());
   } else {
     EXPECT_EQ(shown_, std::vector<int>{GetParam().shown});
-    EXPECT_EQ(state_.history[1].wine, GetParam().shown);
+    EXPECT_EQ(state_.memory.history[1].wine, GetParam().shown);
   }
   EXPECT_EQ(console_.beeps(), 0);
 }
@@ -76,7 +76,7 @@ TEST_F(WineSearchTest, CtrlQAtTheNumberPromptGoesToTheMainMenu) {
 }
 
 TEST_F(WineSearchTest, NoWinesGivesTheMessageAndTheMainMenu) {
-  state_.heads.entry[kWineCountEntry] = 0;
+  state_.cellar.heads.entry[kWineCountEntry] = 0;
   script(console_, " ");
   const auto left = run_search_until_script_ends();
   ASSERT_TRUE(left.has_value());
@@ -110,16 +110,16 @@ TEST_P(WalkTest, ShowsTheMatchesInOrderThenTheSecondDialog) {
   ControlSettings settings;
   settings.index_on = c.index_on;
   create(kCellar, settings);
-  const long reads_before = state_.files->inventory_reads();
+  const long reads_before = state_.cellar.files->inventory_reads();
   script(console_, criteria(c.criteria_keys) + repeated("F", c.shown.size()));
   run_search_until_script_ends();
   EXPECT_EQ(shown_, c.shown);
   EXPECT_EQ(row(22), std::string(20, ' ') + "Wine not found. CHOICES: (B)ack,");
   if (c.reads >= 0) {
-    EXPECT_EQ(state_.files->inventory_reads() - reads_before, c.reads);
+    EXPECT_EQ(state_.cellar.files->inventory_reads() - reads_before, c.reads);
   }
   // Only shown wines cost a tasting read.
-  EXPECT_EQ(state_.files->tasting_reads(), static_cast<long>(c.shown.size()));
+  EXPECT_EQ(state_.cellar.files->tasting_reads(), static_cast<long>(c.shown.size()));
 }
 
 constexpr std::array<int, 5> kAllOn = {0, 1, 1, 1, 1};
@@ -152,14 +152,14 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return info.param.name; });
 
 TEST_F(WineSearchTest, CtrlQWhileSearchingStartsAgainWithAnEmptyForm) {
-  const long reads_before = state_.files->inventory_reads();
+  const long reads_before = state_.cellar.files->inventory_reads();
   script(console_, criteria("6|ALTA|"));
   console_.while_busy(keys::kCtrlQ);
   run_search_until_script_ends();
   EXPECT_TRUE(shown_.empty());
   EXPECT_EQ(row(23), std::string(20, ' ') + "or <CTRL> Q to cancel: **");
   EXPECT_EQ(shown_field(6, 28, 20), std::string(20, ' '));  // the region criterion is gone
-  EXPECT_EQ(state_.files->inventory_reads(), reads_before);
+  EXPECT_EQ(state_.cellar.files->inventory_reads(), reads_before);
 }
 
 TEST_F(WineSearchTest, OtherKeysWhileSearchingAreDropped) {
@@ -214,7 +214,7 @@ TEST_F(WineSearchTest, SecondDialogChangeSearchAndMainMenu) {
   script(console_, criteria("1|BA|") + "FC");
   run_search_until_script_ends();
   EXPECT_EQ(row(20), std::string(20, ' ') + "Wines are numbered from 1 to  13 .");
-  EXPECT_EQ(state_.history[1].wine, 0);
+  EXPECT_EQ(state_.memory.history[1].wine, 0);
 
   script(console_, criteria("1|BA|") + "FM");
   const auto left = run_search_until_script_ends();
@@ -256,8 +256,8 @@ TEST_F(WineSearchTest, DeletedWineByNumberGivesTheFirstDialog) {
 }
 
 TEST_F(WineSearchTest, ShowWineByNumberFromTheListing) {
-  state_.history[1] = {5, 411};
-  state_.history[2] = {4, 272};
+  state_.memory.history[1] = {5, 411};
+  state_.memory.history[2] = {4, 272};
   script(console_, "FB");
   show_by_number_until_script_ends(9);
   // Shown in wine-number order with a fresh history: Forward is 10, Back returns to 9.
@@ -269,4 +269,4 @@ TEST_F(WineSearchTest, ShowWineByNumberFromTheListing) {
 }
 
 }  // namespace
-}  // namespace corklore::testing_search
+}  // namespace corklore::test

@@ -1,8 +1,10 @@
 // CRKMAIN: the main program. Everything a user does with a wine file runs in the shell's
 // loop, on the terminal and the real disks.
 
-#include "forms/app_state.h"
+#include <cstdlib>
+
 #include "platform/disk.h"
+#include "platform/printer.h"
 #include "platform/drives.h"
 #include "platform/terminal_console.h"
 #include "shell/destinations.h"
@@ -12,8 +14,8 @@ int main() {
   using namespace corklore;
   const std::unique_ptr<Disk> disk = make_real_disk();
   const DriveMap drives = DriveMap::from_environment();
+  const std::unique_ptr<Printer> printer = make_printer(std::getenv("CORKLORE_PRINTER"));
   return run_on_terminal([&](Console& console) {
-    AppState state(console, *disk);
-    return run_program(state, standard_routines(drives));
+    return run_program(console, *disk, *printer, standard_routines(drives));
   });
 }

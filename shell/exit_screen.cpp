@@ -2,13 +2,13 @@
 
 #include <string>
 
-#include "shell/kit/screen_kit.h"
+#include "kit/screen_kit.h"
 
 namespace corklore {
 
 namespace {
 void close_every_file(AppState& state) {
-  if (state.files) state.files->close();
+  if (state.cellar.files) state.cellar.files->close();
 }
 }  // namespace
 

@@ -2,8 +2,8 @@
 // The exit screen: a reminder to back up, then leave the program or start again with
 // another wine file.
 
-#include "forms/app_state.h"
-#include "forms/navigation.h"
+#include "state/app_state.h"
+#include "state/destination.h"
 
 namespace corklore {
 

@@ -4,19 +4,21 @@
 
 #include <memory>
 
-#include "platform/test_console.h"
-#include "shell/shell_fixtures.h"
+#include "testing/recording_printer.h"
+#include "testing/test_console.h"
+#include "testing/shell_fixtures.h"
 
-namespace corklore {
+namespace corklore::test {
 namespace {
 
-using fixtures::row_of;
+using test::row_of;
 
 class ExitScreen : public ::testing::Test {
  protected:
-  ExitScreen() : disk(make_real_disk()), state(console, *disk) {}
+  ExitScreen() : disk(make_real_disk()), state(console, *disk, printer) {}
   TestConsole console;
   std::unique_ptr<Disk> disk;
+  test::RecordingPrinter printer;
   AppState state;
 };
 
@@ -56,15 +58,15 @@ TEST_F(ExitScreen, YesStartsAgainOnAClearedScreen) {
 }
 
 TEST_F(ExitScreen, NoEndsTheProgramWithTheWineFileClosed) {
-  fixtures::TempDir dir;
-  fixtures::write_wine_file(*disk, dir.path(), {});
-  state.files = std::make_unique<WineFileSet>(*disk, dir.path(), "CELLAR");
-  state.files->open();
+  test::TempDir dir;
+  test::write_wine_file(*disk, dir.path(), {});
+  state.cellar.files = std::make_unique<WineFileSet>(*disk, dir.path(), "CELLAR");
+  state.cellar.files->open();
   console.key("n");
   EXPECT_EQ(exit_screen(state).where, Destination::Quit);
-  EXPECT_FALSE(state.files->is_open());
+  EXPECT_FALSE(state.cellar.files->is_open());
   EXPECT_EQ(console.screen().text(17, 50, 1), "N");
 }
 
 }  // namespace
-}  // namespace corklore
+}  // namespace corklore::test

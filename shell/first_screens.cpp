@@ -1,9 +1,9 @@
 #include "shell/first_screens.h"
 
 #include "forms/date_entry.h"
-#include "platform/cp437.h"
-#include "shell/kit/deliverable_texts.h"
-#include "shell/kit/screen_kit.h"
+#include "base/cp437.h"
+#include "kit/deliverable_texts.h"
+#include "kit/screen_kit.h"
 
 namespace corklore {
 

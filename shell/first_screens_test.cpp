@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/test_console.h"
-#include "shell/kit/deliverable_texts.h"
-#include "shell/kit/screen_kit.h"
+#include "testing/test_console.h"
+#include "kit/deliverable_texts.h"
+#include "kit/screen_kit.h"
 
-namespace corklore {
+namespace corklore::test {
 namespace {
 
 std::string at(const Screen& s, int row, int col, int length) { return s.text(row, col, length); }
@@ -162,4 +162,4 @@ TEST(BlankTitlePromptArea, Rows13To17FromColumn15For60Columns) {
 }
 
 }  // namespace
-}  // namespace corklore
+}  // namespace corklore::test

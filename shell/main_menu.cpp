@@ -2,8 +2,8 @@
 
 #include <array>
 
-#include "shell/kit/screen_kit.h"
-#include "store/number_text.h"
+#include "kit/screen_kit.h"
+#include "base/number_text.h"
 
 namespace corklore {
 
@@ -43,9 +43,9 @@ void draw_menu(AppState& state) {
   console.show_cursor(false);
   frame(console, 4, 15, 14);  // clears the screen in Normal and hides the cursor
 
-  const int wines = state.heads.wine_count();
-  console.locate(1, main_menu_header_column(state.control.title, wines));
-  console.print(main_menu_header(state.control.title, wines));
+  const int wines = state.cellar.heads.wine_count();
+  console.locate(1, main_menu_header_column(state.cellar.control.title, wines));
+  console.print(main_menu_header(state.cellar.control.title, wines));
 
   set_style(console, Style::Title);
   console.locate(4, 1);
@@ -96,8 +96,8 @@ Next main_menu(AppState& state, const DestinationOffered& offered) {
       console.beep();
       continue;
     }
-    state.mode = kModeLetters[static_cast<std::size_t>(choice - 1)];
-    state.last_key.clear();
+    state.form.mode = kModeLetters[static_cast<std::size_t>(choice - 1)];
+    state.form.last_key.clear();
     return Next{main_menu_destination(choice), 0};
   }
 }

@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "forms/app_state.h"
-#include "forms/navigation.h"
+#include "state/app_state.h"
+#include "state/destination.h"
 
 namespace corklore {
 

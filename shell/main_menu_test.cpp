@@ -4,13 +4,14 @@
 
 #include <memory>
 
-#include "platform/test_console.h"
-#include "shell/shell_fixtures.h"
+#include "testing/recording_printer.h"
+#include "testing/test_console.h"
+#include "testing/shell_fixtures.h"
 
-namespace corklore {
+namespace corklore::test {
 namespace {
 
-using fixtures::row_of;
+using test::row_of;
 
 std::string repeat(const std::string& s, int n) {
   std::string out;
@@ -50,11 +51,11 @@ TEST(MainMenuHeader, OverlongTitleNeverStartsLeftOfColumnOne) {
 
 class MainMenu : public ::testing::Test {
  protected:
-  MainMenu() : disk(make_real_disk()), state(console, *disk) {
-    state.control.title = "CELLAR";
-    state.heads.entry[kWineCountEntry] = 12;
-    state.mode = 'F';
-    state.last_key = keys::kEscape;
+  MainMenu() : disk(make_real_disk()), state(console, *disk, printer) {
+    state.cellar.control.title = "CELLAR";
+    state.cellar.heads.entry[kWineCountEntry] = 12;
+    state.form.mode = 'F';
+    state.form.last_key = keys::kEscape;
   }
   Next run(const DestinationOffered& offered = [](Destination) { return true; }) {
     return main_menu(state, offered);
@@ -63,6 +64,7 @@ class MainMenu : public ::testing::Test {
 
   TestConsole console;
   std::unique_ptr<Disk> disk;
+  test::RecordingPrinter printer;
   AppState state;
 };
 
@@ -147,12 +149,12 @@ TEST_F(MainMenu, ChoiceSetsModeLetterEmptiesLastKeyAndLeadsToItsFunction) {
       {"7", 'X', Destination::ExitScreen},
   };
   for (const Case& c : cases) {
-    state.mode = 'F';
-    state.last_key = keys::kEscape;
+    state.form.mode = 'F';
+    state.form.last_key = keys::kEscape;
     console.key(c.key);
     EXPECT_EQ(run().where, c.where) << c.key;
-    EXPECT_EQ(state.mode, c.mode) << c.key;
-    EXPECT_EQ(state.last_key, "") << c.key;
+    EXPECT_EQ(state.form.mode, c.mode) << c.key;
+    EXPECT_EQ(state.form.last_key, "") << c.key;
   }
   EXPECT_EQ(console.beeps(), 0);
 }
@@ -162,8 +164,8 @@ TEST_F(MainMenu, ChoiceWithNothingBehindItYetBeepsAndStays) {
   auto only_exit = [](Destination d) { return d == Destination::ExitScreen; };
   EXPECT_EQ(run(only_exit).where, Destination::ExitScreen);
   EXPECT_EQ(console.beeps(), 3);
-  EXPECT_EQ(state.mode, 'X');
+  EXPECT_EQ(state.form.mode, 'X');
 }
 
 }  // namespace
-}  // namespace corklore
+}  // namespace corklore::test

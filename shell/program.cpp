@@ -2,6 +2,7 @@
 
 #include <exception>
 #include <memory>
+#include <optional>
 
 #include "platform/disk.h"
 #include "shell/main_menu.h"
@@ -13,29 +14,29 @@ namespace {
 
 enum class Phase { StartUp, Dispatch, Recover };
 
-// Every setting, table and choice made afresh, on the same console and disk.
-void renew(AppState& state) {
-  Console& console = state.console;
-  Disk& disk = state.disk;
-  std::destroy_at(&state);
-  std::construct_at(&state, console, disk);
-}
-
 }  // namespace
 
-int run_program(AppState& state, const ShellRoutines& routines) {
+int run_program(Console& console, Disk& disk, Printer& printer, const ShellRoutines& routines) {
+  std::optional<AppState> state;
+  return run_program(console, disk, printer, routines, state);
+}
+
+int run_program(Console& console, Disk& disk, Printer& printer, const ShellRoutines& routines,
+                std::optional<AppState>& run_state) {
+  run_state.emplace(console, disk, printer);
   const auto offered = [&routines](Destination where) { return routines.destinations.contains(where); };
   Phase phase = Phase::StartUp;
   Next next;
   bool armed = false;
 
   for (;;) {
+    AppState& state = *run_state;
     try {
       switch (phase) {
         case Phase::StartUp:
           armed = false;
           next = routines.start_up(state);
-          armed = next.where == Destination::MainMenu && state.files != nullptr;
+          armed = next.where == Destination::MainMenu && state.cellar.files != nullptr;
           phase = Phase::Dispatch;
           break;
 
@@ -59,11 +60,12 @@ int run_program(AppState& state, const ShellRoutines& routines) {
               return 0;
             case Destination::Restart:
               armed = false;
-              renew(state);
+              // Every setting, table and choice made afresh, on the same console and disk.
+              run_state.emplace(console, disk, printer);
               phase = Phase::StartUp;
               break;
             case Destination::MainMenu:
-              armed = state.files != nullptr;
+              armed = state.cellar.files != nullptr;
               next = main_menu(state, offered);
               break;
             default: {

@@ -6,9 +6,10 @@
 
 #include <functional>
 #include <map>
+#include <optional>
 
-#include "forms/app_state.h"
-#include "forms/navigation.h"
+#include "state/app_state.h"
+#include "state/destination.h"
 
 namespace corklore {
 
@@ -34,7 +35,10 @@ struct ShellRoutines {
 // table kept in memory. While it is not armed (start-up handles its own errors), an error
 // ends the run. Exceptions that are not std::exception pass through untouched.
 //
-// Restart builds the shared state afresh (same console and disk) and runs start-up again.
-int run_program(AppState& state, const ShellRoutines& routines);
+// Restart builds the shared state afresh (same console, disk and printer) and runs start-up
+// again. The second form leaves the state of the run in `state`, for tests to read.
+int run_program(Console& console, Disk& disk, Printer& printer, const ShellRoutines& routines);
+int run_program(Console& console, Disk& disk, Printer& printer, const ShellRoutines& routines,
+                std::optional<AppState>& state);
 
 }  // namespace corklore

@@ -7,16 +7,17 @@
 #include <memory>
 #include <stdexcept>
 
-#include "platform/fault_injecting_disk.h"
-#include "platform/test_console.h"
+#include "testing/fault_injecting_disk.h"
+#include "testing/recording_printer.h"
+#include "testing/test_console.h"
 #include "shell/destinations.h"
-#include "shell/shell_fixtures.h"
+#include "testing/shell_fixtures.h"
 #include "shell/startup.h"
 
-namespace corklore {
+namespace corklore::test {
 namespace {
 
-using fixtures::row_of;
+using test::row_of;
 
 const std::string kColourQuestion = "Are you using a color monitor? (Y/N): ";
 const std::string kCellarHeader = "FILE: CELLAR ----  12  WINES";
@@ -46,10 +47,9 @@ class Program : public ::testing::Test {
           if (v == "CORKLORE_DRIVE_B") return drive_b();
           return std::nullopt;
         }),
-        state(console, disk),
         routines(standard_routines(drives)) {
     std::filesystem::create_directory(drive_b());
-    fixtures::write_wine_file(*real, drive_b(), {.file_base = "CELLAR", .wines = 12});
+    test::write_wine_file(*real, drive_b(), {.file_base = "CELLAR", .wines = 12});
     console.on_wait = [this](const Screen& s) {
       ++waits;
       if (at_wait) at_wait(s);
@@ -61,7 +61,7 @@ class Program : public ::testing::Test {
   // Runs until the script ends (true) or the program ends (false).
   bool run_until_script_ends() {
     try {
-      exit_status = run_program(state, routines);
+      exit_status = run_program(console, disk, printer, routines, state);
       return false;
     } catch (const KeyScriptEnded&) {
       return true;
@@ -72,12 +72,13 @@ class Program : public ::testing::Test {
     return s.text(1, 21, 37) == "Insert the Wine DATA disk in DRIVE B:";
   }
 
-  fixtures::TempDir dir;
+  test::TempDir dir;
   std::unique_ptr<Disk> real;
   FaultInjectingDisk disk;
   DriveMap drives;
   ScriptConsole console;
-  AppState state;
+  test::RecordingPrinter printer;
+  std::optional<AppState> state;
   ShellRoutines routines;
   std::function<void(const Screen&)> at_wait;
   int waits = 0;
@@ -97,25 +98,25 @@ TEST_F(Program, StartUpLeadsToTheMainMenuAndSevenToTheExitScreen) {
   EXPECT_FALSE(run_until_script_ends());
   EXPECT_EQ(exit_status, 0);
   EXPECT_EQ(console.beeps(), 2);
-  EXPECT_FALSE(state.files->is_open());
+  EXPECT_FALSE(state->cellar.files->is_open());
 }
 
 TEST_F(Program, YesAtTheExitScreenStartsAfreshFromTheColourQuestion) {
   routines.destinations[Destination::StartSearch] = [](AppState& s, const Next&) {
-    s.marked.push_back(4);
-    s.mode = 'F';
+    s.memory.marked.push_back(4);
+    s.form.mode = 'F';
     return Next{Destination::ExitScreen, 0};
   };
   start_keys();
   console.keys({"1", "Y"});
   EXPECT_TRUE(run_until_script_ends());
   EXPECT_EQ(console.screen().text(3, 18, 38), kColourQuestion);
-  EXPECT_TRUE(state.marked.empty());
-  EXPECT_EQ(state.files, nullptr);
-  EXPECT_EQ(state.base_name, "");
-  EXPECT_EQ(state.drive_prefix, "");
-  EXPECT_EQ(state.heads.wine_count(), 0);
-  EXPECT_EQ(state.mode, 'S');
+  EXPECT_TRUE(state->memory.marked.empty());
+  EXPECT_EQ(state->cellar.files, nullptr);
+  EXPECT_EQ(state->cellar.base_name, "");
+  EXPECT_EQ(state->cellar.drive_prefix, "");
+  EXPECT_EQ(state->cellar.heads.wine_count(), 0);
+  EXPECT_EQ(state->form.mode, 'S');
 }
 
 TEST_F(Program, FunctionsReturnToTheMenuAndALongRunKeepsAFlatStack) {
@@ -166,7 +167,7 @@ TEST_F(Program, DiskRemovedDuringAFunctionAsksForTheDiskUntilItIsBack) {
   int reads = 0;
   routines.destinations[Destination::StartSearch] = [&](AppState& s, const Next&) {
     ++reads;
-    s.files->read_wine(1, wine);
+    s.cellar.files->read_wine(1, wine);
     return Next{Destination::MainMenu, 0};
   };
   int prompts = 0;
@@ -211,7 +212,7 @@ TEST_F(Program, AfterRecoveryTheMenuShowsTheWinesKeptInMemory) {
   // While the disk is out, the chain-head file changes behind the program's back: the table
   // in memory is kept, not read again.
   routines.destinations[Destination::StartSearch] = [this](AppState&, const Next&) -> Next {
-    fixtures::write_wine_file(*real, drive_b(), {.file_base = "CELLAR", .wines = 99});
+    test::write_wine_file(*real, drive_b(), {.file_base = "CELLAR", .wines = 99});
     throw DiskError("drive not ready");
   };
   console.keys({" ", "7", "N"});
@@ -219,7 +220,7 @@ TEST_F(Program, AfterRecoveryTheMenuShowsTheWinesKeptInMemory) {
   ASSERT_EQ(headers.size(), 2u);
   EXPECT_EQ(headers[0], std::string(25, ' ') + kCellarHeader);
   EXPECT_EQ(headers[1], std::string(25, ' ') + kCellarHeader);
-  EXPECT_EQ(state.heads.wine_count(), 12);
+  EXPECT_EQ(state->cellar.heads.wine_count(), 12);
 }
 
 TEST_F(Program, AnyOtherRunTimeErrorIsRecoveredTheSameWay) {
@@ -240,7 +241,7 @@ TEST_F(Program, AnyOtherRunTimeErrorIsRecoveredTheSameWay) {
 TEST_F(Program, DataDirectoryMovedAwayAndBackOnTheRealDisk) {
   routines.destinations[Destination::StartSearch] = [](AppState& s, const Next&) {
     WineRecord wine;
-    s.files->read_wine(1, wine);
+    s.cellar.files->read_wine(1, wine);
     return Next{Destination::MainMenu, 0};
   };
   const std::string away = dir.path() + "/away";
@@ -265,7 +266,7 @@ TEST_F(Program, DataDirectoryMovedAwayAndBackOnTheRealDisk) {
 
 TEST_F(Program, ErrorBeforeTheSetIsOpenIsNotRecovered) {
   routines.start_up = [](AppState&) -> Next { throw std::runtime_error("broken start"); };
-  EXPECT_THROW(run_program(state, routines), std::runtime_error);
+  EXPECT_THROW(run_program(console, disk, printer, routines, state), std::runtime_error);
 }
 
 TEST_F(Program, EndOfAKeyScriptPassesThroughTheRecoveryUntouched) {
@@ -283,10 +284,10 @@ TEST_F(Program, ConsoleThatCanNoLongerReadKeysEndsTheRunInsteadOfPromptingForEve
   start_keys();
   // The menu's key wait fails: that error is recovered like any other, but the data-disk
   // prompt's own wait fails too, and that ends the run.
-  EXPECT_THROW(run_program(state, routines), std::runtime_error);
+  EXPECT_THROW(run_program(console, disk, printer, routines, state), std::runtime_error);
   EXPECT_TRUE(shows_disk_prompt(console.screen()));
   EXPECT_EQ(console.failed_waits, 2);
 }
 
 }  // namespace
-}  // namespace corklore
+}  // namespace corklore::test

@@ -1,6 +1,6 @@
 #include "shell/recovery.h"
 
-#include "shell/kit/screen_kit.h"
+#include "kit/screen_kit.h"
 
 namespace corklore {
 
@@ -14,7 +14,7 @@ void data_disk_prompt(AppState& state) {
   set_style(console, Style::Alert);
   console.print("DATA");
   set_style(console, Style::Normal);
-  console.print(" disk in DRIVE " + state.drive_prefix);
+  console.print(" disk in DRIVE " + state.cellar.drive_prefix);
   console.locate(3, 21);
   console.show_cursor(true);
   console.print("and press any key: ");
@@ -22,8 +22,8 @@ void data_disk_prompt(AppState& state) {
 }
 
 void reopen_wine_file_set(AppState& state) {
-  if (!state.files) throw DiskError("no wine file is open");
-  state.files->open();
+  if (!state.cellar.files) throw DiskError("no wine file is open");
+  state.cellar.files->open();
 }
 
 }  // namespace corklore

@@ -3,7 +3,7 @@
 // disk back, the set is opened again and the main menu follows. The chain-head table and
 // its counters stay as they are in memory; they are not read again.
 
-#include "forms/app_state.h"
+#include "state/app_state.h"
 
 namespace corklore {
 

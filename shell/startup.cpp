@@ -8,11 +8,11 @@
 #include <string_view>
 
 #include "forms/field_editor.h"
-#include "platform/cp437.h"
+#include "base/cp437.h"
 #include "platform/disk.h"
 #include "shell/first_screens.h"
-#include "shell/kit/deliverable_texts.h"
-#include "shell/kit/screen_kit.h"
+#include "kit/deliverable_texts.h"
+#include "kit/screen_kit.h"
 
 namespace corklore {
 
@@ -129,29 +129,29 @@ Next choose_wine_file(AppState& state, const DriveMap& drives) {
   Console& console = state.console;
   set_style(console, Style::Normal);
   blank_title_prompt_area(console);
-  state.drive_prefix.clear();
-  state.base_name.clear();
+  state.cellar.drive_prefix.clear();
+  state.cellar.base_name.clear();
 
   for (;;) {
     const char letter = drive_prompt(console);
     if (letter == 0) return Next{Destination::ExitScreen, 0};
-    state.drive_prefix = drive_prefix(letter);
+    state.cellar.drive_prefix = drive_prefix(letter);
     const std::string directory = drives.directory(letter);
 
-    state.files.reset();
+    state.cellar.files.reset();
     set_style(console, Style::Normal);
     console.clear_screen();
-    console.print("The following WINE files are on " + state.drive_prefix);
+    console.print("The following WINE files are on " + state.cellar.drive_prefix);
     console.locate(kListFirstRow, 1);
     std::vector<std::string> entries;
     try {
       entries = wine_file_list_entries(state.disk.list(directory, "*.WNA"));
     } catch (const std::exception&) {
-      report(console, "There is a problem reading " + state.drive_prefix + ".  ");
+      report(console, "There is a problem reading " + state.cellar.drive_prefix + ".  ");
       continue;
     }
     if (entries.empty()) {
-      report(console, "There are no WINE files on " + state.drive_prefix + ".  ");
+      report(console, "There are no WINE files on " + state.cellar.drive_prefix + ".  ");
       continue;
     }
     const int after_list = show_file_list(console, entries);
@@ -168,23 +168,23 @@ Next choose_wine_file(AppState& state, const DriveMap& drives) {
     // The base name is typed in capitals, as every field below the Rating.
     const FieldEntry entry = edit_field(console, name_row, kBaseNameLength, true);
     if (entry.text.empty() || entry.terminator != keys::kReturn) continue;
-    state.base_name = entry.text;
+    state.cellar.base_name = entry.text;
 
     try {
-      auto files = std::make_unique<WineFileSet>(state.disk, directory, state.base_name);
+      auto files = std::make_unique<WineFileSet>(state.disk, directory, state.cellar.base_name);
       const ControlSettings control = files->read_control();
-      state.control = control;
-      state.printer_line_ending = control.line_feed_flag == 'N' ? "\n" : "";
+      state.cellar.control = control;
+      state.cellar.printer_line_ending = control.line_feed_flag == 'N' ? "\n" : "";
       if (!control.notice_holder().empty()) notice_screen(console, control);
       files->open();
       ChainHeads heads;
       files->load_chain_heads(heads);
-      state.heads = heads;
-      state.files = std::move(files);
+      state.cellar.heads = heads;
+      state.cellar.files = std::move(files);
       return Next{Destination::MainMenu, 0};
     } catch (const std::exception&) {
       console.locate(console.row() + 2, 1);
-      report(console, "Can't find file named " + state.base_name + " on " + state.drive_prefix + ".  ");
+      report(console, "Can't find file named " + state.cellar.base_name + " on " + state.cellar.drive_prefix + ".  ");
     }
   }
 }

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "forms/app_state.h"
-#include "forms/navigation.h"
+#include "state/app_state.h"
+#include "state/destination.h"
 #include "platform/drives.h"
 
 namespace corklore {

@@ -7,16 +7,17 @@
 #include <map>
 #include <memory>
 
-#include "platform/fault_injecting_disk.h"
-#include "platform/test_console.h"
-#include "shell/shell_fixtures.h"
+#include "testing/recording_printer.h"
+#include "testing/fault_injecting_disk.h"
+#include "testing/test_console.h"
+#include "testing/shell_fixtures.h"
 
-namespace corklore {
+namespace corklore::test {
 namespace {
 
-using fixtures::row_of;
-using fixtures::TempDir;
-using fixtures::WineFileShape;
+using test::row_of;
+using test::TempDir;
+using test::WineFileShape;
 
 std::string repeat(const std::string& s, int n) {
   std::string out;
@@ -39,11 +40,11 @@ class StartUp : public ::testing::Test {
           if (variable == "CORKLORE_DRIVE_D") return b.path() + "/no-such-directory";
           return std::nullopt;
         }),
-        state(console, disk) {
+        state(console, disk, printer) {
     console.on_wait = [this](const Screen& s) { seen.push_back(s); };
   }
 
-  void wine_file(const TempDir& dir, WineFileShape file) { fixtures::write_wine_file(*real, dir.path(), file); }
+  void wine_file(const TempDir& dir, WineFileShape file) { test::write_wine_file(*real, dir.path(), file); }
   void plain_file(const TempDir& dir, const std::string& name) { std::ofstream(dir.path() + "/" + name) << "x"; }
 
   // Runs the choice of the wine file; a script that runs out ends it as the exit screen.
@@ -62,6 +63,7 @@ class StartUp : public ::testing::Test {
   FaultInjectingDisk disk;
   DriveMap drives;
   TestConsole console;
+  test::RecordingPrinter printer;
   AppState state;
   std::vector<Screen> seen;
 };
@@ -79,7 +81,7 @@ TEST_F(StartUp, DrivePromptRefusesAnythingButALetterAndEscapeLeadsToTheExitScree
     EXPECT_EQ(s.cursor_col, 32);
   }
   EXPECT_EQ(at_wait(1).text(14, 32, 1), "3");  // the refused key was written at the cursor
-  EXPECT_EQ(state.drive_prefix, "");
+  EXPECT_EQ(state.cellar.drive_prefix, "");
 }
 
 TEST_F(StartUp, LowerCaseLetterSelectsTheDriveAndListsItsWineFiles) {
@@ -94,7 +96,7 @@ TEST_F(StartUp, LowerCaseLetterSelectsTheDriveAndListsItsWineFiles) {
   plain_file(b, "TWO.DOTS.WNA");
   console.keys({"b", keys::kEscape, keys::kEscape});
   EXPECT_EQ(choose().where, Destination::ExitScreen);
-  EXPECT_EQ(state.drive_prefix, "B:");
+  EXPECT_EQ(state.cellar.drive_prefix, "B:");
 
   const Screen& list = at_wait(1);  // waiting for the name
   EXPECT_EQ(row_of(list, 1), "The following WINE files are on B:");
@@ -201,7 +203,7 @@ TEST_F(StartUp, WineFileThatCannotBeOpenedIsReportedTwoRowsBelowTheName) {
               "Can't find file named " + c.base + " on B:.  Press any key to continue:");
     EXPECT_EQ(message.at(10, 1).attr, Attr::of(14, 1));
     EXPECT_EQ(seen.back().text(13, 10, 52), kDriveLine);
-    EXPECT_EQ(state.files, nullptr);
+    EXPECT_EQ(state.cellar.files, nullptr);
   }
 }
 
@@ -211,7 +213,7 @@ TEST_F(StartUp, RecordFileThatCannotBeOpenedIsReportedLikeAMissingFile) {
   disk.fail_nth(1, DiskOp::open);
   EXPECT_EQ(choose().where, Destination::ExitScreen);
   EXPECT_EQ(row_of(seen[seen.size() - 2], 10), "Can't find file named CELLAR on B:.  Press any key to continue:");
-  EXPECT_EQ(state.files, nullptr);
+  EXPECT_EQ(state.cellar.files, nullptr);
 }
 
 TEST_F(StartUp, ChainHeadsThatCannotBeReadAreReportedLikeAMissingFile) {
@@ -230,21 +232,21 @@ TEST_F(StartUp, EmptyOrCancelledNameGoesBackToTheDrivePrompt) {
   console.key(keys::kEscape);
   EXPECT_EQ(choose().where, Destination::ExitScreen);
   EXPECT_EQ(console.beeps(), 0);
-  EXPECT_EQ(state.files, nullptr);
+  EXPECT_EQ(state.cellar.files, nullptr);
 }
 
 TEST_F(StartUp, NameTypedInSmallLettersOpensTheWineFileInCapitals) {
   wine_file(b, {.file_base = "cellar", .title = "MY CELLAR", .wines = 12});
   console.key("b").type("cellar\r");
   EXPECT_EQ(choose().where, Destination::MainMenu);
-  EXPECT_EQ(state.base_name, "CELLAR");
-  EXPECT_EQ(state.drive_prefix, "B:");
-  ASSERT_NE(state.files, nullptr);
-  EXPECT_TRUE(state.files->is_open());
-  EXPECT_EQ(state.files->directory(), b.path());
-  EXPECT_EQ(state.control.title, "MY CELLAR");
-  EXPECT_EQ(state.heads.wine_count(), 12);
-  EXPECT_EQ(state.heads.highest_number(), 12);
+  EXPECT_EQ(state.cellar.base_name, "CELLAR");
+  EXPECT_EQ(state.cellar.drive_prefix, "B:");
+  ASSERT_NE(state.cellar.files, nullptr);
+  EXPECT_TRUE(state.cellar.files->is_open());
+  EXPECT_EQ(state.cellar.files->directory(), b.path());
+  EXPECT_EQ(state.cellar.control.title, "MY CELLAR");
+  EXPECT_EQ(state.cellar.heads.wine_count(), 12);
+  EXPECT_EQ(state.cellar.heads.highest_number(), 12);
   EXPECT_EQ(at_wait(1).text(8, 36, 8), "********");
   EXPECT_EQ(seen.back().text(8, 36, 6), "CELLAR");
 }
@@ -254,8 +256,8 @@ TEST_F(StartUp, AfterAnErrorAnotherDriveAndFileCanBeChosen) {
   console.key("B").key(" ");  // no wine files on B
   console.key("C").type("CELLAR\r");
   EXPECT_EQ(choose().where, Destination::MainMenu);
-  EXPECT_EQ(state.drive_prefix, "C:");
-  EXPECT_EQ(state.heads.wine_count(), 5);
+  EXPECT_EQ(state.cellar.drive_prefix, "C:");
+  EXPECT_EQ(state.cellar.heads.wine_count(), 5);
 }
 
 TEST_F(StartUp, LineFeedFlagSetsThePrinterLineEnding) {
@@ -265,10 +267,10 @@ TEST_F(StartUp, LineFeedFlagSetsThePrinterLineEnding) {
   } cases[] = {{'N', "\n"}, {'Y', ""}};
   for (const Case& c : cases) {
     wine_file(b, {.file_base = "CELLAR", .line_feed_flag = c.flag});
-    state.printer_line_ending = "unset";
+    state.cellar.printer_line_ending = "unset";
     console.key("B").type("CELLAR\r");
     EXPECT_EQ(choose().where, Destination::MainMenu);
-    EXPECT_EQ(state.printer_line_ending, c.ending) << c.flag;
+    EXPECT_EQ(state.cellar.printer_line_ending, c.ending) << c.flag;
   }
 }
 
@@ -299,7 +301,7 @@ TEST_F(StartUp, EmptyNoticeHolderShowsNoNoticeScreen) {
 
 TEST_F(StartUp, WholeStartUpAsksColourAndDateThenTheDrive) {
   wine_file(b, {.file_base = "CELLAR", .wines = 2});
-  state.base_name = "LEFTOVER";
+  state.cellar.base_name = "LEFTOVER";
   console.keys({"y", keys::kReturn, "B"}).type("CELLAR\r");
   EXPECT_EQ(start_up(state, drives).where, Destination::MainMenu);
   EXPECT_TRUE(console.colour_mode);
@@ -308,8 +310,8 @@ TEST_F(StartUp, WholeStartUpAsksColourAndDateThenTheDrive) {
   const Screen& drive = at_wait(2);
   EXPECT_EQ(drive.text(13, 10, 52), kDriveLine);
   EXPECT_EQ(drive.text(13, 62, 13), std::string(13, ' ')) << "the prompt area was blanked";
-  EXPECT_EQ(state.base_name, "CELLAR");
+  EXPECT_EQ(state.cellar.base_name, "CELLAR");
 }
 
 }  // namespace
-}  // namespace corklore
+}  // namespace corklore::test

@@ -4,7 +4,7 @@
 
 #include "platform/disk.h"
 
-namespace corklore {
+namespace corklore::test {
 namespace {
 
 std::vector<std::string> sample_lines() {
@@ -117,4 +117,4 @@ TEST(ControlFile, UnreadableFilesAreDiskErrors) {
 }
 
 }  // namespace
-}  // namespace corklore
+}  // namespace corklore::test

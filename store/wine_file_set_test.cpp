@@ -5,11 +5,11 @@
 #include <filesystem>
 #include <functional>
 
-#include "platform/fault_injecting_disk.h"
-#include "platform/temp_dir.h"
-#include "store/wine_file_fixture.h"
+#include "testing/fault_injecting_disk.h"
+#include "testing/temp_dir.h"
+#include "testing/wine_file_fixture.h"
 
-namespace corklore {
+namespace corklore::test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -376,4 +376,4 @@ TEST_F(WineFileSetTest, EveryDiskFailureOfEveryOperationIsADiskError) {
 }
 
 }  // namespace
-}  // namespace corklore
+}  // namespace corklore::test

@@ -7,20 +7,20 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/temp_dir.h"
-#include "tests/tmux_pane.h"
+#include "testing/temp_dir.h"
+#include "testing/tmux_pane.h"
 
-namespace corklore {
+namespace corklore::test {
 namespace {
 
 namespace fs = std::filesystem;
 const std::string kBin = CORKLORE_BIN_DIR;
 const std::string kDemo = std::string(CORKLORE_BUILD_DIR) + "/share/corklore";
 
-using tmux_test::Pane;
-using tmux_test::Ran;
-using tmux_test::run;
-using tmux_test::sh_quote;
+using test::Pane;
+using test::Ran;
+using test::run;
+using test::sh_quote;
 
 class SearchJourney : public ::testing::Test {
  protected:
@@ -139,4 +139,4 @@ TEST_F(SearchJourney, SearchBrowseGroupTastingSaveAndFindAgain) {
 }
 
 }  // namespace
-}  // namespace corklore
+}  // namespace corklore::test

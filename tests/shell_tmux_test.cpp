@@ -11,20 +11,20 @@
 #include <thread>
 #include <vector>
 
-#include "shell/shell_fixtures.h"
-#include "tests/tmux_pane.h"
+#include "testing/shell_fixtures.h"
+#include "testing/tmux_pane.h"
 
-namespace corklore {
+namespace corklore::test {
 namespace {
 
 namespace fs = std::filesystem;
 const std::string kBin = CORKLORE_BIN_DIR;
 const std::string kSource = CORKLORE_SOURCE_DIR;
 
-using tmux_test::Pane;
-using tmux_test::Ran;
-using tmux_test::run;
-using tmux_test::sh_quote;
+using test::Pane;
+using test::Ran;
+using test::run;
+using test::sh_quote;
 
 std::vector<std::string> read_crlf_lines(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -102,7 +102,7 @@ class ShellInTmux : public ::testing::Test {
     ASSERT_TRUE(pane.shows(13, 10, kDriveLine)) << pane.dump();
   }
 
-  fixtures::TempDir root;
+  test::TempDir root;
   const std::string kDriveLine = "Enter the letter of the disk drive for the Wine file";
 };
 
@@ -267,4 +267,4 @@ TEST_F(ShellInTmux, LauncherWithoutItsMainProgramEndsWithAClearMessage) {
 }
 
 }  // namespace
-}  // namespace corklore
+}  // namespace corklore::test

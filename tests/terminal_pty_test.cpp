@@ -24,9 +24,9 @@
 #include <vector>
 
 #include "platform/screen.h"
-#include "platform/vt_replay.h"
+#include "testing/vt_replay.h"
 
-namespace corklore {
+namespace corklore::test {
 namespace {
 
 using namespace std::chrono_literals;
@@ -416,4 +416,4 @@ TEST(TerminalPty, CrkmainAsksForTheMonitorType) {
 }
 
 }  // namespace
-}  // namespace corklore
+}  // namespace corklore::test

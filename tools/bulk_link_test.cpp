@@ -13,7 +13,7 @@
 #include "store/record_layout.h"
 #include "tools/create.h"
 
-namespace corklore {
+namespace corklore::test {
 namespace {
 
 std::string read_file(const std::string& path) {
@@ -210,4 +210,4 @@ TEST(BulkLink, RefusesNumbersInsideTheFile) {
 }
 
 }  // namespace
-}  // namespace corklore
+}  // namespace corklore::test

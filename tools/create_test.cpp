@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "index/chain_check.h"
-#include "platform/temp_dir.h"
+#include "testing/temp_dir.h"
 #include "store/wine_file_set.h"
 
-namespace corklore {
+namespace corklore::test {
 namespace {
 
 NewSetOptions titled(std::string title) {
@@ -111,4 +111,4 @@ TEST(CreateWineFile, RefusesNamesStartUpCannotListOrType) {
 }
 
 }  // namespace
-}  // namespace corklore
+}  // namespace corklore::test

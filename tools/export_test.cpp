@@ -7,13 +7,13 @@
 #include <sstream>
 
 #include "index/chains.h"
-#include "platform/temp_dir.h"
+#include "testing/temp_dir.h"
 #include "store/wine_file_set.h"
 #include "tools/create.h"
 #include "tools/csv.h"
 #include "tools/import.h"
 
-namespace corklore {
+namespace corklore::test {
 namespace {
 
 std::string demo_csv() {
@@ -115,4 +115,4 @@ TEST(Export, AMissingSetIsADiskErrorAndCreatesNothing) {
 }
 
 }  // namespace
-}  // namespace corklore
+}  // namespace corklore::test

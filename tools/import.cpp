@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "index/chain_check.h"
-#include "platform/cp437.h"
+#include "base/cp437.h"
 #include "store/record_layout.h"
 #include "store/wine_file_set.h"
 #include "tools/bulk_link.h"

@@ -7,14 +7,14 @@
 
 #include "index/chain_check.h"
 #include "index/chains.h"
-#include "platform/temp_dir.h"
+#include "testing/temp_dir.h"
 #include "store/record_layout.h"
 #include "store/wine_file_set.h"
 #include "tools/create.h"
 #include "tools/csv.h"
 #include "tools/wine_csv.h"
 
-namespace corklore {
+namespace corklore::test {
 namespace {
 
 const char* const kSuffixes[] = {".WNA", ".W", ".WA", ".WPO", ".WAV", ".W0"};
@@ -287,4 +287,4 @@ TEST_F(ImportTest, AMissingSetIsADiskError) {
 }
 
 }  // namespace
-}  // namespace corklore
+}  // namespace corklore::test

@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "store/number_text.h"
+#include "base/number_text.h"
 #include "store/record_layout.h"
 
 namespace corklore {

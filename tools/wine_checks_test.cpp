@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace corklore {
+namespace corklore::test {
 namespace {
 
 WineRecord valid_wine() {
@@ -127,4 +127,4 @@ TEST(BreathingHours, ValuesOfTexts) {
 }
 
 }  // namespace
-}  // namespace corklore
+}  // namespace corklore::test

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <optional>
 
-#include "platform/cp437.h"
+#include "base/cp437.h"
 #include "store/record_layout.h"
 
 namespace corklore {

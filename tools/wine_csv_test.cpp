@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace corklore {
+namespace corklore::test {
 namespace {
 
 csv::Record record(int line, std::vector<std::string> fields) { return {line, std::move(fields)}; }
@@ -159,4 +159,4 @@ TEST(WineCsvExport, ExportedRowsImportToTheSameFields) {
 }
 
 }  // namespace
-}  // namespace corklore
+}  // namespace corklore::test

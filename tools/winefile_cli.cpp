@@ -10,7 +10,7 @@
 #include <sstream>
 
 #include "index/chain_check.h"
-#include "platform/cp437.h"
+#include "base/cp437.h"
 #include "store/wine_file_set.h"
 #include "tools/create.h"
 #include "tools/csv.h"

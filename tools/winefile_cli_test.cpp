@@ -4,9 +4,9 @@
 
 #include <sstream>
 
-#include "platform/temp_dir.h"
+#include "testing/temp_dir.h"
 
-namespace corklore {
+namespace corklore::test {
 namespace {
 
 struct Outcome {
@@ -170,4 +170,4 @@ TEST(SplitSetPath, DirectoryAndBaseName) {
 }
 
 }  // namespace
-}  // namespace corklore
+}  // namespace corklore::test

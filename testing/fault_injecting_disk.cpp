@@ -1,6 +1,6 @@
-#include "platform/fault_injecting_disk.h"
+#include "testing/fault_injecting_disk.h"
 
-namespace corklore {
+namespace corklore::test {
 
 struct FaultInjectingDisk::State {
   std::array<long, kDiskOpKinds> count{};
@@ -113,4 +113,4 @@ std::string FaultInjectingDisk::resolve_case(const std::string& dir, const std::
   return inner_.resolve_case(dir, name);
 }
 
-}  // namespace corklore
+}  // namespace corklore::test

@@ -1,6 +1,6 @@
-#include "platform/test_console.h"
+#include "testing/test_console.h"
 
-namespace corklore {
+namespace corklore::test {
 
 TestConsole& TestConsole::keys(std::initializer_list<Key> script) {
   for (const auto& k : script) script_.push_back({k, false});
@@ -39,4 +39,4 @@ std::optional<Key> TestConsole::poll_key() {
   return k;
 }
 
-}  // namespace corklore
+}  // namespace corklore::test

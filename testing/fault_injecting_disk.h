@@ -16,7 +16,7 @@
 
 #include "platform/disk.h"
 
-namespace corklore {
+namespace corklore::test {
 
 enum class DiskOp {
   open,        // open_record_file
@@ -68,4 +68,4 @@ class FaultInjectingDisk : public Disk {
   std::shared_ptr<State> state_;
 };
 
-}  // namespace corklore
+}  // namespace corklore::test

@@ -12,32 +12,13 @@
 #include <vector>
 
 #include "platform/disk.h"
+#include "testing/temp_dir.h"
 #include "platform/screen.h"
 #include "store/chain_heads.h"
 #include "store/control_file.h"
 #include "store/control_settings.h"
 
-namespace corklore::fixtures {
-
-// A fresh directory, removed with everything in it at the end of the test.
-class TempDir {
- public:
-  TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "corklore-shell-XXXXXX").string();
-    path_ = ::mkdtemp(pattern.data()) ? pattern : "";
-  }
-  ~TempDir() {
-    std::error_code ignored;
-    std::filesystem::permissions(path_, std::filesystem::perms::owner_all, ignored);
-    std::filesystem::remove_all(path_, ignored);
-  }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-};
+namespace corklore::test {
 
 struct WineFileShape {
   std::string file_base = "CELLAR";  // as stored on disk: "cellar" gives cellar.wna ...
@@ -91,4 +72,4 @@ inline std::string row_of(const Screen& screen, int row) {
   return text;
 }
 
-}  // namespace corklore::fixtures
+}  // namespace corklore::test

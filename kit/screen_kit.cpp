@@ -1,9 +1,9 @@
-#include "shell/kit/screen_kit.h"
+#include "kit/screen_kit.h"
 
 #include <string>
 
-#include "platform/cp437.h"
-#include "store/number_text.h"
+#include "base/cp437.h"
+#include "base/number_text.h"
 
 namespace corklore {
 

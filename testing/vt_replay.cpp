@@ -1,11 +1,11 @@
-#include "platform/vt_replay.h"
+#include "testing/vt_replay.h"
 
 #include <charconv>
 #include <cstdio>
 
-#include "platform/cp437.h"
+#include "base/cp437.h"
 
-namespace corklore {
+namespace corklore::test {
 namespace {
 
 std::vector<int> numbers(std::string_view text) {
@@ -282,4 +282,4 @@ Screen VtReplay::to_screen() {
   return s;
 }
 
-}  // namespace corklore
+}  // namespace corklore::test

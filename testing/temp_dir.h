@@ -9,7 +9,7 @@
 #include <stdexcept>
 #include <string>
 
-namespace corklore {
+namespace corklore::test {
 
 class TempDir {
  public:
@@ -43,4 +43,4 @@ class TempDir {
   std::string path_;
 };
 
-}  // namespace corklore
+}  // namespace corklore::test

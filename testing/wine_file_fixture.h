@@ -11,7 +11,7 @@
 #include "store/wine_file_set.h"
 #include "store/wine_record.h"
 
-namespace corklore {
+namespace corklore::test {
 
 // Writes the control file of `settings` for base name `base` in `dir`; the record files are
 // made empty when the set is opened (and empty files read as zeroed chain heads).
@@ -42,4 +42,4 @@ inline WineRecord make_wine(const std::string& appellation, const std::string& p
   return wine;
 }
 
-}  // namespace corklore
+}  // namespace corklore::test

@@ -8,11 +8,11 @@
 
 #include "index/chains.h"
 #include "platform/disk.h"
-#include "platform/temp_dir.h"
-#include "store/wine_file_fixture.h"
+#include "testing/temp_dir.h"
+#include "testing/wine_file_fixture.h"
 #include "store/wine_file_set.h"
 
-namespace corklore {
+namespace corklore::test {
 
 struct CellarFixture {
   TempDir dir;
@@ -59,4 +59,4 @@ struct CellarFixture {
   }
 };
 
-}  // namespace corklore
+}  // namespace corklore::test

@@ -10,7 +10,7 @@
 
 #include "platform/console.h"
 
-namespace corklore {
+namespace corklore::test {
 
 // Deliberately not a std::exception: recovery loops catch std::exception (any run-time
 // error) and must never swallow the end of a test script.
@@ -54,4 +54,4 @@ class TestConsole : public Console {
   int keys_read_ = 0;
 };
 
-}  // namespace corklore
+}  // namespace corklore::test

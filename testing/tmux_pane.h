@@ -15,9 +15,9 @@
 #include <thread>
 #include <vector>
 
-#include "platform/cp437.h"
+#include "base/cp437.h"
 
-namespace corklore::tmux_test {
+namespace corklore::test {
 
 // Output of a shell command (standard error included), and its exit status; -1 if the
 // command could not be started or did not exit normally.
@@ -141,4 +141,4 @@ class Pane {
   static inline std::atomic<int> count_ = 0;
 };
 
-}  // namespace corklore::tmux_test
+}  // namespace corklore::test

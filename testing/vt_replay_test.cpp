@@ -1,8 +1,8 @@
-#include "platform/vt_replay.h"
+#include "testing/vt_replay.h"
 
 #include <gtest/gtest.h>
 
-namespace corklore {
+namespace corklore::test {
 namespace {
 
 // The replay is what the renderer's safety tests stand on: it must notice whatever it does not
@@ -94,4 +94,4 @@ TEST(VtReplay, SequencesSplitAcrossWritesStillApply) {
 }
 
 }  // namespace
-}  // namespace corklore
+}  // namespace corklore::test

@@ -1,12 +1,12 @@
-#include "shell/kit/screen_kit.h"
+#include "kit/screen_kit.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "platform/test_console.h"
+#include "testing/test_console.h"
 
-namespace corklore {
+namespace corklore::test {
 namespace {
 
 std::string row_of(const TestConsole& c, int row) { return c.screen().row_utf8(row); }
@@ -268,4 +268,4 @@ TEST(Messages, WaitForTheKeyBeforeReturning) {
 }
 
 }  // namespace
-}  // namespace corklore
+}  // namespace corklore::test

@@ -13,19 +13,21 @@
 #include <string_view>
 #include <vector>
 
-#include "forms/app_state.h"
-#include "forms/navigation.h"
+#include "state/app_state.h"
+#include "state/destination.h"
 #include "index/chain_check.h"
 #include "index/chains.h"
 #include "index/walk.h"
-#include "platform/temp_dir.h"
-#include "platform/test_console.h"
+#include "testing/temp_dir.h"
+#include "testing/recording_printer.h"
+#include "testing/key_script.h"
+#include "testing/test_console.h"
 #include "search/search.h"
 #include "store/record_layout.h"
-#include "store/wine_file_fixture.h"
+#include "testing/wine_file_fixture.h"
 #include "store/wine_file_set.h"
 
-namespace corklore::testing_search {
+namespace corklore::test {
 
 // A test console that keeps a copy of the screen each time the program brings it up to date
 // or polls the keyboard (messages shown while the program works, such as "Updating sort and
@@ -55,16 +57,6 @@ inline bool ever_presented(const RecordingConsole& console, int row, const std::
   for (const Screen& s : console.presented)
     if (s.row_utf8(row).find(text) != std::string::npos) return true;
   return false;
-}
-
-// Queues a key script: each character is one key, except "|" RETURN, "~" ESC, "^" CTRL-Q.
-inline void script(TestConsole& console, std::string_view keys) {
-  for (char c : keys) {
-    if (c == '|') console.key(keys::kReturn);
-    else if (c == '~') console.key(keys::kEscape);
-    else if (c == '^') console.key(keys::kCtrlQ);
-    else console.key(Key(1, c));
-  }
 }
 
 // The wine number in a record view's title row ("Wine  7  in File CELLAR"), 0 if none.
@@ -100,7 +92,7 @@ class SearchFixture : public ::testing::Test {
  protected:
   static constexpr const char* kBase = "TEST";
 
-  SearchFixture() : disk_(make_real_disk()), state_(console_, *disk_) {
+  SearchFixture() : disk_(make_real_disk()), state_(console_, *disk_, printer_) {
     // Every wait at a choice line under a shown wine's inventory form records that wine.
     console_.on_wait = [this](const Screen& s) {
       const bool choice_line = s.row_utf8(24).find("(B)ack, (F)orward, (C)hange search, (M)ain menu: ") != std::string::npos ||
@@ -114,26 +106,26 @@ class SearchFixture : public ::testing::Test {
   void create(const std::vector<FixtureWine>& wines, ControlSettings settings = {}) {
     if (settings.title.empty()) settings.title = "CELLAR";
     create_empty_wine_file(*disk_, dir_.path(), kBase, settings);
-    state_.control = settings;
-    state_.files = std::make_unique<WineFileSet>(*disk_, dir_.path(), kBase);
-    state_.files->open();
-    for (int e = 1; e <= kChainHeadRecords; ++e) state_.files->set_chain_head(state_.heads, e, 0);
+    state_.cellar.control = settings;
+    state_.cellar.files = std::make_unique<WineFileSet>(*disk_, dir_.path(), kBase);
+    state_.cellar.files->open();
+    for (int e = 1; e <= kChainHeadRecords; ++e) state_.cellar.files->set_chain_head(state_.cellar.heads, e, 0);
     for (const FixtureWine& w : wines) add(w);
-    state_.files->reopen();
-    state_.files->load_chain_heads(state_.heads);
-    state_.drive_prefix = "B:";
-    state_.base_name = kBase;
+    state_.cellar.files->reopen();
+    state_.cellar.files->load_chain_heads(state_.cellar.heads);
+    state_.cellar.drive_prefix = "B:";
+    state_.cellar.base_name = kBase;
   }
 
   int add(const FixtureWine& f) {
-    const int n = state_.files->inventory_record_count() + 1;
+    const int n = state_.cellar.files->inventory_record_count() + 1;
     WineRecord w = make_wine(f.appellation, f.producer, f.vintage, f.type, f.country, f.region);
     w[field::kComment1] = "tasted at number " + std::to_string(n);
-    state_.files->write_whole_wine(n, w, true);
-    link_wine(*state_.files, state_.heads, state_.control, n, w);
-    state_.heads.entry[kWineCountEntry]++;
-    state_.heads.entry[kHighestNumberEntry] = static_cast<std::int16_t>(n);
-    state_.files->write_counters(state_.heads);
+    state_.cellar.files->write_whole_wine(n, w, true);
+    link_wine(*state_.cellar.files, state_.cellar.heads, state_.cellar.control, n, w);
+    state_.cellar.heads.entry[kWineCountEntry]++;
+    state_.cellar.heads.entry[kHighestNumberEntry] = static_cast<std::int16_t>(n);
+    state_.cellar.files->write_counters(state_.cellar.heads);
     return n;
   }
 
@@ -201,7 +193,8 @@ class SearchFixture : public ::testing::Test {
   TempDir dir_;
   std::unique_ptr<Disk> disk_;
   RecordingConsole console_;
+  RecordingPrinter printer_;
   AppState state_;
 };
 
-}  // namespace corklore::testing_search
+}  // namespace corklore::test

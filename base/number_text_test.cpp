@@ -1,8 +1,8 @@
-#include "store/number_text.h"
+#include "base/number_text.h"
 
 #include <gtest/gtest.h>
 
-namespace corklore {
+namespace corklore::test {
 namespace {
 
 TEST(NumericValue, TakesTheNumberAtTheStart) {
@@ -31,4 +31,4 @@ TEST(RoundHalfUp, HalvesGoUp) {
 }
 
 }  // namespace
-}  // namespace corklore
+}  // namespace corklore::test

@@ -14,7 +14,7 @@
 #include "platform/renderer.h"
 #include "platform/screen.h"
 
-namespace corklore {
+namespace corklore::test {
 
 struct ReplayColour {
   enum class Kind { kDefault, kIndexed, kRgb };
@@ -104,4 +104,4 @@ class VtReplay {
   int utf8_needed_ = 0;
 };
 
-}  // namespace corklore
+}  // namespace corklore::test

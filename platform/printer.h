@@ -1,0 +1,46 @@
+#pragma once
+// The line printer: a byte stream whose writes can fail with one of the three conditions a
+// printer reports. The callers decide what the user sees; a failure is never a crash or a
+// silent loss.
+//
+// A print job is a run of writes closed by end_job (one printer-menu run, one record-view
+// print session, one printed listing or text page). A back end that spools jobs hands the
+// job over at end_job; a failure there is a PrinterError as well.
+
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace corklore {
+
+enum class PrinterCondition {
+  no_response,   // nothing accepted in time
+  device_fault,  // the device or the spooler failed
+  out_of_paper,  // no room for more (a full disk for a file)
+};
+
+class PrinterError : public std::runtime_error {
+ public:
+  PrinterError(PrinterCondition condition, const std::string& what)
+      : std::runtime_error(what), condition_(condition) {}
+  PrinterCondition condition() const { return condition_; }
+
+ private:
+  PrinterCondition condition_;
+};
+
+class Printer {
+ public:
+  virtual ~Printer() = default;
+  // Sends bytes as the program prints them: text, the printer line ending, carriage returns.
+  virtual void write(std::string_view bytes) = 0;
+  // Ends the current job (nothing happens when nothing was written since the last one).
+  virtual void end_job() = 0;
+};
+
+// The printer named by the setting `CORKLORE_PRINTER` (nullptr: unset): a path, or
+// "|command" for a spooler. Unset, the file PRINTER.TXT in the current directory.
+std::unique_ptr<Printer> make_printer(const char* setting);
+
+}  // namespace corklore

@@ -1,0 +1,105 @@
+#pragma once
+// The shared state every screen takes by reference, in named parts, so that what a screen
+// reads and writes shows in its type. No globals: the shell's loop owns the one AppState, and
+// a restart makes a fresh one.
+
+#include <array>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/console.h"
+#include "platform/disk.h"
+#include "platform/printer.h"
+#include "store/chain_heads.h"
+#include "store/control_settings.h"
+#include "store/wine_file_set.h"
+#include "store/wine_record.h"
+
+namespace corklore {
+
+// Numeric bounds that criteria entry leaves beside the criterion texts (single-precision
+// values; a single value has its high bound equal to its low bound).
+struct RangeBounds {
+  double vintage_low = 0, vintage_high = 0;
+  double date_low = 0, date_high = 0;  // day numbers
+  double price_low = 0, price_high = 0;
+  double value_low = 0, value_high = 0;
+  double quantity_low = 0, quantity_high = 0;
+  double rating_low = 0, rating_high = 0;
+  double sweetness_low = 0, sweetness_high = 0;
+};
+
+// A criteria record: the 19 criterion texts (entries 1..19; empty = no criterion), the
+// bounds, and the breathe-time limit in hours.
+struct Criteria {
+  std::array<std::string, 20> text;
+  RangeBounds bounds;
+  double breathe_limit = 0;
+};
+
+struct HistoryEntry {
+  int wine = 0;  // 0 = empty entry
+  int bucket = 0;
+};
+
+inline constexpr int kHistorySize = 20;
+inline constexpr int kMaxMarked = 50;
+
+// The open wine file: its set, the control file's settings, the chain-head table with its two
+// counters, and the names its files are built from.
+struct OpenCellar {
+  std::unique_ptr<WineFileSet> files;
+  ControlSettings control;
+  ChainHeads heads;
+  std::string drive_prefix;         // "B:"
+  std::string base_name;            // "CELLAR"
+  std::string printer_line_ending;  // "" or "\n"
+};
+
+// Where the forms stand: the mode letter, the field being entered, the key that ended the
+// last entry, and the form on show (1..19 the inventory form, 20..41 the tasting form).
+struct FormCursor {
+  char mode = 'S';       // 'A' record mode; 'F' a found wine on show; others criteria mode
+  int field_number = 0;  // current field number (upper case below 19)
+  Key last_key;          // terminating key of the last entry
+  int first = 1, last = 19;
+  bool group_tasting = false;
+};
+
+// The criteria of the search and of the print runs, and the bounds the latest criteria
+// entry left.
+struct CriteriaMemory {
+  RangeBounds bounds;
+  Criteria search;
+  Criteria print;
+};
+
+// What the search remembers between wines: the viewing history and the marked list.
+struct SearchMemory {
+  std::vector<int> marked;  // at most kMaxMarked wine numbers, in marking order
+  std::array<HistoryEntry, kHistorySize + 1> history{};  // entries 1..20, 1 = wine on show
+};
+
+// The print settings of a run and the page line counter that the layouts add to.
+struct PrintSettings {
+  int page_lines = 0;  // lines counted on the current page
+};
+
+struct AppState {
+  AppState(Console& c, Disk& d, Printer& p) : console(c), disk(d), printer(p) {}
+
+  Console& console;
+  Disk& disk;
+  Printer& printer;
+
+  OpenCellar cellar;
+  WineRecord wine;  // the current wine, shared by search, record view, forms and printing
+  FormCursor form;
+  CriteriaMemory criteria;
+  SearchMemory memory;
+  PrintSettings print;
+  std::string today;  // "MM/DD/YY" or empty
+};
+
+}  // namespace corklore
