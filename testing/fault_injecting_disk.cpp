@@ -113,4 +113,10 @@ std::string FaultInjectingDisk::resolve_case(const std::string& dir, const std::
   return inner_.resolve_case(dir, name);
 }
 
+std::unique_ptr<FileLock> FaultInjectingDisk::try_lock(const std::string& dir, const std::string& name, LockKind kind,
+                                                       bool create) {
+  if (state_->removed) throw DiskError("disk removed");
+  return inner_.try_lock(dir, name, kind, create);
+}
+
 }  // namespace corklore::test
