@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "testing/named_case.h"
 #include "testing/search_fixture.h"
 #include "kit/screen_kit.h"
 
@@ -315,8 +316,7 @@ TEST_F(RecordViewTest, ReducedChoiceLineKeys) {
   EXPECT_EQ(wine_in_title(console_.screen()), 8);
 }
 
-struct PrintCase {
-  std::string name;
+struct PrintCase : NamedCase {
   char printer_flag;
 };
 
