@@ -1,5 +1,6 @@
 #include "store/wine_file_set.h"
 
+#include <array>
 #include <cstdint>
 #include <stdexcept>
 
@@ -66,11 +67,16 @@ std::string header_of(const WineRecord& wine) {
   return header;
 }
 
+// A 16-bit signed integer, low byte first.
+std::int16_t integer_at(const char* bytes) {
+  auto low = static_cast<std::uint8_t>(bytes[0]), high = static_cast<std::uint8_t>(bytes[1]);
+  return static_cast<std::int16_t>(static_cast<std::uint16_t>(low | (high << 8)));
+}
+
 int read_integer(RecordFile& file, int record) {
   char bytes[kIntegerRecordSize];
   file.read(record - 1, bytes, '\0');
-  auto low = static_cast<std::uint8_t>(bytes[0]), high = static_cast<std::uint8_t>(bytes[1]);
-  return static_cast<std::int16_t>(static_cast<std::uint16_t>(low | (high << 8)));
+  return integer_at(bytes);
 }
 
 void write_integer(RecordFile& file, int record, int value) {
@@ -85,10 +91,36 @@ void write_integer(RecordFile& file, int record, int value) {
 struct WineFileSet::Files {
   std::unique_ptr<RecordFile> inventory, tasting, heads, free_numbers;
 
+  std::array<RecordFile*, 4> all() const { return {inventory.get(), tasting.get(), heads.get(), free_numbers.get()}; }
   void sync_all() {
-    for (auto* file : {&inventory, &tasting, &heads, &free_numbers}) (*file)->sync();
+    for (RecordFile* file : all()) file->sync();
+  }
+  void release_all() {
+    for (RecordFile* file : all()) file->release_presence();
   }
 };
+
+void WineFileSet::hold_presence(Files& files) {
+  std::size_t held = 0;
+  try {
+    for (RecordFile* file : files.all()) {
+      file->hold_presence();
+      ++held;
+    }
+  } catch (...) {
+    for (std::size_t i = 0; i < held; ++i) files.all()[i]->release_presence();
+    throw;
+  }
+}
+
+WineFileSet::Operation::Operation(WineFileSet& files) : files_(files) {
+  if (files_.operations_ == 0 && files_.files_) files_.hold_presence(*files_.files_);
+  ++files_.operations_;
+}
+
+WineFileSet::Operation::~Operation() {
+  if (--files_.operations_ == 0 && files_.files_) files_.files_->release_all();
+}
 
 WineFileSet::WineFileSet(Disk& disk, std::string directory, std::string base_name)
     : disk_(disk),
@@ -132,6 +164,7 @@ void WineFileSet::reopen() {
   files->tasting = disk_.open_record_file(directory_, file_name(".WA"), kTastingRecordSize, true);
   files->heads = disk_.open_record_file(directory_, file_name(".WPO"), kIntegerRecordSize, true);
   files->free_numbers = disk_.open_record_file(directory_, file_name(".WAV"), kIntegerRecordSize, true);
+  if (operations_ > 0) hold_presence(*files);
   files_ = std::move(files);
 }
 
@@ -150,9 +183,10 @@ void WineFileSet::write_control(const ControlSettings& settings) {
 }
 
 void WineFileSet::load_chain_heads(ChainHeads& heads) {
-  RecordFile& file = *open_files().heads;
+  std::array<char, kChainHeadRecords * kIntegerRecordSize> bytes;
+  open_files().heads->read(0, bytes, '\0');
   ChainHeads loaded;
-  for (int r = 1; r <= kChainHeadRecords; ++r) loaded.entry[r] = static_cast<std::int16_t>(read_integer(file, r));
+  for (int r = 1; r <= kChainHeadRecords; ++r) loaded.entry[r] = integer_at(&bytes[kIntegerRecordSize * (r - 1)]);
   loaded.changes = heads.changes + 1;
   heads = loaded;
 }
@@ -185,7 +219,7 @@ void WineFileSet::write_inventory(int n) {
 
 void WineFileSet::read_wine(int n, WineRecord& wine) {
   read_header(n, wine);
-  for (int f = 1; f <= kInventoryFields; ++f) wine[f] = inventory_bytes_.substr(kFieldOffset[f], kFieldWidth[f]);
+  for (int f = 1; f <= kInventoryFields; ++f) wine[f].assign(inventory_bytes_, kFieldOffset[f], kFieldWidth[f]);
   wine.number = n;
 }
 
@@ -218,7 +252,7 @@ void WineFileSet::read_tasting(int n, WineRecord& wine) {
   open_files().tasting->read(n - 1, tasting_bytes_, ' ');
   ++tasting_reads_;
   for (int f = kInventoryFields + 1; f <= kColourCodeField; ++f)
-    wine[f] = tasting_bytes_.substr(kFieldOffset[f], kFieldWidth[f]);
+    wine[f].assign(tasting_bytes_, kFieldOffset[f], kFieldWidth[f]);
 }
 
 void WineFileSet::assemble_tasting(const WineRecord& wine) {
