@@ -18,11 +18,17 @@ struct DiskError : std::runtime_error {
 };
 
 // A file of fixed-size records, read and written one record at a time at its offset.
+//
+// Every access first makes sure the file is still there: the one named in its directory, on a
+// disk still in the drive. While a presence hold is on, that check is made once, when the hold
+// begins, and again only where an access fails; an operation of many accesses (a walk, a save)
+// holds it from its start to its end.
 class RecordFile {
  public:
   virtual ~RecordFile() = default;
-  // Record `index` (0-based) into `out` (out.size() is the record size). Bytes beyond the end
-  // of the file read as `fill` (blanks for text records, zeros for integer records).
+  // Record `index` (0-based) and those after it into `out` (out.size() is a whole number of
+  // records). Bytes beyond the end of the file read as `fill` (blanks for text records, zeros
+  // for integer records).
   virtual void read(std::int64_t index, std::span<char> out, char fill) = 0;
   virtual void write(std::int64_t index, std::span<const char> bytes) = 0;
   // Number of whole records in the file.
@@ -35,6 +41,10 @@ class RecordFile {
   virtual std::int64_t size_in_bytes();
   // Cuts the file to `bytes` bytes (the rollback of a change puts back each file's old length).
   virtual void truncate(std::int64_t bytes);
+  // Holds nest: the first hold checks presence (a DiskError when the file is gone), the last
+  // release ends the hold.
+  virtual void hold_presence() {}
+  virtual void release_presence() {}
 };
 
 class Disk {

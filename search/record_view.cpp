@@ -216,6 +216,7 @@ bool delete_current_wine(SearchSession& session) {
   set_style(console, Style::Normal);
   console.present();  // on show while the chains are rewritten
 
+  const WineFileSet::Operation removal(files);
   // The erased header goes over the wine's own record; the rest of it stays as it is on disk.
   WineRecord erased;
   files.read_header(n, erased);

@@ -33,6 +33,24 @@ class WineFileSet {
   // (matched case-insensitively against the directory).
   std::string file_name(const std::string& suffix) const;
 
+  // One operation on the set: a walk, a save, a delete. While one lives, the data disk's
+  // presence is checked once, when it begins (a DiskError if the disk is out), and again only
+  // where an access fails, instead of before every record read and write. Operations nest;
+  // record files reopened meanwhile are checked as they join.
+  //
+  //   WineFileSet::Operation walk(files);
+  //   for (...) files.read_wine(w, wine);
+  class Operation {
+   public:
+    explicit Operation(WineFileSet& files);
+    ~Operation();
+    Operation(const Operation&) = delete;
+    Operation& operator=(const Operation&) = delete;
+
+   private:
+    WineFileSet& files_;
+  };
+
   // 1. Close everything; check the control file can be read (its first value); open the four
   //    record files (a missing record file is created empty). A change of this set still under
   //    way is one an error cut short: it is dropped and, like any change a journal shows was
@@ -128,6 +146,7 @@ class WineFileSet {
   std::unique_ptr<Journal> change_;
   bool change_failed_ = false;
   mutable bool undone_ = false;
+  void hold_presence(Files& files);
   void read_inventory(int n);
   void write_inventory(int n);
   Disk& disk_;
@@ -141,6 +160,7 @@ class WineFileSet {
   // record: a body read from another record is replaced by record n's own first.
   static constexpr int kAssembledBody = -1;
   int body_owner_ = 0;
+  int operations_ = 0;  // Operations alive
   long inventory_reads_ = 0, tasting_reads_ = 0, inventory_writes_ = 0, tasting_writes_ = 0;
 };
 
