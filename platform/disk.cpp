@@ -5,6 +5,7 @@
 #include <setjmp.h>
 #include <signal.h>
 #include <sys/mman.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -370,6 +371,17 @@ std::vector<std::string> plain_files(const std::string& dir) {
   return names;
 }
 
+// flock(2) locks belong to the open file, not to the process: closing another descriptor of
+// the same file (as reopening a set does) leaves them standing.
+class RealFileLock : public FileLock {
+ public:
+  explicit RealFileLock(Fd fd) : fd_(std::move(fd)) {}
+  ~RealFileLock() override { ::flock(fd_.get(), LOCK_UN); }
+
+ private:
+  Fd fd_;
+};
+
 class RealDisk : public Disk {
  public:
   std::unique_ptr<RecordFile> open_record_file(const std::string& dir, const std::string& name, int record_size,
@@ -489,6 +501,30 @@ class RealDisk : public Disk {
         return candidate;
     }
     return name;
+  }
+
+  std::unique_ptr<FileLock> try_lock(const std::string& dir, const std::string& name, LockKind kind,
+                                     bool create) override {
+    refuse_unless_plain(dir, name);
+    Fd dir_fd = open_directory(dir);
+    int fd = ::openat(dir_fd.get(), name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    bool created = false;
+    if (fd < 0 && errno == ENOENT && create) {
+      fd = ::openat(dir_fd.get(), name.c_str(), O_RDONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+      created = fd >= 0;
+    }
+    if (fd < 0) fail("cannot open", dir, name, errno);
+    Fd file(fd);
+    struct stat st {};
+    if (::fstat(file.get(), &st) != 0) fail("cannot examine", dir, name, errno);
+    if (!S_ISREG(st.st_mode)) fail("not a plain file:", dir, name, EINVAL);
+    if (created && ::fsync(dir_fd.get()) != 0) fail("cannot flush directory", dir, "", errno);
+    for (;;) {
+      if (::flock(file.get(), (kind == LockKind::kShared ? LOCK_SH : LOCK_EX) | LOCK_NB) == 0)
+        return std::make_unique<RealFileLock>(std::move(file));
+      if (errno == EWOULDBLOCK) return nullptr;
+      if (errno != EINTR) fail("cannot lock", dir, name, errno);
+    }
   }
 };
 

@@ -17,6 +17,16 @@ struct DiskError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// An advisory lock on one file, held until this object is destroyed. The system drops it
+// when the process ends, however it ends, so a program that dies leaves nothing behind.
+class FileLock {
+ public:
+  virtual ~FileLock() = default;
+};
+
+// Readers share a lock; a writer's lock stands alone.
+enum class LockKind { kShared, kExclusive };
+
 // A file of fixed-size records, read and written one record at a time at its offset.
 //
 // Every access first makes sure the file is still there: the one named in its directory, on a
@@ -71,6 +81,12 @@ class Disk {
   virtual bool remove(const std::string& dir, const std::string& name);
   // Flushes the directory itself, so that the files made and removed in it stay so.
   virtual void sync_directory(const std::string& dir);
+  // Locks the file `name` in `dir` without waiting, creating it empty when it is missing, if
+  // `create`. Null when another holder's lock stands in the way (a shared lock stands in the
+  // way of an exclusive one only); a missing file without `create` is a DiskError. Each lock
+  // is its own: two locks taken by one process stand in each other's way as two programs'.
+  virtual std::unique_ptr<FileLock> try_lock(const std::string& dir, const std::string& name, LockKind kind,
+                                             bool create) = 0;
 };
 
 // The real file system.
