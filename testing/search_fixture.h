@@ -92,7 +92,7 @@ class SearchFixture : public ::testing::Test {
  protected:
   static constexpr const char* kBase = "TEST";
 
-  SearchFixture() : disk_(make_real_disk()), state_(console_, *disk_, printer_) {
+  SearchFixture() : disk_(make_real_disk()), state_(console_, *disk_, printer_faults_) {
     // Every wait at a choice line under a shown wine's inventory form records that wine.
     console_.on_wait = [this](const Screen& s) {
       const bool choice_line = s.row_utf8(24).find("(B)ack, (F)orward, (C)hange search, (M)ain menu: ") != std::string::npos ||
@@ -194,6 +194,7 @@ class SearchFixture : public ::testing::Test {
   std::unique_ptr<Disk> disk_;
   RecordingConsole console_;
   RecordingPrinter printer_;
+  FaultInjectingPrinter printer_faults_{printer_};  // the state's printer; fails when told to
   AppState state_;
 };
 
