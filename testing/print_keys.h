@@ -43,6 +43,8 @@ struct PrinterRun {
     }
     return k + begin;
   }
+  // The run's keys followed by more (prompts during the run).
+  std::string operator+(const std::string& more) const { return keys() + more; }
 };
 
 }  // namespace corklore::test
