@@ -49,6 +49,11 @@ bool matches_wildcard(const std::string& name, const std::string& pattern) {
   return wildcard_at(name, 0, pattern, 0);
 }
 
+std::int64_t RecordFile::size_in_bytes() { throw DiskError("this disk cannot tell a file's length"); }
+void RecordFile::truncate(std::int64_t) { throw DiskError("this disk cannot shorten a file"); }
+bool Disk::remove(const std::string&, const std::string&) { throw DiskError("this disk cannot remove a file"); }
+void Disk::sync_directory(const std::string&) { throw DiskError("this disk cannot flush a directory"); }
+
 namespace {
 
 [[noreturn]] void fail(const std::string& what, const std::string& dir, const std::string& name, int err) {
@@ -140,6 +145,20 @@ class RealRecordFile : public RecordFile {
     struct stat st {};
     if (::fstat(fd_.get(), &st) != 0) fail("cannot examine", dir_, name_, errno);
     return st.st_size / record_size_;
+  }
+
+  std::int64_t size_in_bytes() override {
+    check_present();
+    struct stat st {};
+    if (::fstat(fd_.get(), &st) != 0) fail("cannot examine", dir_, name_, errno);
+    return st.st_size;
+  }
+
+  void truncate(std::int64_t bytes) override {
+    check_present();
+    if (bytes < 0) fail("no length below zero for", dir_, name_, EINVAL);
+    while (::ftruncate(fd_.get(), bytes) != 0)
+      if (errno != EINTR) fail("cannot shorten", dir_, name_, errno);
   }
 
   void sync() override {
@@ -330,6 +349,27 @@ class RealDisk : public Disk {
     if (::fstatat(dir_fd.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) return S_ISREG(st.st_mode);
     if (errno == ENOENT) return false;
     fail("cannot examine", dir, name, errno);
+  }
+
+  bool remove(const std::string& dir, const std::string& name) override {
+    refuse_unless_plain(dir, name);
+    Fd dir_fd = open_directory(dir);
+    struct stat st {};
+    if (::fstatat(dir_fd.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+      if (errno == ENOENT) return false;
+      fail("cannot examine", dir, name, errno);
+    }
+    if (!S_ISREG(st.st_mode)) fail("not a plain file:", dir, name, EINVAL);
+    if (::unlinkat(dir_fd.get(), name.c_str(), 0) != 0) {
+      if (errno == ENOENT) return false;
+      fail("cannot remove", dir, name, errno);
+    }
+    return true;
+  }
+
+  void sync_directory(const std::string& dir) override {
+    Fd dir_fd = open_directory(dir);
+    if (::fsync(dir_fd.get()) != 0) fail("cannot flush directory", dir, "", errno);
   }
 
   std::string resolve_case(const std::string& dir, const std::string& name) override {

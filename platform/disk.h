@@ -27,8 +27,14 @@ class RecordFile {
   virtual void write(std::int64_t index, std::span<const char> bytes) = 0;
   // Number of whole records in the file.
   virtual std::int64_t record_count() = 0;
-  // Flush what was written to the device.
+  // Flush what was written to the device. A file that this open created is durable with its
+  // name once it has been flushed.
   virtual void sync() = 0;
+
+  // The file's length in bytes (its last record may be cut short).
+  virtual std::int64_t size_in_bytes();
+  // Cuts the file to `bytes` bytes (the rollback of a change puts back each file's old length).
+  virtual void truncate(std::int64_t bytes);
 };
 
 class Disk {
@@ -49,6 +55,12 @@ class Disk {
   // The name as it is stored in `dir` when it differs only in case (so CELLAR finds
   // cellar.wna); the name itself when no such file exists.
   virtual std::string resolve_case(const std::string& dir, const std::string& name) = 0;
+
+  // Removes the file; true if it existed. A file removed stays removed only once the
+  // directory has been flushed.
+  virtual bool remove(const std::string& dir, const std::string& name);
+  // Flushes the directory itself, so that the files made and removed in it stay so.
+  virtual void sync_directory(const std::string& dir);
 };
 
 // The real file system.
