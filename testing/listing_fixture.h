@@ -18,6 +18,7 @@
 #include "state/destination.h"
 #include "store/record_layout.h"
 #include "store/wine_file_set.h"
+#include "testing/cellar_fixture.h"
 #include "testing/key_script.h"
 #include "testing/recording_printer.h"
 #include "testing/temp_dir.h"
@@ -60,11 +61,12 @@ class ListingFixture : public ::testing::Test {
 
   // Adds a wine at number n (the next number unless given), linked as the forms leave it.
   int add(const ListedWine& l, int n = 0) {
-    if (n == 0) n = state_.cellar.heads.highest_number() + 1;
     WineRecord w = make_wine(l.appellation, l.producer, l.vintage, l.type, l.country, l.region);
     w[field::kQuantity] = l.quantity;
     w[field::kPrice] = l.price;
     w[field::kBin] = l.bin;
+    if (n == 0) return add_linked_wine(*state_.cellar.files, state_.cellar.heads, state_.cellar.control, w);
+    // A number of its own, past the others or into a gap below the highest.
     state_.cellar.files->write_whole_wine(n, w, true);
     link_wine(*state_.cellar.files, state_.cellar.heads, state_.cellar.control, n, w);
     state_.cellar.heads.entry[kWineCountEntry]++;
