@@ -24,6 +24,7 @@
 #include "tools/import.h"
 #include "tools/record_check.h"
 #include "tools/set_copy.h"
+#include "tools/supplement_cli.h"
 #include "tools/wine_csv.h"
 
 #ifndef CORKLORE_VERSION
@@ -75,6 +76,14 @@ constexpr const char* kCommands =
     "      when missing) under the same names. --force replaces a copy that is there already.\n"
     "  restore DEST/BASE DIR/BASE [--force]\n"
     "      Copies a backup back the same way; an existing wine file is replaced only with --force.\n"
+    "      number and the free-number stack, and names every problem found.\n"
+    "  info DIR/BASE\n"
+    "      Lists the sections of supplementary information the wine file carries.\n"
+    "  info add DIR/BASE --subject TEXT FILE.txt\n"
+    "      Adds a section from a UTF-8 text file (\"-\" reads standard input) before the\n"
+    "      way back to the main menu, which stays the last section. Lines are wrapped at\n"
+    "      76 columns; a character code page 437 lacks is refused with its line and column.\n"
+    "      The subject (up to 70 characters) names the section in the menu.\n"
     "\n"
     "Writing commands wait for no one: a wine file open in another Corklore program is refused.\n"
     "\n"
@@ -579,6 +588,7 @@ int run_winefile(const std::vector<std::string>& args, Disk& disk, std::istream&
     else if (command == "add") status = run_add(args, disk, in, out, err, in_is_terminal);
     else if (command == "export") status = run_export(args, disk, out);
     else if (command == "check") status = run_check(args, disk, out, err);
+    else if (command == "info") status = run_info(args, disk, in, out, err);
     else if (command == "backup" || command == "restore") status = run_copy(args, disk, out, err);
     else throw UsageError("unknown command \"" + command + "\"");
     check_written(out, "the standard output");
