@@ -52,7 +52,7 @@ ImportReport import_wines(Disk& disk, const std::string& directory, const std::s
   ChainHeads heads;
   files.load_chain_heads(heads);
   const int records = files.inventory_record_count();
-  FreeNumbers free_numbers(disk, directory, files.file_name(".WAV"));
+  FreeNumbers free_numbers(files);
   if (options.keep_numbers && heads.wine_count() != 0)
     throw ImportError("--keep-numbers gives the wines the numbers of the file, so it needs a wine file that holds no "
                       "wines; " + base_name + " holds " + wines(heads.wine_count()));
@@ -165,11 +165,9 @@ ImportReport import_wines(Disk& disk, const std::string& directory, const std::s
     for (int n : free_after)
       if (n > records) files.write_whole_wine(n, erased, true);
     free_numbers.replace(free_after);
-    free_numbers.sync();
   } else {
     const int taken = std::min<int>(count, static_cast<int>(free_numbers.top_first().size()));
     free_numbers.take(taken);
-    free_numbers.sync();
   }
   heads.entry[kWineCountEntry] = static_cast<std::int16_t>(heads.wine_count() + count);
   heads.entry[kHighestNumberEntry] = static_cast<std::int16_t>(highest);

@@ -52,11 +52,6 @@ void rename_file(const std::string& dir, const std::string& from, const std::str
   if (error) throw DiskError("cannot rename " + from + " to " + to + " in " + dir + ": " + error.message());
 }
 
-void remove_file(const std::string& dir, const std::string& name) {
-  std::error_code error;
-  std::filesystem::remove(path_of(dir, name), error);
-  if (error) throw DiskError("cannot remove " + name + " in " + dir + ": " + error.message());
-}
 
 }  // namespace
 
@@ -107,14 +102,17 @@ std::vector<std::string> copy_wine_file(Disk& disk, const std::string& from_dir,
   try {
     for (std::size_t i = 0; i < sources.size(); ++i) {
       const std::string temporary = targets[i] + kPartial;
-      if (disk.exists(to_dir, temporary)) remove_file(to_dir, temporary);  // left by a copy that failed
+      if (disk.exists(to_dir, temporary)) disk.remove(to_dir, temporary);  // left by a copy that failed
       partial.push_back(temporary);
       copy_file(disk, from_dir, sources[i], to_dir, temporary);
     }
   } catch (...) {
     for (const std::string& name : partial) {
-      std::error_code ignored;
-      std::filesystem::remove(path_of(to_dir, name), ignored);
+      try {
+        disk.remove(to_dir, name);
+      } catch (const DiskError&) {
+        // The failure that brought us here is the one to report.
+      }
     }
     throw;
   }
@@ -124,7 +122,7 @@ std::vector<std::string> copy_wine_file(Disk& disk, const std::string& from_dir,
   // on the inventory file, so whoever finds either finds the rest in place already.
   for (const std::string& old : in_the_way)
     if (std::none_of(targets.begin(), targets.end(), [&](const std::string& t) { return t == old; }))
-      remove_file(to_dir, old);
+      disk.remove(to_dir, old);
   const std::string control = upper(to_base + ".WNA"), inventory = upper(to_base + ".W");
   auto rank = [&](const std::string& name) {
     const std::string u = upper(name);
@@ -138,8 +136,7 @@ std::vector<std::string> copy_wine_file(Disk& disk, const std::string& from_dir,
   for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
   std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return rank(targets[a]) < rank(targets[b]); });
   for (std::size_t i : order) rename_file(to_dir, partial[i], targets[i]);
-  // The renames are lasting once the directory is flushed.
-  disk.open_record_file(to_dir, targets[order.back()], 1, false)->sync();
+  disk.sync_directory(to_dir);  // the renames are lasting once the directory is flushed
   return targets;
 }
 
