@@ -32,6 +32,11 @@ std::string wrapped(const std::string& first, const std::string& text, int inden
   while (at < text.size()) {
     std::size_t end = text.find(' ', at);
     if (end == std::string::npos) end = text.size();
+    // A code's digit stays on the line of its word.
+    if (end < text.size() && end - at == 1 && text[at] >= '0' && text[at] <= '9') {
+      end = text.find(' ', end + 1);
+      if (end == std::string::npos) end = text.size();
+    }
     const std::string word = text.substr(at, end - at);
     const bool fresh = out.empty() ? line.size() == start : line.size() == static_cast<std::size_t>(indent);
     if (!fresh && line.size() + 1 + word.size() > 79) {

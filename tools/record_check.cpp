@@ -1,5 +1,7 @@
 #include "tools/record_check.h"
 
+#include <algorithm>
+
 #include "base/cp437.h"
 #include "store/record_layout.h"
 #include "store/wine_file_set.h"
@@ -71,6 +73,10 @@ std::vector<std::string> check_records(Disk& disk, const std::string& directory,
       problems.push_back(wine + std::string(kColumnNames[fault.field]) + ": " +
                          (value.empty() ? "" : "\"" + value + "\" ") + fault.message);
     }
+    for (int f = 1; f <= kColourCodeField; ++f)
+      if (std::any_of(held[f].begin(), held[f].end(), [](unsigned char c) { return c < 0x20 || c == 0x7F; }))
+        problems.push_back(wine + std::string(kColumnNames[f]) + ": \"" + held[f] +
+                           "\" holds control characters, which no form can type");
     for (int f = 1; f < field::kSweetness; ++f)
       if (has_small_letters(held[f]))
         problems.push_back(wine + std::string(kColumnNames[f]) + ": \"" + held[f] +
