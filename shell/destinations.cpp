@@ -1,5 +1,6 @@
 #include "shell/destinations.h"
 
+#include "print/printer_menu.h"
 #include "search/search.h"
 #include "shell/exit_screen.h"
 #include "shell/startup.h"
@@ -16,6 +17,7 @@ ShellRoutines standard_routines(const DriveMap& drives) {
   to[Destination::ShowWineByNumber] = [](AppState& state, const Next& arrived) {
     return show_wine_by_number(state, arrived.wine);
   };
+  to[Destination::PrinterMenu] = [](AppState& state, const Next&) { return printer_menu(state); };
   // Main-menu choices whose destination has no line here beep and stay at the menu.
   return routines;
 }
