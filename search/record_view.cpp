@@ -139,14 +139,12 @@ SearchStep after_delete_choices(SearchSession& session) {
   Console& console = state.console;
   print_at(console, 22, 21, "CHOICES: (B)ack, (F)orward, (C)hange search,");
   print_at(console, 23, 21, "(M)ain menu: ");
-  const Key key = key_wait(console);
-
-  if (key == "F") return SearchStep::NextCandidate;
-  if (key == "B") return history_has_earlier(state.memory.history) ? SearchStep::Back : SearchStep::AfterDelete;
-  if (key == "C") return SearchStep::NumberPrompt;
-  if (key == "M") return SearchStep::MainMenu;
-  console.beep();
-  return SearchStep::AfterDelete;
+  switch (single_key_choice(console, "FBCM")) {
+    case 'F': return SearchStep::NextCandidate;
+    case 'B': return history_has_earlier(state.memory.history) ? SearchStep::Back : SearchStep::AfterDelete;
+    case 'C': return SearchStep::NumberPrompt;
+    default: return SearchStep::MainMenu;
+  }
 }
 
 SearchStep back_to_earlier_wine(SearchSession& session) {
@@ -218,6 +216,7 @@ bool delete_current_wine(SearchSession& session) {
   set_style(console, Style::Normal);
   console.present();  // on show while the chains are rewritten
 
+  const WineFileSet::Operation removal(files);
   // The erased header goes over the wine's own record; the rest of it stays as it is on disk.
   WineRecord erased;
   files.read_header(n, erased);

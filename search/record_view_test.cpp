@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "testing/named_case.h"
 #include "testing/search_fixture.h"
 #include "kit/screen_kit.h"
 

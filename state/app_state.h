@@ -13,6 +13,7 @@
 #include "platform/printer.h"
 #include "store/chain_heads.h"
 #include "store/control_settings.h"
+#include "store/set_lock.h"
 #include "store/wine_file_set.h"
 #include "store/wine_record.h"
 
@@ -49,6 +50,9 @@ inline constexpr int kMaxMarked = 50;
 // The open wine file: its set, the control file's settings, the chain-head table with its two
 // counters, and the names its files are built from.
 struct OpenCellar {
+  // Held from opening the set until the program ends or restarts; declared first so that it
+  // is given up only after the files are closed.
+  std::unique_ptr<SetLock> lock;
   std::unique_ptr<WineFileSet> files;
   ControlSettings control;
   ChainHeads heads;

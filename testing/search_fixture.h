@@ -20,6 +20,7 @@
 #include "index/walk.h"
 #include "testing/temp_dir.h"
 #include "testing/recording_printer.h"
+#include "testing/cellar_fixture.h"
 #include "testing/key_script.h"
 #include "testing/test_console.h"
 #include "search/search.h"
@@ -118,15 +119,9 @@ class SearchFixture : public ::testing::Test {
   }
 
   int add(const FixtureWine& f) {
-    const int n = state_.cellar.files->inventory_record_count() + 1;
     WineRecord w = make_wine(f.appellation, f.producer, f.vintage, f.type, f.country, f.region);
-    w[field::kComment1] = "tasted at number " + std::to_string(n);
-    state_.cellar.files->write_whole_wine(n, w, true);
-    link_wine(*state_.cellar.files, state_.cellar.heads, state_.cellar.control, n, w);
-    state_.cellar.heads.entry[kWineCountEntry]++;
-    state_.cellar.heads.entry[kHighestNumberEntry] = static_cast<std::int16_t>(n);
-    state_.cellar.files->write_counters(state_.cellar.heads);
-    return n;
+    w[field::kComment1] = "tasted at number " + std::to_string(state_.cellar.heads.highest_number() + 1);
+    return add_linked_wine(*state_.cellar.files, state_.cellar.heads, state_.cellar.control, w);
   }
 
   // Runs the main-menu search (or the listing's show-by-number) until the key script ends;
