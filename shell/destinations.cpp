@@ -5,6 +5,7 @@
 #include "listing/listing.h"
 #include "platform/program_start.h"
 #include "print/printer_menu.h"
+#include "print/printer_setup.h"
 #include "search/search.h"
 #include "shell/exit_screen.h"
 #include "shell/startup.h"
@@ -18,6 +19,10 @@ ShellRoutines standard_routines(const DriveMap& drives) {
   auto& to = routines.destinations;
   to[Destination::ExitScreen] = [](AppState& state, const Next&) { return exit_screen(state); };
   to[Destination::StartSearch] = [](AppState& state, const Next&) { return run_search(state); };
+  to[Destination::PrinterSetup] = [](AppState& state, const Next&) {
+    printer_setup(state);
+    return Next{Destination::MainMenu, 0};
+  };
   to[Destination::ShowWineByNumber] = [](AppState& state, const Next& arrived) {
     return show_wine_by_number(state, arrived.wine);
   };
