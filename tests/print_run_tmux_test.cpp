@@ -29,9 +29,10 @@ std::string read_file(const std::string& path) {
   return text.str();
 }
 
-// Printed lines, whether the file holds them as the printer got them (each ended by a
-// carriage return, a line feed before it when the printer has none of its own) or as text.
-std::vector<std::string> printed_lines(std::string bytes) {
+// The lines as they stand on paper (trailing blanks show as nothing), whether the file holds
+// them as the printer got them (each ended by a carriage return, a line feed before it when
+// the printer has none of its own) or as text.
+std::vector<std::string> printed_lines(const std::string& bytes) {
   std::vector<std::string> lines;
   std::string line;
   for (std::size_t i = 0; i < bytes.size(); ++i) {
@@ -46,6 +47,8 @@ std::vector<std::string> printed_lines(std::string bytes) {
     }
   }
   if (!line.empty()) lines.push_back(line);
+  for (std::string& l : lines)
+    while (!l.empty() && l.back() == ' ') l.pop_back();
   return lines;
 }
 
