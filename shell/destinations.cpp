@@ -2,6 +2,7 @@
 
 #include "info/instruction_reader.h"
 #include "info/supplementary_info.h"
+#include "listing/listing.h"
 #include "platform/program_start.h"
 #include "search/search.h"
 #include "shell/exit_screen.h"
@@ -23,6 +24,7 @@ ShellRoutines standard_routines(const DriveMap& drives) {
   to[Destination::Instructions] = [](AppState& state, const Next&) {
     return run_instructions(state, program_disk_directory(state.disk, running_program_directory()));
   };
+  to[Destination::Listing] = [](AppState& state, const Next&) { return run_listing(state); };
   // Main-menu choices whose destination has no line here beep and stay at the menu.
   return routines;
 }

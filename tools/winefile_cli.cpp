@@ -11,6 +11,7 @@
 
 #include "index/chain_check.h"
 #include "base/cp437.h"
+#include "store/set_lock.h"
 #include "store/wine_file_set.h"
 #include "tools/create.h"
 #include "tools/csv.h"
@@ -213,6 +214,7 @@ int run_import(const std::vector<std::string>& args, Disk& disk, std::istream& i
   }
   const std::string shown = source == "-" ? "standard input" : source;
   try {
+    const SetLock lock(disk, path.directory, path.base_name, SetUse::kWriting);
     const ImportSummary summary = import_wines(disk, path.directory, path.base_name, text);
     if (summary.count == 0)
       out << path.base_name << ": no wines to import\n";
@@ -244,6 +246,7 @@ int run_export(const std::vector<std::string>& args, Disk& disk, std::ostream& o
   }
   expect_positionals(a, "export", 1, 2);
   const SetPath path = set_path(a.positional[0]);
+  const SetLock lock(disk, path.directory, path.base_name, SetUse::kReading);
   if (a.positional.size() == 1 || a.positional[1] == "-") {
     export_wines(disk, path.directory, path.base_name, out);
     out.flush();
@@ -267,6 +270,7 @@ int run_check(const std::vector<std::string>& args, Disk& disk, std::ostream& ou
   }
   expect_positionals(a, "check", 1, 1);
   const SetPath path = set_path(a.positional[0]);
+  const SetLock lock(disk, path.directory, path.base_name, SetUse::kReading);
   const auto problems = check_wine_file(disk, path.directory, path.base_name);
   if (problems.empty()) {
     out << path.base_name << ": no problems found\n";
@@ -325,6 +329,9 @@ int run_winefile(const std::vector<std::string>& args, Disk& disk, std::istream&
   } catch (const UsageError& e) {
     err << "winefile: " << e.what() << "\nTry \"winefile --help\".\n";
     return kExitUsage;
+  } catch (const SetInUse& e) {
+    err << "winefile: " << e.what() << "\n";
+    return kExitProblems;
   } catch (const DiskError& e) {
     err << "winefile: " << e.what() << "\n";
     return kExitUsage;
