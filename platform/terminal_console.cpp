@@ -520,12 +520,13 @@ void TerminalConsole::pause(std::chrono::milliseconds how_long) {
     if (wait_for_resize(static_cast<int>(left))) render("");
 }
 
-int run_on_terminal(const std::function<int(Console&)>& program) {
+int run_on_terminal(const std::function<int(Console&)>& program, std::string_view program_name) {
+  const std::string prefix = program_name.empty() ? "" : std::string(program_name) + ": ";
   std::unique_ptr<TerminalConsole> console;
   try {
     console = TerminalConsole::open();
   } catch (const TerminalUnavailable& e) {
-    std::fprintf(stderr, "%s\n", e.what());
+    std::fprintf(stderr, "%s%s\n", prefix.c_str(), e.what());
     return 1;
   }
   try {
@@ -534,11 +535,12 @@ int run_on_terminal(const std::function<int(Console&)>& program) {
     return status;
   } catch (const std::exception& e) {
     console->restore();
-    std::fprintf(stderr, "Corklore stopped on an unexpected error: %s\n", safe_for_terminal(e.what()).c_str());
+    std::fprintf(stderr, "%sCorklore stopped on an unexpected error: %s\n", prefix.c_str(),
+                 safe_for_terminal(e.what()).c_str());
     return 2;
   } catch (...) {
     console->restore();
-    std::fprintf(stderr, "Corklore stopped on an unexpected error.\n");
+    std::fprintf(stderr, "%sCorklore stopped on an unexpected error.\n", prefix.c_str());
     return 2;
   }
 }

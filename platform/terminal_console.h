@@ -100,7 +100,8 @@ class TerminalConsole : public Console {
 // Runs `program` on the terminal: opens it (when that fails, prints why on standard error and
 // returns 1), runs the program, restores the terminal and returns the program's status. An
 // exception escaping the program is reported on standard error after the terminal is
-// restored, with status 2.
-int run_on_terminal(const std::function<int(Console&)>& program);
+// restored, with status 2. Every message begins with `program_name` and a colon, when one
+// is given, as the messages of any program in a terminal do.
+int run_on_terminal(const std::function<int(Console&)>& program, std::string_view program_name = "");
 
 }  // namespace corklore
