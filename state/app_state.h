@@ -85,9 +85,13 @@ struct SearchMemory {
   std::array<HistoryEntry, kHistorySize + 1> history{};  // entries 1..20, 1 = wine on show
 };
 
+enum class PrintDestination { Screen, Printer };
+
 // The print settings of a run and the page line counter that the layouts add to.
 struct PrintSettings {
-  int page_lines = 0;  // lines counted on the current page
+  PrintDestination destination = PrintDestination::Screen;
+  bool print_wine_number = false;  // the heading ends "  #" and the wine number
+  int page_lines = 0;              // lines counted on the current page
 };
 
 struct AppState {

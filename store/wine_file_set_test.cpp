@@ -217,6 +217,38 @@ TEST_F(WineFileSetTest, ChainHeadsAreSixteenBitLowByteFirst) {
   EXPECT_EQ(again.entry, heads.entry);
 }
 
+TEST_F(WineFileSetTest, ChainHeadTableIsLoadedInOneRead) {
+  long reads = disk.operations(DiskOp::read);
+  set.load_chain_heads(heads);
+  EXPECT_EQ(disk.operations(DiskOp::read) - reads, 1);
+}
+
+// An operation checks the data disk when it begins, and record files reopened inside it join
+// it; once it ends, every access checks again, so a disk taken out in between is noticed.
+TEST_F(WineFileSetTest, OperationChecksTheDiskOnceAndAccessesCheckAgainAfterIt) {
+  WineFileSet files{*real, dir.path() + "/drive", "CELLAR"};
+  fs::create_directory(dir.path() + "/drive");
+  create_empty_wine_file(*real, dir.path() + "/drive", "CELLAR");
+  files.open();
+  WineRecord wine = make_wine("A", "B");
+  {
+    WineFileSet::Operation save(files);
+    files.write_whole_wine(1, wine, false);
+    files.reopen();
+    WineFileSet::Operation nested(files);
+    files.read_wine(1, wine);
+  }
+  fs::rename(dir.path() + "/drive", dir.path() + "/away");
+  EXPECT_THROW(files.read_wine(1, wine), DiskError);
+  EXPECT_THROW(WineFileSet::Operation{files}, DiskError);
+  fs::rename(dir.path() + "/away", dir.path() + "/drive");
+  {
+    WineFileSet::Operation walk(files);
+    files.read_wine(1, wine);
+    EXPECT_EQ(wine[2], "B" + std::string(30, ' '));
+  }
+}
+
 TEST_F(WineFileSetTest, FreedNumbersGoOntoTheStackAndLowerTheHighestOnlyForTheHighest) {
   heads.entry[kWineCountEntry] = 5;
   heads.entry[kHighestNumberEntry] = 5;
@@ -288,14 +320,27 @@ TEST_F(WineFileSetTest, ClosedSetRefusesRecordOperationsAsDiskErrors) {
   EXPECT_NO_THROW(set.read_wine(1, wine));
 }
 
-TEST_F(WineFileSetTest, ReopenFlushesEveryRecordFileToTheDevice) {
+// A change stands once reopen has flushed the files it wrote and removed the journal; a flush
+// that fails leaves the journal, and the next open undoes the change.
+TEST_F(WineFileSetTest, ReopenFlushesTheFilesOfTheChangeThenRemovesItsJournal) {
   WineRecord wine = make_wine("A", "B");
   set.write_whole_wine(1, wine, false);
+  EXPECT_TRUE(fs::exists(dir.file("CELLAR.WJ")));
   long syncs = disk.operations(DiskOp::sync);
   set.reopen();
-  EXPECT_EQ(disk.operations(DiskOp::sync) - syncs, 4);
+  EXPECT_EQ(disk.operations(DiskOp::sync) - syncs, 2);  // inventory and tasting
+  EXPECT_FALSE(fs::exists(dir.file("CELLAR.WJ")));
+
+  WineRecord other = make_wine("C", "D");
+  set.write_whole_wine(1, other, false);
   disk.fail_nth(1, DiskOp::sync);
   EXPECT_THROW(set.reopen(), DiskError);
+  EXPECT_TRUE(fs::exists(dir.file("CELLAR.WJ")));
+  set.open();
+  EXPECT_TRUE(set.take_undone_change());
+  WineRecord back;
+  set.read_wine(1, back);
+  EXPECT_EQ(back[field::kAppellation].substr(0, 2), "A ");
 }
 
 TEST_F(WineFileSetTest, DirectoryRemovedWhileOpenFailsInsteadOfWritingIntoAGhost) {
@@ -325,6 +370,7 @@ TEST_F(WineFileSetTest, EveryDiskFailureOfEveryOperationIsADiskError) {
   WineRecord stored = make_wine("MEDOC", "ONE");
   stored.status = 1;
   set.write_whole_wine(1, stored, false);
+  set.commit_change();
   struct Case {
     const char* what;
     std::function<void()> run;
