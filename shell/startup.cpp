@@ -123,11 +123,11 @@ NameOutcome open_typed_name(AppState& state, const std::string& directory, int n
   state.cellar.base_name = entry.text;
 
   try {
+    // Held until the program ends or starts again: no other Corklore program writes the set
+    // meanwhile (nor rolls back an interrupted change while this one reads it).
+    auto lock = std::make_unique<SetLock>(state.disk, directory, state.cellar.base_name, SetUse::kWriting);
     auto files = std::make_unique<WineFileSet>(state.disk, directory, state.cellar.base_name);
     const ControlSettings control = files->read_control();
-    // Held until the program ends or starts again: no other Corklore program writes the set
-    // meanwhile.
-    auto lock = std::make_unique<SetLock>(state.disk, directory, state.cellar.base_name, SetUse::kWriting);
     state.cellar.control = control;
     state.cellar.printer_line_ending = control.line_feed_flag == 'N' ? "\n" : "";
     if (!control.notice_holder().empty()) notice_screen(console, control);
