@@ -52,6 +52,10 @@ std::string safe_for_terminal(std::string_view text);
 // The notice shown while the window is smaller than 80x25.
 inline constexpr std::string_view kWindowTooSmall = "Corklore needs a window of at least 80 columns by 25 rows.";
 
+// The notice for a window of `rows` by `cols`, its lines broken between words to fit the width
+// (a word longer than a whole line is cut), separated by CR LF.
+std::string too_small_notice(int rows, int cols);
+
 class TerminalConsole : public Console {
  public:
   // Opens the terminal on standard input and output. Throws TerminalUnavailable.
