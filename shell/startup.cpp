@@ -10,6 +10,7 @@
 #include "forms/field_editor.h"
 #include "base/cp437.h"
 #include "platform/disk.h"
+#include "store/journal.h"
 #include "shell/first_screens.h"
 #include "kit/deliverable_texts.h"
 #include "kit/screen_kit.h"
@@ -180,8 +181,17 @@ Next choose_wine_file(AppState& state, const DriveMap& drives) {
       ChainHeads heads;
       files->load_chain_heads(heads);
       state.cellar.heads = heads;
+      const bool undone = files->take_undone_change();
       state.cellar.files = std::move(files);
+      if (undone) {
+        // Told once: the change a power cut or a crash broke off last time is gone.
+        console.locate(name_row + 2, 1);
+        report(console, "An interrupted change to " + state.cellar.base_name + " was undone.  ");
+      }
       return Next{Destination::MainMenu, 0};
+    } catch (const JournalError&) {
+      console.locate(console.row() + 2, 1);
+      report(console, "An interrupted change to " + state.cellar.base_name + " cannot be undone.  ");
     } catch (const std::exception&) {
       console.locate(console.row() + 2, 1);
       report(console, "Can't find file named " + state.cellar.base_name + " on " + state.cellar.drive_prefix + ".  ");

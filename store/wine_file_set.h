@@ -56,6 +56,9 @@ class WineFileSet {
   // True once after an open (or a read of the control file) that undid an interrupted change:
   // the caller tells the user, and reloads the chain heads it holds.
   bool take_undone_change();
+  // Rolls back the journal of an interrupted change, if there is one, before a tool works on
+  // the set; true when a change was undone.
+  bool undo_interrupted_change();
 
   // 3. Read the control file (lines 1..14), after rolling back an interrupted change. A file
   //    ending before line 11, or with numbers that cannot be read, is a DiskError.

@@ -130,6 +130,14 @@ SetPath set_path(const std::string& argument) {
   return p;
 }
 
+// Every command first undoes a change that an earlier one left unfinished, and says so.
+SetPath set_path(const std::string& argument, Disk& disk, std::ostream& err) {
+  SetPath p = set_path(argument);
+  WineFileSet set(disk, p.directory, p.base_name);
+  if (set.undo_interrupted_change()) err << "winefile: an interrupted change to " << p.base_name << " was undone\n";
+  return p;
+}
+
 std::string read_whole(std::istream& in) { return std::string(std::istreambuf_iterator<char>(in), {}); }
 
 std::array<int, 5> parse_indexes(const std::string& list) {
@@ -155,7 +163,7 @@ int run_create(const std::vector<std::string>& args, Disk& disk, std::ostream& o
     return kExitOk;
   }
   expect_positionals(a, "create", 1, 1);
-  const SetPath path = set_path(a.positional[0]);
+  const SetPath path = set_path(a.positional[0], disk, err);
 
   NewSetOptions options;
   std::optional<std::string> title;
@@ -190,7 +198,7 @@ int run_import(const std::vector<std::string>& args, Disk& disk, std::istream& i
     return kExitOk;
   }
   expect_positionals(a, "import", 2, 2);
-  const SetPath path = set_path(a.positional[0]);
+  const SetPath path = set_path(a.positional[0], disk, err);
   const std::string& source = a.positional[1];
   std::string text;
   if (source == "-") {
@@ -228,14 +236,14 @@ int run_import(const std::vector<std::string>& args, Disk& disk, std::istream& i
   }
 }
 
-int run_export(const std::vector<std::string>& args, Disk& disk, std::ostream& out) {
+int run_export(const std::vector<std::string>& args, Disk& disk, std::ostream& out, std::ostream& err) {
   const Arguments a = parse_arguments(args, {}, {});
   if (a.help) {
     out << kUsage;
     return kExitOk;
   }
   expect_positionals(a, "export", 1, 2);
-  const SetPath path = set_path(a.positional[0]);
+  const SetPath path = set_path(a.positional[0], disk, err);
   if (a.positional.size() == 1 || a.positional[1] == "-") {
     export_wines(disk, path.directory, path.base_name, out);
     out.flush();
@@ -258,7 +266,7 @@ int run_check(const std::vector<std::string>& args, Disk& disk, std::ostream& ou
     return kExitOk;
   }
   expect_positionals(a, "check", 1, 1);
-  const SetPath path = set_path(a.positional[0]);
+  const SetPath path = set_path(a.positional[0], disk, err);
   const auto problems = check_wine_file(disk, path.directory, path.base_name);
   if (problems.empty()) {
     out << path.base_name << ": no problems found\n";
@@ -310,7 +318,7 @@ int run_winefile(const std::vector<std::string>& args, Disk& disk, std::istream&
     }
     if (command == "create") return run_create(args, disk, out, err);
     if (command == "import") return run_import(args, disk, in, out, err);
-    if (command == "export") return run_export(args, disk, out);
+    if (command == "export") return run_export(args, disk, out, err);
     if (command == "check") return run_check(args, disk, out, err);
     throw UsageError("unknown command \"" + command + "\"");
   } catch (const UsageError& e) {
