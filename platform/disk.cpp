@@ -2,6 +2,10 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <setjmp.h>
+#include <signal.h>
+#include <sys/mman.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -98,26 +102,89 @@ Fd open_directory(const std::string& dir) {
 
 bool same_file(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
-// A record file opened relative to its directory. Before every access it makes sure the file is
+// Copies out of a file mapping. A mapped file that another program cuts short raises SIGBUS on
+// the pages past its new end; while a copy runs, the handler turns that into a return of false
+// instead of the end of the program. Anything else that raises SIGBUS meets the handler that
+// was there before.
+struct MappedCopyGuard {
+  sigjmp_buf* volatile jump = nullptr;
+  const char* volatile from = nullptr;
+  volatile std::size_t length = 0;
+  struct sigaction previous {};
+  bool installed = false;
+};
+MappedCopyGuard mapped_copy_guard;
+
+extern "C" void on_bus_error(int, siginfo_t* info, void*) {
+  MappedCopyGuard& g = mapped_copy_guard;
+  const char* address = static_cast<const char*>(info->si_addr);
+  if (g.jump && address >= g.from && address < g.from + g.length) siglongjmp(*g.jump, 1);
+  // Not a copy of ours: back to the previous disposition; the fault strikes again under it.
+  ::sigaction(SIGBUS, &g.previous, nullptr);
+}
+
+void install_mapped_copy_guard() {
+  MappedCopyGuard& g = mapped_copy_guard;
+  if (g.installed) return;
+  struct sigaction bus {};
+  bus.sa_sigaction = on_bus_error;
+  // SA_NODEFER: the jump out of the handler leaves SIGBUS unblocked without saving and restoring
+  // the signal mask around every copy (a system call each time).
+  bus.sa_flags = SA_SIGINFO | SA_NODEFER;
+  sigemptyset(&bus.sa_mask);
+  g.installed = ::sigaction(SIGBUS, &bus, &g.previous) == 0;
+}
+
+bool copy_from_mapping(char* to, const char* from, std::size_t length) {
+  MappedCopyGuard& g = mapped_copy_guard;
+  sigjmp_buf here;
+  if (sigsetjmp(here, 0) != 0) {
+    g.jump = nullptr;
+    return false;
+  }
+  g.from = from;
+  g.length = length;
+  g.jump = &here;
+  std::memcpy(to, from, length);
+  g.jump = nullptr;
+  return true;
+}
+
+// A record file opened relative to its directory. Before an access it makes sure the file is
 // still the one named in a directory that still exists: a file deleted or replaced, or a
 // directory removed or moved away, fails like a removed disk instead of taking writes that
-// would be lost with the ghost.
+// would be lost with the ghost. Under a presence hold that check is made when the hold begins
+// and where an access fails.
+//
+// Reads come from a read-only shared mapping of the file, made when a hold begins: a walk costs
+// no system call per record, the mapped pages are the page cache's own (no private copy), and
+// every write through this file or any other is seen at once. Records past the end mapped (the
+// file grew since) are read with pread.
 class RealRecordFile : public RecordFile {
  public:
   RealRecordFile(std::string dir, std::string name, int record_size, Fd dir_fd, Fd fd, bool created)
       : dir_(std::move(dir)), name_(std::move(name)), record_size_(record_size), dir_fd_(std::move(dir_fd)),
         fd_(std::move(fd)), created_(created) {}
+  ~RealRecordFile() override { unmap(); }
 
   void read(std::int64_t index, std::span<char> out, char fill) override {
-    check_present();
+    if (holds_ == 0) check_present();
     check_index(index);
-    std::int64_t offset = index * record_size_;
+    const std::int64_t offset = index * record_size_;
+    if (map_ && offset + static_cast<std::int64_t>(out.size()) <= mapped_size_) {
+      if (copy_from_mapping(out.data(), map_ + offset, out.size())) return;
+      unmap();
+      check_present();
+      fail("file was cut short:", dir_, name_, EIO);
+    }
     std::size_t done = 0;
     while (done < out.size()) {
       ssize_t got = ::pread(fd_.get(), out.data() + done, out.size() - done, offset + static_cast<std::int64_t>(done));
       if (got < 0) {
         if (errno == EINTR) continue;
-        fail("cannot read", dir_, name_, errno);
+        const int err = errno;
+        check_present();
+        fail("cannot read", dir_, name_, err);
       }
       if (got == 0) break;  // end of file: the rest is fill
       done += static_cast<std::size_t>(got);
@@ -126,7 +193,7 @@ class RealRecordFile : public RecordFile {
   }
 
   void write(std::int64_t index, std::span<const char> bytes) override {
-    check_present();
+    if (holds_ == 0) check_present();
     check_index(index);
     std::int64_t offset = index * record_size_;
     std::size_t done = 0;
@@ -134,16 +201,16 @@ class RealRecordFile : public RecordFile {
       ssize_t put = ::pwrite(fd_.get(), bytes.data() + done, bytes.size() - done, offset + static_cast<std::int64_t>(done));
       if (put < 0) {
         if (errno == EINTR) continue;
-        fail("cannot write", dir_, name_, errno);
+        const int err = errno;
+        check_present();
+        fail("cannot write", dir_, name_, err);
       }
       done += static_cast<std::size_t>(put);
     }
   }
 
   std::int64_t record_count() override {
-    check_present();
-    struct stat st {};
-    if (::fstat(fd_.get(), &st) != 0) fail("cannot examine", dir_, name_, errno);
+    struct stat st = holds_ == 0 ? check_present() : examine();
     return st.st_size / record_size_;
   }
 
@@ -162,7 +229,7 @@ class RealRecordFile : public RecordFile {
   }
 
   void sync() override {
-    check_present();
+    if (holds_ == 0) check_present();
     if (::fsync(fd_.get()) != 0) fail("cannot flush", dir_, name_, errno);
     if (created_) {
       // A file made by this open is durable only once its directory entry is.
@@ -171,14 +238,34 @@ class RealRecordFile : public RecordFile {
     }
   }
 
+  void hold_presence() override {
+    if (holds_ > 0) {
+      ++holds_;
+      return;
+    }
+    struct stat st = check_present();
+    map(st.st_size);
+    holds_ = 1;
+  }
+
+  void release_presence() override {
+    if (holds_ > 0) --holds_;
+  }
+
  private:
   void check_index(std::int64_t index) const {
     if (index < 0) fail("no record before the first in", dir_, name_, EINVAL);
   }
 
-  void check_present() const {
-    struct stat open_file {}, named_file {}, dir_now {}, dir_open {};
-    if (::fstat(fd_.get(), &open_file) != 0) fail("cannot examine", dir_, name_, errno);
+  struct stat examine() const {
+    struct stat st {};
+    if (::fstat(fd_.get(), &st) != 0) fail("cannot examine", dir_, name_, errno);
+    return st;
+  }
+
+  // The open file's own status, once it is known to be the file named in its directory.
+  struct stat check_present() const {
+    struct stat open_file = examine(), named_file {}, dir_now {}, dir_open {};
     if (open_file.st_nlink == 0) fail("file was removed:", dir_, name_, ENOENT);
     if (::fstatat(dir_fd_.get(), name_.c_str(), &named_file, AT_SYMLINK_NOFOLLOW) != 0)
       fail("file is gone:", dir_, name_, errno);
@@ -186,6 +273,26 @@ class RealRecordFile : public RecordFile {
     if (::fstat(dir_fd_.get(), &dir_open) != 0) fail("cannot examine directory", dir_, "", errno);
     if (::stat(dir_.empty() ? "." : dir_.c_str(), &dir_now) != 0) fail("directory is gone:", dir_, "", errno);
     if (!same_file(dir_open, dir_now)) fail("directory was replaced:", dir_, "", ESTALE);
+    return open_file;
+  }
+
+  // Maps the file's first `size` bytes (again, when its size changed since the last mapping).
+  // Where the file cannot be mapped, every read takes pread.
+  void map(std::int64_t size) {
+    if (map_ && size == mapped_size_) return;
+    unmap();
+    if (size <= 0) return;
+    install_mapped_copy_guard();
+    void* at = ::mmap(nullptr, static_cast<std::size_t>(size), PROT_READ, MAP_SHARED, fd_.get(), 0);
+    if (at == MAP_FAILED) return;
+    map_ = static_cast<const char*>(at);
+    mapped_size_ = size;
+  }
+
+  void unmap() {
+    if (map_) ::munmap(const_cast<char*>(map_), static_cast<std::size_t>(mapped_size_));
+    map_ = nullptr;
+    mapped_size_ = 0;
   }
 
   std::string dir_;
@@ -194,6 +301,9 @@ class RealRecordFile : public RecordFile {
   Fd dir_fd_;
   Fd fd_;
   bool created_;
+  int holds_ = 0;
+  const char* map_ = nullptr;
+  std::int64_t mapped_size_ = 0;
 };
 
 Fd open_in(const Fd& dir_fd, const std::string& dir, const std::string& name, int flags, mode_t mode = 0) {
@@ -260,6 +370,17 @@ std::vector<std::string> plain_files(const std::string& dir) {
   std::sort(names.begin(), names.end());
   return names;
 }
+
+// flock(2) locks belong to the open file, not to the process: closing another descriptor of
+// the same file (as reopening a set does) leaves them standing.
+class RealFileLock : public FileLock {
+ public:
+  explicit RealFileLock(Fd fd) : fd_(std::move(fd)) {}
+  ~RealFileLock() override { ::flock(fd_.get(), LOCK_UN); }
+
+ private:
+  Fd fd_;
+};
 
 class RealDisk : public Disk {
  public:
@@ -380,6 +501,30 @@ class RealDisk : public Disk {
         return candidate;
     }
     return name;
+  }
+
+  std::unique_ptr<FileLock> try_lock(const std::string& dir, const std::string& name, LockKind kind,
+                                     bool create) override {
+    refuse_unless_plain(dir, name);
+    Fd dir_fd = open_directory(dir);
+    int fd = ::openat(dir_fd.get(), name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    bool created = false;
+    if (fd < 0 && errno == ENOENT && create) {
+      fd = ::openat(dir_fd.get(), name.c_str(), O_RDONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+      created = fd >= 0;
+    }
+    if (fd < 0) fail("cannot open", dir, name, errno);
+    Fd file(fd);
+    struct stat st {};
+    if (::fstat(file.get(), &st) != 0) fail("cannot examine", dir, name, errno);
+    if (!S_ISREG(st.st_mode)) fail("not a plain file:", dir, name, EINVAL);
+    if (created && ::fsync(dir_fd.get()) != 0) fail("cannot flush directory", dir, "", errno);
+    for (;;) {
+      if (::flock(file.get(), (kind == LockKind::kShared ? LOCK_SH : LOCK_EX) | LOCK_NB) == 0)
+        return std::make_unique<RealFileLock>(std::move(file));
+      if (errno == EWOULDBLOCK) return nullptr;
+      if (errno != EINTR) fail("cannot lock", dir, name, errno);
+    }
   }
 };
 

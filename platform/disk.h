@@ -17,12 +17,28 @@ struct DiskError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// An advisory lock on one file, held until this object is destroyed. The system drops it
+// when the process ends, however it ends, so a program that dies leaves nothing behind.
+class FileLock {
+ public:
+  virtual ~FileLock() = default;
+};
+
+// Readers share a lock; a writer's lock stands alone.
+enum class LockKind { kShared, kExclusive };
+
 // A file of fixed-size records, read and written one record at a time at its offset.
+//
+// Every access first makes sure the file is still there: the one named in its directory, on a
+// disk still in the drive. While a presence hold is on, that check is made once, when the hold
+// begins, and again only where an access fails; an operation of many accesses (a walk, a save)
+// holds it from its start to its end.
 class RecordFile {
  public:
   virtual ~RecordFile() = default;
-  // Record `index` (0-based) into `out` (out.size() is the record size). Bytes beyond the end
-  // of the file read as `fill` (blanks for text records, zeros for integer records).
+  // Record `index` (0-based) and those after it into `out` (out.size() is a whole number of
+  // records). Bytes beyond the end of the file read as `fill` (blanks for text records, zeros
+  // for integer records).
   virtual void read(std::int64_t index, std::span<char> out, char fill) = 0;
   virtual void write(std::int64_t index, std::span<const char> bytes) = 0;
   // Number of whole records in the file.
@@ -35,6 +51,10 @@ class RecordFile {
   virtual std::int64_t size_in_bytes();
   // Cuts the file to `bytes` bytes (the rollback of a change puts back each file's old length).
   virtual void truncate(std::int64_t bytes);
+  // Holds nest: the first hold checks presence (a DiskError when the file is gone), the last
+  // release ends the hold.
+  virtual void hold_presence() {}
+  virtual void release_presence() {}
 };
 
 class Disk {
@@ -61,6 +81,12 @@ class Disk {
   virtual bool remove(const std::string& dir, const std::string& name);
   // Flushes the directory itself, so that the files made and removed in it stay so.
   virtual void sync_directory(const std::string& dir);
+  // Locks the file `name` in `dir` without waiting, creating it empty when it is missing, if
+  // `create`. Null when another holder's lock stands in the way (a shared lock stands in the
+  // way of an exclusive one only); a missing file without `create` is a DiskError. Each lock
+  // is its own: two locks taken by one process stand in each other's way as two programs'.
+  virtual std::unique_ptr<FileLock> try_lock(const std::string& dir, const std::string& name, LockKind kind,
+                                             bool create) = 0;
 };
 
 // The real file system.

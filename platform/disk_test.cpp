@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 
@@ -171,6 +172,73 @@ TEST_F(RealDiskTest, FileOrDirectoryGoneWhileOpenFailsEveryAccess) {
     EXPECT_THROW(file->sync(), DiskError);
     EXPECT_THROW(file->record_count(), DiskError);
   }
+}
+
+TEST_F(RealDiskTest, ReadsWholeRunsOfRecordsAndFillsPastTheEnd) {
+  dir.write("DATA.W", "AAAABBBBCC");
+  auto file = disk->open_record_file(dir.path(), "DATA.W", 4, true);
+  EXPECT_EQ(read_record(*file, 0, 12, ' '), "AAAABBBBCC  ");
+  file->hold_presence();
+  EXPECT_EQ(read_record(*file, 0, 12, ' '), "AAAABBBBCC  ");
+  EXPECT_EQ(read_record(*file, 1, 8, '\0'), std::string("BBBBCC\0\0", 8));
+  file->release_presence();
+}
+
+// Under a hold the presence check is made when it begins; reads are never stale: what this
+// file writes, what another program writes into the same file and records added past the end
+// read back at once.
+TEST_F(RealDiskTest, HeldFileReadsWhatWasWrittenSinceByAnyone) {
+  dir.write("DATA.W", "AAAABBBB");
+  auto file = disk->open_record_file(dir.path(), "DATA.W", 4, true);
+  file->hold_presence();
+  EXPECT_EQ(read_record(*file, 1, 4, ' '), "BBBB");
+  file->write(1, std::string("bbbb"));
+  EXPECT_EQ(read_record(*file, 1, 4, ' '), "bbbb");
+  file->write(3, std::string("DDDD"));
+  EXPECT_EQ(read_record(*file, 3, 4, ' '), "DDDD");
+  {
+    std::FILE* other = std::fopen(dir.file("DATA.W").c_str(), "r+b");
+    ASSERT_NE(other, nullptr);
+    std::fputs("XXXX", other);
+    std::fclose(other);
+  }
+  EXPECT_EQ(read_record(*file, 0, 4, ' '), "XXXX");
+  file->release_presence();
+  EXPECT_EQ(read_record(*file, 0, 16, ' '), std::string("XXXXbbbb\0\0\0\0DDDD", 16));
+}
+
+TEST_F(RealDiskTest, PresenceHoldChecksWhenItBeginsAndEveryAccessChecksAgainOnceReleased) {
+  fs::create_directory(dir.file("drive"));
+  auto file = disk->open_record_file(dir.file("drive"), "DATA.W", 4, true);
+  file->write(0, std::string("AAAA"));
+  file->hold_presence();
+  file->hold_presence();  // nested
+  file->release_presence();
+  fs::rename(dir.file("drive"), dir.file("away"));
+  EXPECT_EQ(read_record(*file, 0, 4, ' '), "AAAA") << "no check while the hold lasts";
+  file->release_presence();
+  std::string out(4, ' ');
+  EXPECT_THROW(file->read(0, out, ' '), DiskError);
+  EXPECT_THROW(file->hold_presence(), DiskError);
+  fs::rename(dir.file("away"), dir.file("drive"));
+  EXPECT_NO_THROW(file->hold_presence()) << "a hold refused leaves none behind";
+  file->release_presence();
+  EXPECT_EQ(read_record(*file, 0, 4, ' '), "AAAA");
+}
+
+// Another program cutting a held file short must not bring the program down: the read of a
+// record that is gone is a DiskError, as a removed disk is.
+TEST_F(RealDiskTest, HeldFileCutShortByAnotherProgramFailsTheReadOfWhatIsGone) {
+  dir.write("DATA.W", std::string(3 * 4096, 'A'));
+  auto file = disk->open_record_file(dir.path(), "DATA.W", 4, true);
+  file->hold_presence();
+  EXPECT_EQ(read_record(*file, 2048, 4, ' '), "AAAA");
+  ASSERT_EQ(::truncate(dir.file("DATA.W").c_str(), 100), 0);
+  std::string out(4, ' ');
+  EXPECT_THROW(file->read(2048, out, ' '), DiskError);
+  file->release_presence();
+  EXPECT_EQ(read_record(*file, 0, 4, ' '), "AAAA");
+  EXPECT_EQ(read_record(*file, 2048, 4, ' '), "    ");
 }
 
 TEST_F(RealDiskTest, UnreadableDirectoryFailsOpenFiles) {

@@ -183,6 +183,10 @@ void Renderer::place_cursor(const Screen& wanted, std::string& out) {
 
 std::string Renderer::update(const Screen& wanted) {
   if (!known_) return redraw(wanted);
+  if (wanted.cells_stamp() == shown_.cells_stamp() &&
+      wanted.cursor_row == shown_.cursor_row && wanted.cursor_col == shown_.cursor_col &&
+      wanted.cursor_visible == shown_.cursor_visible)
+    return {};
   std::string out;
   for (int row = 1; row <= Screen::kRows; ++row) draw_row_changes(row, wanted, out);
   place_cursor(wanted, out);

@@ -35,7 +35,9 @@ class Renderer {
   explicit Renderer(ColourDepth depth = ColourDepth::kSixteen) : depth_(depth) {}
 
   // Bytes that bring the terminal from what it shows to `wanted`: only what changed. The first
-  // update, and the first after invalidate(), draws the whole screen.
+  // update, and the first after invalidate(), draws the whole screen. When `wanted` carries the
+  // cells stamp of the Screen drawn last and the same cursor, nothing is compared and nothing
+  // is sent.
   std::string update(const Screen& wanted);
 
   // Bytes that draw the whole of `wanted` whatever the terminal showed before (the terminal is

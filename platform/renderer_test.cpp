@@ -323,4 +323,26 @@ TEST(Renderer, UpdatesGiveTheSameScreenAsAWholeRedrawOverRandomFrames) {
 }
 
 }  // namespace
+// A screen that has not changed since it was shown sends nothing; one put back from an older
+// copy and changed again is still drawn in full, however many cells it changed.
+TEST(RendererUnchanged, SendsNothingUntilACellOrTheCursorChanges) {
+  Renderer renderer;
+  VtReplay vt;
+  Screen s = blank_screen();
+  put_text(s, 3, 5, "FIRST", kNormal);
+  replay_all(vt, renderer.update(s));
+  EXPECT_EQ(renderer.update(s), "");
+  put_text(s, 3, 5, "FIRST", kNormal);  // the same text again
+  EXPECT_EQ(renderer.update(s), "");
+  s.cursor_col = 9;
+  EXPECT_NE(renderer.update(s), "");
+
+  const Screen older = s;
+  put_text(s, 4, 1, "SECOND", kNormal);
+  replay_all(vt, renderer.update(s));
+  s = older;
+  put_text(s, 5, 1, "THIRD!", kNormal);  // as many changes as the screen shown had since
+  EXPECT_EQ(replay_all(vt, renderer.update(s)), as_seen(s));
+}
+
 }  // namespace corklore::test

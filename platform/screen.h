@@ -49,6 +49,11 @@ class Screen {
   // The same row as UTF-8, for readable test expectations and failure messages.
   std::string row_utf8(int row) const;
 
+  // A stamp given afresh, unique among all Screens, whenever a cell changes (a put over an
+  // equal cell changes nothing); a copy carries it along. Two Screens with the same stamp hold
+  // the same cells, so a back end can tell at a glance that there is nothing new to show.
+  std::uint64_t cells_stamp() const { return cells_stamp_; }
+
   int cursor_row = 1;
   int cursor_col = 1;
   bool cursor_visible = true;
@@ -60,6 +65,8 @@ class Screen {
 
  private:
   std::array<Cell, kRows * kCols> cells_{};
+  std::uint64_t cells_stamp_ = 0;
+  void restamp();
 };
 
 }  // namespace corklore

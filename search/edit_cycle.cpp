@@ -102,6 +102,7 @@ void save_edited_wine(SearchSession& session, const KeyFields& starting_keys) {
     keys_unchanged = keys_unchanged && wine[f] == old_keys[f];
   }
 
+  const WineFileSet::Operation save(files);
   if (keys_unchanged) {
     files.write_whole_wine(n, wine, /*erased_header=*/false);
   } else {

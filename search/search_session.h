@@ -36,6 +36,9 @@ struct SearchSession {
   int order = 0;           // 0 by wine number, 1..4 the index orders
   WalkState walk;          // meaningful for orders 1..4
   SavedPosition saved;
+  // The searching rows are on the screen: drawn when the searching loop starts, left standing
+  // while it moves from candidate to candidate.
+  bool searching_rows_shown = false;
 
   int current_bucket() const { return order == 0 ? 0 : walk.current_bucket; }
 };

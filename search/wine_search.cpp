@@ -1,5 +1,6 @@
 #include "search/wine_search.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -119,10 +120,13 @@ SearchStep search_candidate(SearchSession& session) {
   Console& console = state.console;
   const int candidate = state.wine.number;
 
-  clear_rows_from(console, 21, 3);
-  blank_row(console, 24);
-  print_at(console, 22, 21, "Searching in " + std::string(kOrderNames[session.order]) + " order.");
-  print_at(console, 23, 21, "Press '(CTRL>Q' to cancel search.");
+  if (!session.searching_rows_shown) {
+    clear_rows_from(console, 21, 3);
+    blank_row(console, 24);
+    print_at(console, 22, 21, "Searching in " + std::string(kOrderNames[session.order]) + " order.");
+    print_at(console, 23, 21, "Press '(CTRL>Q' to cancel search.");
+    session.searching_rows_shown = true;
+  }
   if (const auto key = console.poll_key(); key && *key == keys::kCtrlQ) return SearchStep::NumberPrompt;
 
   prepare_wine(*state.cellar.files, candidate, state.wine);
@@ -186,7 +190,15 @@ SearchStep not_found(SearchSession& session) {
 
 Next run_search_session(SearchSession& session, SearchStep first) {
   SearchStep step = first;
+  // While the searching loop runs, the data disk is checked once, not before every candidate.
+  std::optional<WineFileSet::Operation> walk;
   while (step != SearchStep::MainMenu) {
+    if (step == SearchStep::Searching || step == SearchStep::NextCandidate) {
+      if (!walk) walk.emplace(*session.state.cellar.files);
+    } else {
+      walk.reset();
+      session.searching_rows_shown = false;
+    }
     switch (step) {
       case SearchStep::NumberPrompt: step = number_prompt(session); break;
       case SearchStep::CriteriaEntry: step = criteria_entry(session); break;

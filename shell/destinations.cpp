@@ -1,5 +1,9 @@
 #include "shell/destinations.h"
 
+#include "info/instruction_reader.h"
+#include "info/supplementary_info.h"
+#include "listing/listing.h"
+#include "platform/program_start.h"
 #include "search/search.h"
 #include "shell/exit_screen.h"
 #include "shell/startup.h"
@@ -16,6 +20,11 @@ ShellRoutines standard_routines(const DriveMap& drives) {
   to[Destination::ShowWineByNumber] = [](AppState& state, const Next& arrived) {
     return show_wine_by_number(state, arrived.wine);
   };
+  to[Destination::Supplementary] = [](AppState& state, const Next&) { return run_supplementary_info(state); };
+  to[Destination::Instructions] = [](AppState& state, const Next&) {
+    return run_instructions(state, program_disk_directory(state.disk, running_program_directory()));
+  };
+  to[Destination::Listing] = [](AppState& state, const Next&) { return run_listing(state); };
   // Main-menu choices whose destination has no line here beep and stay at the menu.
   return routines;
 }

@@ -1,5 +1,6 @@
 #include "store/wine_file_set.h"
 
+#include <array>
 #include <cstdint>
 #include <exception>
 #include <utility>
@@ -69,11 +70,16 @@ std::string header_of(const WineRecord& wine) {
   return header;
 }
 
+// A 16-bit signed integer, low byte first.
+std::int16_t integer_at(const char* bytes) {
+  auto low = static_cast<std::uint8_t>(bytes[0]), high = static_cast<std::uint8_t>(bytes[1]);
+  return static_cast<std::int16_t>(static_cast<std::uint16_t>(low | (high << 8)));
+}
+
 int read_integer(RecordFile& file, int record) {
   char bytes[kIntegerRecordSize];
   file.read(record - 1, bytes, '\0');
-  auto low = static_cast<std::uint8_t>(bytes[0]), high = static_cast<std::uint8_t>(bytes[1]);
-  return static_cast<std::int16_t>(static_cast<std::uint16_t>(low | (high << 8)));
+  return integer_at(bytes);
 }
 
 void write_integer(RecordFile& file, int record, int value) {
@@ -107,6 +113,8 @@ class WineFileSet::GuardedFile : public RecordFile {
   void sync() override { inner_->sync(); }
   std::int64_t size_in_bytes() override { return inner_->size_in_bytes(); }
   void truncate(std::int64_t bytes) override { inner_->truncate(bytes); }
+  void hold_presence() override { inner_->hold_presence(); }
+  void release_presence() override { inner_->release_presence(); }
   journal::File id() const { return id_; }
 
  private:
@@ -118,7 +126,34 @@ class WineFileSet::GuardedFile : public RecordFile {
 
 struct WineFileSet::Files {
   std::unique_ptr<GuardedFile> inventory, tasting, heads, free_numbers;
+
+  std::array<RecordFile*, 4> all() const { return {inventory.get(), tasting.get(), heads.get(), free_numbers.get()}; }
+  void release_all() {
+    for (RecordFile* file : all()) file->release_presence();
+  }
 };
+
+void WineFileSet::hold_presence(Files& files) {
+  std::size_t held = 0;
+  try {
+    for (RecordFile* file : files.all()) {
+      file->hold_presence();
+      ++held;
+    }
+  } catch (...) {
+    for (std::size_t i = 0; i < held; ++i) files.all()[i]->release_presence();
+    throw;
+  }
+}
+
+WineFileSet::Operation::Operation(WineFileSet& files) : files_(files) {
+  if (files_.operations_ == 0 && files_.files_) files_.hold_presence(*files_.files_);
+  ++files_.operations_;
+}
+
+WineFileSet::Operation::~Operation() {
+  if (--files_.operations_ == 0 && files_.files_) files_.files_->release_all();
+}
 
 WineFileSet::WineFileSet(Disk& disk, std::string directory, std::string base_name)
     : disk_(disk),
@@ -183,6 +218,7 @@ void WineFileSet::open_record_files() {
   files->tasting = guarded(journal::kTasting, ".WA", kTastingRecordSize);
   files->heads = guarded(journal::kChainHeads, ".WPO", kIntegerRecordSize);
   files->free_numbers = guarded(journal::kFreeNumbers, ".WAV", kIntegerRecordSize);
+  if (operations_ > 0) hold_presence(*files);
   files_ = std::move(files);
 }
 
@@ -248,7 +284,6 @@ bool WineFileSet::undo_interrupted_change() {
 
 ControlSettings WineFileSet::read_control() const {
   if (!is_valid_base_name(base_name_)) throw DiskError("no wine file named \"" + base_name_ + "\"");
-  recover();
   return parse_control_lines(disk_.read_lines(directory_, file_name(".WNA")));
 }
 
@@ -267,9 +302,10 @@ void WineFileSet::write_control(const ControlSettings& settings) {
 }
 
 void WineFileSet::load_chain_heads(ChainHeads& heads) {
-  RecordFile& file = *open_files().heads;
+  std::array<char, kChainHeadRecords * kIntegerRecordSize> bytes;
+  open_files().heads->read(0, bytes, '\0');
   ChainHeads loaded;
-  for (int r = 1; r <= kChainHeadRecords; ++r) loaded.entry[r] = static_cast<std::int16_t>(read_integer(file, r));
+  for (int r = 1; r <= kChainHeadRecords; ++r) loaded.entry[r] = integer_at(&bytes[kIntegerRecordSize * (r - 1)]);
   loaded.changes = heads.changes + 1;
   heads = loaded;
 }
@@ -302,7 +338,7 @@ void WineFileSet::write_inventory(int n) {
 
 void WineFileSet::read_wine(int n, WineRecord& wine) {
   read_header(n, wine);
-  for (int f = 1; f <= kInventoryFields; ++f) wine[f] = inventory_bytes_.substr(kFieldOffset[f], kFieldWidth[f]);
+  for (int f = 1; f <= kInventoryFields; ++f) wine[f].assign(inventory_bytes_, kFieldOffset[f], kFieldWidth[f]);
   wine.number = n;
 }
 
@@ -335,7 +371,7 @@ void WineFileSet::read_tasting(int n, WineRecord& wine) {
   open_files().tasting->read(n - 1, tasting_bytes_, ' ');
   ++tasting_reads_;
   for (int f = kInventoryFields + 1; f <= kColourCodeField; ++f)
-    wine[f] = tasting_bytes_.substr(kFieldOffset[f], kFieldWidth[f]);
+    wine[f].assign(tasting_bytes_, kFieldOffset[f], kFieldWidth[f]);
 }
 
 void WineFileSet::assemble_tasting(const WineRecord& wine) {

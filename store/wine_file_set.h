@@ -33,6 +33,24 @@ class WineFileSet {
   // (matched case-insensitively against the directory).
   std::string file_name(const std::string& suffix) const;
 
+  // One operation on the set: a walk, a save, a delete. While one lives, the data disk's
+  // presence is checked once, when it begins (a DiskError if the disk is out), and again only
+  // where an access fails, instead of before every record read and write. Operations nest;
+  // record files reopened meanwhile are checked as they join.
+  //
+  //   WineFileSet::Operation walk(files);
+  //   for (...) files.read_wine(w, wine);
+  class Operation {
+   public:
+    explicit Operation(WineFileSet& files);
+    ~Operation();
+    Operation(const Operation&) = delete;
+    Operation& operator=(const Operation&) = delete;
+
+   private:
+    WineFileSet& files_;
+  };
+
   // 1. Close everything; check the control file can be read (its first value); open the four
   //    record files (a missing record file is created empty). A change of this set still under
   //    way is one an error cut short: it is dropped and, like any change a journal shows was
@@ -53,15 +71,16 @@ class WineFileSet {
   // is never committed. write_control outside a change is a change of its own.
   void commit_change();
   bool change_under_way() const { return change_ != nullptr; }
-  // True once after an open (or a read of the control file) that undid an interrupted change:
+  // True once after an open that undid an interrupted change:
   // the caller tells the user, and reloads the chain heads it holds.
   bool take_undone_change();
   // Rolls back the journal of an interrupted change, if there is one, before a tool works on
   // the set; true when a change was undone.
   bool undo_interrupted_change();
 
-  // 3. Read the control file (lines 1..14), after rolling back an interrupted change. A file
-  //    ending before line 11, or with numbers that cannot be read, is a DiskError.
+  // 3. Read the control file (lines 1..14). A file ending before line 11, or with numbers
+  //    that cannot be read, is a DiskError. An interrupted change is not rolled back here (the
+  //    set may not be locked yet): read it again after an open that undid a change.
   ControlSettings read_control() const;
   // 4. Write all 14 lines of the control file; the record files stay usable afterwards.
   void write_control(const ControlSettings& settings);
@@ -131,6 +150,7 @@ class WineFileSet {
   std::unique_ptr<Journal> change_;
   bool change_failed_ = false;
   mutable bool undone_ = false;
+  void hold_presence(Files& files);
   void read_inventory(int n);
   void write_inventory(int n);
   Disk& disk_;
@@ -144,6 +164,7 @@ class WineFileSet {
   // record: a body read from another record is replaced by record n's own first.
   static constexpr int kAssembledBody = -1;
   int body_owner_ = 0;
+  int operations_ = 0;  // Operations alive
   long inventory_reads_ = 0, tasting_reads_ = 0, inventory_writes_ = 0, tasting_writes_ = 0;
 };
 

@@ -217,6 +217,38 @@ TEST_F(WineFileSetTest, ChainHeadsAreSixteenBitLowByteFirst) {
   EXPECT_EQ(again.entry, heads.entry);
 }
 
+TEST_F(WineFileSetTest, ChainHeadTableIsLoadedInOneRead) {
+  long reads = disk.operations(DiskOp::read);
+  set.load_chain_heads(heads);
+  EXPECT_EQ(disk.operations(DiskOp::read) - reads, 1);
+}
+
+// An operation checks the data disk when it begins, and record files reopened inside it join
+// it; once it ends, every access checks again, so a disk taken out in between is noticed.
+TEST_F(WineFileSetTest, OperationChecksTheDiskOnceAndAccessesCheckAgainAfterIt) {
+  WineFileSet files{*real, dir.path() + "/drive", "CELLAR"};
+  fs::create_directory(dir.path() + "/drive");
+  create_empty_wine_file(*real, dir.path() + "/drive", "CELLAR");
+  files.open();
+  WineRecord wine = make_wine("A", "B");
+  {
+    WineFileSet::Operation save(files);
+    files.write_whole_wine(1, wine, false);
+    files.reopen();
+    WineFileSet::Operation nested(files);
+    files.read_wine(1, wine);
+  }
+  fs::rename(dir.path() + "/drive", dir.path() + "/away");
+  EXPECT_THROW(files.read_wine(1, wine), DiskError);
+  EXPECT_THROW(WineFileSet::Operation{files}, DiskError);
+  fs::rename(dir.path() + "/away", dir.path() + "/drive");
+  {
+    WineFileSet::Operation walk(files);
+    files.read_wine(1, wine);
+    EXPECT_EQ(wine[2], "B" + std::string(30, ' '));
+  }
+}
+
 TEST_F(WineFileSetTest, FreedNumbersGoOntoTheStackAndLowerTheHighestOnlyForTheHighest) {
   heads.entry[kWineCountEntry] = 5;
   heads.entry[kHighestNumberEntry] = 5;

@@ -131,4 +131,10 @@ void FaultInjectingDisk::sync_directory(const std::string& dir) {
   inner_.sync_directory(dir);
 }
 
+std::unique_ptr<FileLock> FaultInjectingDisk::try_lock(const std::string& dir, const std::string& name, LockKind kind,
+                                                       bool create) {
+  if (state_->removed) throw DiskError("disk removed");
+  return inner_.try_lock(dir, name, kind, create);
+}
+
 }  // namespace corklore::test

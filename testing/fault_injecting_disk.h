@@ -64,6 +64,9 @@ class FaultInjectingDisk : public Disk {
   std::string resolve_case(const std::string& dir, const std::string& name) override;
   bool remove(const std::string& dir, const std::string& name) override;
   void sync_directory(const std::string& dir) override;
+  // Not counted among the operations; a removed disk cannot be locked either.
+  std::unique_ptr<FileLock> try_lock(const std::string& dir, const std::string& name, LockKind kind,
+                                     bool create) override;
 
   // Shared with the record files this disk opens, so they keep counting (and failing) even
   // when they outlive it.
