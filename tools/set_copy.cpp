@@ -75,9 +75,10 @@ std::vector<std::string> copy_wine_file(Disk& disk, const std::string& from_dir,
   // The source, locked as a writer would lock it: nobody changes it while it is copied, and a
   // change a failure cut short is rolled back before the copy is taken.
   const SetLock from_lock(disk, from_dir, from_base, SetUse::kWriting);
-  const WineFileSet from_set(disk, from_dir, from_base);
+  WineFileSet from_set(disk, from_dir, from_base);
   if (!disk.exists(from_dir, from_set.file_name(".WNA")))
     throw CopyRefused("there is no wine file " + from_base + " in " + from_dir);
+  from_set.undo_interrupted_change();
   from_set.read_control();  // a set whose control file cannot be read is no set to copy
   const std::vector<std::string> sources = set_file_names(disk, from_dir, from_base);
 
@@ -87,6 +88,9 @@ std::vector<std::string> copy_wine_file(Disk& disk, const std::string& from_dir,
                       (in_the_way.size() > 1 ? " and " + std::to_string(in_the_way.size() - 1) + " more" : "") +
                       "); --force replaces it");
   const SetLock to_lock(disk, to_dir, to_base, SetUse::kWriting);
+  // A change to the old set that was cut short is undone first: its journal must not be
+  // played back over the copy later.
+  if (!in_the_way.empty()) WineFileSet(disk, to_dir, to_base).undo_interrupted_change();
 
   // Each target name: the stored spelling where a file is in the way, else to_base + suffix.
   std::vector<std::string> targets;

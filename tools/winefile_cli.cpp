@@ -185,6 +185,14 @@ void check_written(std::ostream& out, const std::string& what) {
   if (!out) throw DiskError("cannot write " + what);
 }
 
+// Every command, once it holds the set's lock, first undoes a change that an earlier program
+// left unfinished, and says so.
+void undo_interrupted_change(Disk& disk, const SetPath& p, std::ostream& err) {
+  WineFileSet set(disk, p.directory, p.base_name);
+  if (set.undo_interrupted_change()) err << "winefile: an interrupted change to " << p.base_name << " was undone\n";
+}
+
+
 std::array<int, 5> parse_indexes(const std::string& list) {
   std::array<int, 5> on = {0, 0, 0, 0, 0};
   std::stringstream items(list);
@@ -302,6 +310,7 @@ int run_import(const std::vector<std::string>& args, Disk& disk, std::istream& i
   ImportReport report;
   try {
     const SetLock lock(disk, path.directory, path.base_name, options.dry_run ? SetUse::kReading : SetUse::kWriting);
+    undo_interrupted_change(disk, path, err);
     report = import_wines(disk, path.directory, path.base_name, source == "-" ? in : file, options);
   } catch (const ImportError& e) {
     err << "winefile: " << e.what() << "; nothing was imported\n";
@@ -424,6 +433,7 @@ int run_add(const std::vector<std::string>& args, Disk& disk, std::istream& in, 
   WineFileSet files(disk, path.directory, path.base_name);
   if (!disk.exists(path.directory, files.file_name(".WNA")))
     throw DiskError("there is no wine file " + path.base_name + " in " + path.directory);
+  undo_interrupted_change(disk, path, err);
   if (values.empty()) {
     if (!in_is_terminal)
       throw UsageError("add needs the wine's values as options (--appellation TEXT --producer TEXT ...), or a "
@@ -465,7 +475,7 @@ int run_add(const std::vector<std::string>& args, Disk& disk, std::istream& in, 
   return kExitOk;
 }
 
-int run_export(const std::vector<std::string>& args, Disk& disk, std::ostream& out) {
+int run_export(const std::vector<std::string>& args, Disk& disk, std::ostream& out, std::ostream& err) {
   const Arguments a = parse_arguments(args, {}, {});
   if (a.help) {
     out << usage();
@@ -474,6 +484,7 @@ int run_export(const std::vector<std::string>& args, Disk& disk, std::ostream& o
   expect_positionals(a, "export", 1, 2, "DIR/BASE");
   const SetPath path = set_path(a.positional[0]);
   const SetLock lock(disk, path.directory, path.base_name, SetUse::kReading);
+  undo_interrupted_change(disk, path, err);
   if (a.positional.size() == 1 || a.positional[1] == "-") {
     export_wines(disk, path.directory, path.base_name, out);
     check_written(out, "the standard output");
@@ -498,6 +509,7 @@ int run_check(const std::vector<std::string>& args, Disk& disk, std::ostream& ou
   expect_positionals(a, "check", 1, 1, "DIR/BASE");
   const SetPath path = set_path(a.positional[0]);
   const SetLock lock(disk, path.directory, path.base_name, SetUse::kReading);
+  undo_interrupted_change(disk, path, err);
   std::vector<std::string> problems;
   bool files_missing = false;
   for (const auto& p : check_wine_file(disk, path.directory, path.base_name)) {
@@ -597,7 +609,7 @@ int run_winefile(const std::vector<std::string>& args, Disk& disk, std::istream&
     if (command == "create") status = run_create(args, disk, out, err);
     else if (command == "import") status = run_import(args, disk, in, out, err);
     else if (command == "add") status = run_add(args, disk, in, out, err, in_is_terminal);
-    else if (command == "export") status = run_export(args, disk, out);
+    else if (command == "export") status = run_export(args, disk, out, err);
     else if (command == "check") status = run_check(args, disk, out, err);
     else if (command == "info") status = run_info(args, disk, in, out, err);
     else if (command == "backup" || command == "restore") status = run_copy(args, disk, out, err);
