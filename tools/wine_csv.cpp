@@ -82,7 +82,10 @@ ColumnMap read_header(const csv::Record& header) {
   ColumnMap map;
   for (std::size_t k = 0; k < header.fields.size(); ++k) {
     const int position = static_cast<int>(k) + 1;
-    const std::string name = lower_trimmed(header.fields[k]);
+    // Spreadsheet headings write "Purchase date" or "purchase-date" for purchase_date.
+    std::string name = lower_trimmed(header.fields[k]);
+    for (char& c : name)
+      if (c == ' ' || c == '-') c = '_';
     int field = -1;
     for (int f = 0; f <= kColourCodeField; ++f)
       if (name == kColumnNames[f]) field = f;

@@ -48,7 +48,8 @@ struct ColumnMap {
 // become "?", and a value longer than 40 characters is cut there and ends in "...".
 std::string shown_in_message(std::string_view utf8);
 
-// Reads the header row. Names are matched without regard to case or surrounding blanks.
+// Reads the header row. Names are matched without regard to case or surrounding blanks, and
+// a blank or a hyphen stands for an underscore ("Purchase date").
 // An unknown or repeated name, or a missing key-field column (appellation .. region), is a
 // CsvInputError.
 ColumnMap read_header(const csv::Record& header);

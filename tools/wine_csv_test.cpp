@@ -20,8 +20,8 @@ csv::Record row(std::string appellation, std::string comment = "", std::string f
 
 TEST(WineCsvHeader, MapsColumnsToFields) {
   auto map = read_header(record(1, {"Number", " APPELLATION ", "producer", "vintage", "type",
-                                    "country", "region", "score4"}));
-  EXPECT_EQ(map.field_of_column, (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 41}));
+                                    "country", "region", "score4", "Purchase date", "year-ready"}));
+  EXPECT_EQ(map.field_of_column, (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 41, 8, 15}));
   EXPECT_EQ(map.column_of_field[41], 8);
   EXPECT_FALSE(map.has(42));
 }

@@ -459,7 +459,7 @@ int run_add(const std::vector<std::string>& args, Disk& disk, std::istream& in, 
   std::istringstream text(csv::format_record(header) + csv::format_record(row));
   ImportReport report;
   try {
-    report = import_wines(disk, path.directory, path.base_name, text, {});
+    report = import_wines(disk, path.directory, path.base_name, text, {.change_limit = kColourCodeField});
   } catch (const ImportError& e) {
     err << "winefile: " << e.what() << "; nothing was added\n";
     return kExitProblems;
