@@ -15,6 +15,7 @@ int export_wines(Disk& disk, const std::string& directory, const std::string& ba
       throw DiskError("the file " + base_name + suffix + " is missing in " + directory);
   files.read_control();  // a control file that cannot be read is a failure, not an empty export
   files.open();
+  const WineFileSet::Operation operation(files);  // the disk's presence checked once, not per record
   out << csv::kByteOrderMark << csv::format_record(export_header());
   int count = 0;
   const int records = files.inventory_record_count();

@@ -49,6 +49,7 @@ ImportReport import_wines(Disk& disk, const std::string& directory, const std::s
                       " problems in all, which \"winefile check\" lists); wines are never linked into it");
 
   files.open();
+  const WineFileSet::Operation operation(files);  // the disk's presence checked once, not per record
   ChainHeads heads;
   files.load_chain_heads(heads);
   const int records = files.inventory_record_count();

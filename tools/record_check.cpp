@@ -60,6 +60,7 @@ std::vector<std::string> check_records(Disk& disk, const std::string& directory,
                        " have no tasting record)");
 
   files.open();
+  const WineFileSet::Operation operation(files);  // the disk's presence checked once, not per record
   WineRecord stored, held;
   const int last = static_cast<int>(std::min<std::int64_t>(inventory_records, kMaxWineNumber));
   for (int n = 1; n <= last; ++n) {

@@ -117,12 +117,23 @@ std::optional<std::string> amount_as_stored(std::string_view text) {
   return plain;
 }
 
-// The digit of a word of the field's list, in any case.
+bool same_letters(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    char x = a[i], y = b[i];
+    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
+    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
+    if (x != y) return false;
+  }
+  return true;
+}
+
+// The digit of a word of the field's list, in any case; a digit stays as it is.
 std::optional<std::string> digit_of_word(int f, std::string_view text, std::string_view colour_code) {
+  if (text.size() == 1 && is_digit(text[0])) return std::nullopt;
   const Vocabulary words = vocabulary_for(f, colour_code);
-  const std::string wanted = lower(text);
   for (int n = 1; n <= words.count(); ++n)
-    if (lower(words.word(n)) == wanted) return std::to_string(n);
+    if (same_letters(words.word(n), text)) return std::to_string(n);
   return std::nullopt;
 }
 

@@ -136,6 +136,12 @@ std::optional<std::string> decode_value(std::string_view in, int field, std::str
   std::string text;
   text.reserve(in.size());
   for (std::size_t i = 0; i < in.size();) {
+    // Plain ASCII letters, digits and punctuation, the bulk of every file, go straight through.
+    if (const char c = in[i]; c >= 0x20 && c < 0x7F && c != '"') {
+      text += field < field::kSweetness && c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+      ++i;
+      continue;
+    }
     const auto decoded = decode_utf8(in, i);
     if (!decoded) {
       why = "the text is not valid UTF-8 (save the file as UTF-8, or as UTF-16)";
@@ -230,9 +236,10 @@ RowResult wine_from_row(const csv::Record& row, const ColumnMap& columns, const 
     if (message.empty()) {
       const auto check = check_field(f, wine, control);
       if (!check) {
-        const std::string stored = cp437::to_utf8(wine[f]);
-        if (columns.has(f) && is_reported_change(f, given[f], stored))
-          result.changes.push_back({row.line, f, given[f], stored});
+        if (columns.has(f) && given[f] != wine[f]) {  // the same bytes are the same text
+          std::string stored = cp437::to_utf8(wine[f]);
+          if (is_reported_change(f, given[f], stored)) result.changes.push_back({row.line, f, given[f], std::move(stored)});
+        }
         continue;
       }
       message = check->message;
