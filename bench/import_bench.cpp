@@ -1,6 +1,9 @@
 // Importing 9,999 wines: bulk linking against saving and linking them one at a time, which
 // walks a chain per wine and index. Both leave the same bytes (the tools tests prove it);
-// the counters show the record reads and writes each way needs.
+// the counters show the record reads and writes each way needs. BM_ImportCsv is the whole
+// command from the CSV text to the flushed set; its peak memory is measured on the real
+// command (/usr/bin/time -v build/bin/winefile import ...), since a benchmark process holds
+// the text of every case at once.
 
 #include <benchmark/benchmark.h>
 
@@ -94,6 +97,7 @@ void BM_LinkInBulk(benchmark::State& state) {
     state.PauseTiming();
     EmptySet set;
     state.ResumeTiming();
+    const WineFileSet::Operation operation(*set.files);  // as the import does
     link_new_wines(*set.files, set.heads, set.control, numbers, batch);
     set.files->reopen();
     reads = set.files->inventory_reads();
@@ -110,6 +114,7 @@ void BM_LinkOneAtATime(benchmark::State& state) {
     EmptySet set;
     auto batch = wines;
     state.ResumeTiming();
+    const WineFileSet::Operation operation(*set.files);
     int n = 0;
     for (WineRecord& w : batch) {
       ++n;
