@@ -367,10 +367,12 @@ std::optional<std::map<int, std::string>> ask_fields(const std::string& base, co
       if (upper == "RED" || upper == "WHITE" || upper == "ROSE" || upper == "1" || upper == "2" || upper == "3") break;
     }
     const std::string label = f == kColourCodeField ? std::string("Color:") : std::string(kFieldLayout[f].label);
-    std::string hint = column_form(f);
+    std::string hint = f == kColourCodeField ? "the colour the type does not tell: 1 red, 2 white, 3 rose, or the word"
+                                             : column_form(f);
     if (const std::string codes = column_codes(f); !codes.empty()) hint += "; " + codes;
+    out << "  " << hint << " (" << kFieldWidth[f] << (kFieldWidth[f] == 1 ? " character" : " characters") << ")\n";
     for (;;) {
-      out << label << " (" << kFieldWidth[f] << " characters; " << hint << ") " << std::flush;
+      out << label << " " << std::flush;
       std::string answer;
       if (!std::getline(in, answer)) {
         out << "\n";
