@@ -353,7 +353,7 @@ int field_of_option(const std::string& option) {
 // Nothing when the input ends first.
 std::optional<std::map<int, std::string>> ask_fields(const std::string& base, const ControlSettings& control,
                                                      std::istream& in, std::ostream& out) {
-  out << "A new wine for " << base << ". Leave a field empty with Return; end the input (CTRL-D) to stop.\n";
+  out << "A new wine for " << base << ": Return leaves a field empty, CTRL-D stops.\n";
   std::map<int, std::string> values;
   std::vector<int> fields;
   for (int f = 1; f <= kInventoryFields; ++f) fields.push_back(f);

@@ -129,8 +129,7 @@ TEST_F(Everyday, AddAsksFieldByFieldOnATerminal) {
       "\n\n\n\n\n\nsweetish\nDry\n4\nwhite\n";
   Outcome r = run({"add", set()}, answers, true);
   ASSERT_EQ(r.status, 0) << r.err << r.out;
-  EXPECT_TRUE(r.out.starts_with("A new wine for CELLAR. Leave a field empty with Return; end the input (CTRL-D) to "
-                                "stop.\n"
+  EXPECT_TRUE(r.out.starts_with("A new wine for CELLAR: Return leaves a field empty, CTRL-D stops.\n"
                                 "  required: a letter, then a letter or a blank (stored in capitals) (31 characters)\n"
                                 "Appellation: "))
       << r.out;
