@@ -95,7 +95,9 @@ std::vector<std::string> copy_wine_file(Disk& disk, const std::string& from_dir,
   // Each target name: the stored spelling where a file is in the way, else to_base + suffix.
   std::vector<std::string> targets;
   for (const std::string& source : sources) {
-    const std::string wanted = to_base + source.substr(from_base.size());
+    // Under the same base name the names stay exactly as they are, whatever their case.
+    const std::string wanted =
+        upper(from_base) == upper(to_base) ? source : to_base + source.substr(from_base.size());
     std::string target = wanted;
     for (const std::string& old : in_the_way)
       if (upper(old) == upper(wanted)) target = old;

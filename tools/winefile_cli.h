@@ -9,6 +9,8 @@
 //   winefile check   DIR/BASE
 //   winefile backup  DIR/BASE DEST [--force]
 //   winefile restore DEST/BASE DIR/BASE [--force]
+//   winefile info    DIR/BASE
+//   winefile info add DIR/BASE --subject TEXT FILE.txt
 //
 // Exit status: 0 success; 1 a check found problems or the input was refused (a bad row, a
 // damaged set, a set that exists already or is open in another program, no room for more
