@@ -150,7 +150,7 @@ bool copy_from_mapping(char* to, const char* from, std::size_t length) {
 // would be lost with the ghost. Under a presence hold that check is made when the hold begins
 // and where an access fails.
 //
-// Reads come from a read-only shared mapping of the file, made when a hold begins: a walk costs
+// Reads come from a read-only shared mapping of the file, made at a presence check: a walk costs
 // no system call per record, the mapped pages are the page cache's own (no private copy), and
 // every write through this file or any other is seen at once. Records past the end mapped (the
 // file grew since) are read with pread.
@@ -162,7 +162,7 @@ class RealRecordFile : public RecordFile {
   ~RealRecordFile() override { unmap(); }
 
   void read(std::int64_t index, std::span<char> out, char fill) override {
-    if (holds_ == 0) check_present();
+    check_unless_held();
     check_index(index);
     const std::int64_t offset = index * record_size_;
     if (map_ && offset + static_cast<std::int64_t>(out.size()) <= mapped_size_) {
@@ -187,7 +187,7 @@ class RealRecordFile : public RecordFile {
   }
 
   void write(std::int64_t index, std::span<const char> bytes) override {
-    if (holds_ == 0) check_present();
+    check_unless_held();
     check_index(index);
     std::int64_t offset = index * record_size_;
     std::size_t done = 0;
@@ -204,12 +204,12 @@ class RealRecordFile : public RecordFile {
   }
 
   std::int64_t record_count() override {
-    struct stat st = holds_ == 0 ? check_present() : examine();
-    return st.st_size / record_size_;
+    check_unless_held();
+    return examine().st_size / record_size_;
   }
 
   void sync() override {
-    if (holds_ == 0) check_present();
+    check_unless_held();
     if (::fsync(fd_.get()) != 0) fail("cannot flush", dir_, name_, errno);
     if (created_) {
       // A file made by this open is durable only once its directory entry is.
@@ -218,18 +218,10 @@ class RealRecordFile : public RecordFile {
     }
   }
 
-  void hold_presence() override {
-    if (holds_ > 0) {
-      ++holds_;
-      return;
-    }
-    struct stat st = check_present();
-    map(st.st_size);
-    holds_ = 1;
-  }
+  void hold_presence() override { ++holds_; }
 
   void release_presence() override {
-    if (holds_ > 0) --holds_;
+    if (holds_ > 0 && --holds_ == 0) checked_in_hold_ = false;
   }
 
  private:
@@ -241,6 +233,15 @@ class RealRecordFile : public RecordFile {
     struct stat st {};
     if (::fstat(fd_.get(), &st) != 0) fail("cannot examine", dir_, name_, errno);
     return st;
+  }
+
+  // Every access outside a hold; under a hold, the first access only (a file the operation
+  // never touches costs nothing). The mapping is brought up to the file's size at that check.
+  void check_unless_held() {
+    if (holds_ > 0 && checked_in_hold_) return;
+    struct stat st = check_present();
+    map(st.st_size);
+    checked_in_hold_ = holds_ > 0;
   }
 
   // The open file's own status, once it is known to be the file named in its directory.
@@ -282,6 +283,7 @@ class RealRecordFile : public RecordFile {
   Fd fd_;
   bool created_;
   int holds_ = 0;
+  bool checked_in_hold_ = false;
   const char* map_ = nullptr;
   std::int64_t mapped_size_ = 0;
 };

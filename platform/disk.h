@@ -20,8 +20,8 @@ struct DiskError : std::runtime_error {
 // A file of fixed-size records, read and written one record at a time at its offset.
 //
 // Every access first makes sure the file is still there: the one named in its directory, on a
-// disk still in the drive. While a presence hold is on, that check is made once, when the hold
-// begins, and again only where an access fails; an operation of many accesses (a walk, a save)
+// disk still in the drive. While a presence hold is on, that check is made once, at the first
+// access, and again only where an access fails; an operation of many accesses (a walk, a save)
 // holds it from its start to its end.
 class RecordFile {
  public:
@@ -35,8 +35,7 @@ class RecordFile {
   virtual std::int64_t record_count() = 0;
   // Flush what was written to the device.
   virtual void sync() = 0;
-  // Holds nest: the first hold checks presence (a DiskError when the file is gone), the last
-  // release ends the hold.
+  // Holds nest; the last release ends the hold.
   virtual void hold_presence() {}
   virtual void release_presence() {}
 };

@@ -101,16 +101,7 @@ struct WineFileSet::Files {
 };
 
 void WineFileSet::hold_presence(Files& files) {
-  std::size_t held = 0;
-  try {
-    for (RecordFile* file : files.all()) {
-      file->hold_presence();
-      ++held;
-    }
-  } catch (...) {
-    for (std::size_t i = 0; i < held; ++i) files.all()[i]->release_presence();
-    throw;
-  }
+  for (RecordFile* file : files.all()) file->hold_presence();
 }
 
 WineFileSet::Operation::Operation(WineFileSet& files) : files_(files) {

@@ -31,9 +31,9 @@ class WineFileSet {
   std::string file_name(const std::string& suffix) const;
 
   // One operation on the set: a walk, a save, a delete. While one lives, the data disk's
-  // presence is checked once, when it begins (a DiskError if the disk is out), and again only
-  // where an access fails, instead of before every record read and write. Operations nest;
-  // record files reopened meanwhile are checked as they join.
+  // presence is checked once per record file, at its first access (a DiskError if the disk is
+  // out), and again only where an access fails, instead of before every record read and write.
+  // Operations nest; record files reopened meanwhile join the operation.
   //
   //   WineFileSet::Operation walk(files);
   //   for (...) files.read_wine(w, wine);
