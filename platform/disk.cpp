@@ -158,7 +158,10 @@ class RealRecordFile : public RecordFile {
  public:
   RealRecordFile(std::string dir, std::string name, int record_size, Fd dir_fd, Fd fd, bool created)
       : dir_(std::move(dir)), name_(std::move(name)), record_size_(record_size), dir_fd_(std::move(dir_fd)),
-        fd_(std::move(fd)), created_(created) {}
+        fd_(std::move(fd)), created_(created) {
+    file_id_ = examine();
+    if (::fstat(dir_fd_.get(), &dir_id_) != 0) fail("cannot examine directory", dir_, "", errno);
+  }
   ~RealRecordFile() override { unmap(); }
 
   void read(std::int64_t index, std::span<char> out, char fill) override {
@@ -244,17 +247,21 @@ class RealRecordFile : public RecordFile {
     checked_in_hold_ = holds_ > 0;
   }
 
-  // The open file's own status, once it is known to be the file named in its directory.
+  // The file's status, once it is known to be the open file and named in its directory: the
+  // name leads to the open file (so it was neither removed nor replaced), and the directory's
+  // path to the directory opened. Two system calls: the identities of the open file and of its
+  // directory are taken once, when the file is opened, as an open file's cannot change.
   struct stat check_present() const {
-    struct stat open_file = examine(), named_file {}, dir_now {}, dir_open {};
-    if (open_file.st_nlink == 0) fail("file was removed:", dir_, name_, ENOENT);
-    if (::fstatat(dir_fd_.get(), name_.c_str(), &named_file, AT_SYMLINK_NOFOLLOW) != 0)
-      fail("file is gone:", dir_, name_, errno);
-    if (!same_file(open_file, named_file)) fail("file was replaced:", dir_, name_, ESTALE);
-    if (::fstat(dir_fd_.get(), &dir_open) != 0) fail("cannot examine directory", dir_, "", errno);
+    struct stat named_file {}, dir_now {};
+    if (::fstatat(dir_fd_.get(), name_.c_str(), &named_file, AT_SYMLINK_NOFOLLOW) != 0) {
+      const int err = errno;
+      if (examine().st_nlink == 0) fail("file was removed:", dir_, name_, ENOENT);
+      fail("file is gone:", dir_, name_, err);
+    }
+    if (!same_file(file_id_, named_file)) fail("file was replaced:", dir_, name_, ESTALE);
     if (::stat(dir_.empty() ? "." : dir_.c_str(), &dir_now) != 0) fail("directory is gone:", dir_, "", errno);
-    if (!same_file(dir_open, dir_now)) fail("directory was replaced:", dir_, "", ESTALE);
-    return open_file;
+    if (!same_file(dir_id_, dir_now)) fail("directory was replaced:", dir_, "", ESTALE);
+    return named_file;
   }
 
   // Maps the file's first `size` bytes (again, when its size changed since the last mapping).
@@ -282,6 +289,7 @@ class RealRecordFile : public RecordFile {
   Fd dir_fd_;
   Fd fd_;
   bool created_;
+  struct stat file_id_ {}, dir_id_ {};  // device and inode of the open file and its directory
   int holds_ = 0;
   bool checked_in_hold_ = false;
   const char* map_ = nullptr;

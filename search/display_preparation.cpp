@@ -4,18 +4,29 @@
 
 namespace corklore {
 
-std::string trim_key_field(std::string_view stored) {
+namespace {
+
+std::size_t trimmed_length(std::string_view stored) {
   std::size_t length = stored.size();
   while (length > 1 && stored[length - 1] == ' ') --length;
-  return std::string(stored.substr(0, length));
+  return length;
 }
 
+// In place: a walk prepares every wine it visits, and copies would cost more than the reading.
+void unmark_in_place(std::string& field) {
+  if (!field.empty() && field[0] == '\\') field.clear();
+}
+
+}  // namespace
+
+std::string trim_key_field(std::string_view stored) { return std::string(stored.substr(0, trimmed_length(stored))); }
+
 void trim_key_fields(WineRecord& wine) {
-  for (int f = 1; f <= kKeyFields; ++f) wine[f] = trim_key_field(wine[f]);
+  for (int f = 1; f <= kKeyFields; ++f) wine[f].resize(trimmed_length(wine[f]));
 }
 
 void prepare_inventory_fields(WineRecord& wine) {
-  for (int f = 1; f <= kInventoryFields; ++f) wine[f] = unmark_empty(wine[f]);
+  for (int f = 1; f <= kInventoryFields; ++f) unmark_in_place(wine[f]);
   trim_key_fields(wine);
 }
 
@@ -27,7 +38,7 @@ void prepare_wine(WineFileSet& files, int n, WineRecord& wine) {
 
 void read_prepared_tasting(WineFileSet& files, WineRecord& wine) {
   files.read_tasting(wine.number, wine);
-  for (int f = field::kTastingDate; f <= kLabelledFields; ++f) wine[f] = unmark_empty(wine[f]);
+  for (int f = field::kTastingDate; f <= kLabelledFields; ++f) unmark_in_place(wine[f]);
 }
 
 }  // namespace corklore
