@@ -1,5 +1,7 @@
 #include "search/display_preparation.h"
 
+#include <cstring>
+
 #include "store/record_layout.h"
 
 namespace corklore {
@@ -7,8 +9,9 @@ namespace corklore {
 namespace {
 
 std::size_t trimmed_length(std::string_view stored) {
+  const char* text = stored.data();
   std::size_t length = stored.size();
-  while (length > 1 && stored[length - 1] == ' ') --length;
+  while (length > 1 && text[length - 1] == ' ') --length;
   return length;
 }
 
@@ -30,10 +33,27 @@ void prepare_inventory_fields(WineRecord& wine) {
   trim_key_fields(wine);
 }
 
+void prepare_stored_field(const WineFileSet& files, int f, WineRecord& wine) {
+  std::string_view stored = files.stored_field(f);
+  if (!stored.empty() && stored[0] == '\\') {
+    wine[f].clear();
+    return;
+  }
+  if (f <= kKeyFields) stored = stored.substr(0, trimmed_length(stored));
+  // Into a buffer that mostly has the room already: no allocation, one copy.
+  std::string& to = wine[f];
+  to.resize(stored.size());
+  std::memcpy(to.data(), stored.data(), stored.size());
+}
+
+void prepare_stored_fields(const WineFileSet& files, WineRecord& wine) {
+  for (int f = 1; f <= kInventoryFields; ++f) prepare_stored_field(files, f, wine);
+}
+
 void prepare_wine(WineFileSet& files, int n, WineRecord& wine) {
-  files.read_wine(n, wine);
+  files.read_header(n, wine);
   wine.number = n;
-  prepare_inventory_fields(wine);
+  prepare_stored_fields(files, wine);
 }
 
 void read_prepared_tasting(WineFileSet& files, WineRecord& wine) {
