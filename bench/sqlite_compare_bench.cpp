@@ -29,18 +29,12 @@
 #include <string>
 #include <vector>
 
-#include "bench/varied_cellar.h"
+#include "bench/varied_searches.h"
 #include "index/chain_check.h"
-#include "search/search_order.h"
-#include "search/wine_search.h"
-#include "state/app_state.h"
-#include "store/control_file.h"
 #include "testing/recording_printer.h"
 #include "testing/temp_dir.h"
 #include "testing/test_console.h"
-#include "tools/create.h"
 #include "tools/export.h"
-#include "tools/import.h"
 
 namespace corklore::bench {
 namespace {
@@ -150,25 +144,18 @@ std::string select_sql(const std::string& where) {
 // --- The two stores of the same rows ---------------------------------------------------------
 
 struct Stores {
-  TempDir dir;
-  std::unique_ptr<Disk> disk = make_real_disk();
-  std::string csv_text = varied_csv(varied_rows());
+  VariedSet set;
   TestConsole console;
   test::RecordingPrinter printer;
   std::unique_ptr<AppState> state;
   std::unique_ptr<Db> db;
+  const std::string& csv_text = set.csv_text;
+  Disk* disk = set.disk.get();
+  const test::TempDir& dir = set.dir;
 
   Stores() {
-    NewSetOptions options;
-    options.title = "VARIED";
-    create_wine_file(*disk, dir.path(), "VARIED", options);
-    import_wines(*disk, dir.path(), "VARIED", csv_text);
     state = std::make_unique<AppState>(console, *disk, printer);
-    auto files = std::make_unique<WineFileSet>(*disk, dir.path(), "VARIED");
-    files->open();
-    state->cellar.control = files->read_control();
-    files->load_chain_heads(state->cellar.heads);
-    state->cellar.files = std::move(files);
+    set.open_for(*state);
     sqlite_import(dir.file("varied.db"), csv_text);
     db = std::make_unique<Db>(dir.file("varied.db"));
   }
@@ -177,32 +164,6 @@ struct Stores {
 Stores& stores() {
   static Stores s;
   return s;
-}
-
-// A search from these criteria through every match, the question SQLite answers: the search's
-// own steps, one disk operation and the searching rows drawn once for the whole walk, each
-// match taken as Forward takes it. The numbers of the wines shown, in order.
-std::vector<int> our_search(AppState& state, const Criteria& criteria) {
-  state.criteria.search = criteria;
-  SearchSession session(state);
-  session.order = choose_search_order(criteria, state.cellar.control);
-  session.walk = start_walk(session.order, walk_criteria_of(criteria), state.cellar.files->inventory_record_count());
-  std::vector<int> shown;
-  state.wine.number = first_wine(session.walk, state.cellar.heads);
-  if (state.wine.number == 0) return shown;
-  SearchStep step = SearchStep::Searching;
-  const WineFileSet::Operation walk(*state.cellar.files);
-  while (step != SearchStep::NotFound) {
-    while (step == SearchStep::Searching || step == SearchStep::NextCandidate)
-      step = step == SearchStep::Searching ? search_candidate(session) : next_candidate(session);
-    if (step == SearchStep::ShowWine) {
-      shown.push_back(state.wine.number);
-      step = SearchStep::NextCandidate;
-    } else if (step != SearchStep::NotFound) {
-      throw std::logic_error("the search left its loop for another screen");
-    }
-  }
-  return shown;
 }
 
 std::vector<int> sorted(std::vector<int> v) {
@@ -219,7 +180,8 @@ struct Query {
 
 Query producer_prefix() {
   Query q;
-  q.criteria.text[field::kProducer] = q.text = "CHATEAU M";
+  q.criteria = producer_prefix_criteria();
+  q.text = "CHATEAU M";
   // A prefix as the range its index can seek: from the prefix to the prefix with its last
   // letter raised.
   q.where = "f2 >= ?1 AND f2 < ?2";
@@ -229,16 +191,15 @@ Query producer_prefix() {
 
 Query vintage_range() {
   Query q;
-  q.criteria.text[field::kVintage] = "1985";
-  q.criteria.bounds.vintage_low = 1985;
-  q.criteria.bounds.vintage_high = 1995;
+  q.criteria = vintage_range_criteria();
   q.where = "vintage_year BETWEEN 1985 AND 1995";
   return q;
 }
 
 Query region_only() {
   Query q;
-  q.criteria.text[field::kRegion] = q.text = "MA";
+  q.criteria = region_only_criteria();
+  q.text = "MA";
   q.where = "instr(f6, ?1) > 0";
   return q;
 }
@@ -253,13 +214,13 @@ void ours(benchmark::State& bench, const Query& q) {
   WineFileSet& files = *s.state->cellar.files;
   Statement check(*s.db, select_sql(q.where));
   bind_text(check, q);
-  if (sorted(our_search(*s.state, q.criteria)) != sorted(sqlite_rows(check)))
+  if (sorted(walk_all_matches(*s.state, q.criteria)) != sorted(sqlite_rows(check)))
     bench.SkipWithError("the search and SQLite return different wines");
   std::size_t matches = 0;
   long reads = 0;
   for (auto _ : bench) {
     const long before = files.inventory_reads();
-    matches = our_search(*s.state, q.criteria).size();
+    matches = walk_all_matches(*s.state, q.criteria).size();
     reads = files.inventory_reads() - before;
   }
   bench.counters["matches"] = static_cast<double>(matches);
