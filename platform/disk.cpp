@@ -150,7 +150,8 @@ bool copy_from_mapping(char* to, const char* from, std::size_t length) {
 // would be lost with the ghost. Under a presence hold that check is made when the hold begins
 // and where an access fails.
 //
-// Reads come from a read-only shared mapping of the file, made at a presence check: a walk costs
+// Reads come from a read-only shared mapping of the file, made when an operation first checks
+// the file: a walk costs
 // no system call per record, the mapped pages are the page cache's own (no private copy), and
 // every write through this file or any other is seen at once. Records past the end mapped (the
 // file grew since) are read with pread.
@@ -239,12 +240,17 @@ class RealRecordFile : public RecordFile {
   }
 
   // Every access outside a hold; under a hold, the first access only (a file the operation
-  // never touches costs nothing). The mapping is brought up to the file's size at that check.
+  // never touches costs nothing). That first check also brings the mapping up to the file's
+  // size: an operation of many reads is worth a mapping, single accesses (a tool appending
+  // record after record) are not.
   void check_unless_held() {
-    if (holds_ > 0 && checked_in_hold_) return;
-    struct stat st = check_present();
-    map(st.st_size);
-    checked_in_hold_ = holds_ > 0;
+    if (holds_ == 0) {
+      check_present();
+      return;
+    }
+    if (checked_in_hold_) return;
+    map(check_present().st_size);
+    checked_in_hold_ = true;
   }
 
   // The file's status, once it is known to be the open file and named in its directory: the
