@@ -59,6 +59,7 @@ bool another_copy(AppState& state) {
 // One pass of an index-order run; false when abandoned.
 bool index_pass(AppState& state, int index, const Criteria& criteria) {
   OpenCellar& cellar = state.cellar;
+  const WineFileSet::Operation pass(*cellar.files);  // the data disk checked once, not per wine
   WalkState walk = start_walk(index, walk_criteria_of(criteria), cellar.files->inventory_record_count());
   const int own = kIndexField[index];
   for (int w = first_wine(walk, cellar.heads); w != 0;
@@ -78,6 +79,7 @@ bool index_pass(AppState& state, int index, const Criteria& criteria) {
 // Wines printed by number (a range or the marked list); false when abandoned.
 template <typename Numbers>
 bool numbered_pass(AppState& state, const Numbers& numbers) {
+  const WineFileSet::Operation pass(*state.cellar.files);  // the data disk checked once, not per wine
   const int records = state.cellar.files->inventory_record_count();
   for (const int n : numbers) {
     if (ctrl_q_pressed(state.console)) return false;
