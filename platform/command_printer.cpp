@@ -128,6 +128,7 @@ class CommandPrinter : public Printer {
     }
     pid_ = pid;
     pipe_ = ends[1];
+    pipe_signal_.hold();
     ::fcntl(pipe_, F_SETFL, ::fcntl(pipe_, F_GETFL) | O_NONBLOCK);
   }
 
@@ -193,6 +194,7 @@ class CommandPrinter : public Printer {
   void close_pipe() {
     if (pipe_ >= 0) ::close(pipe_);
     pipe_ = -1;
+    pipe_signal_.release();
   }
   void close_errors() {
     if (errors_ >= 0) ::close(errors_);
@@ -206,6 +208,7 @@ class CommandPrinter : public Printer {
   int pipe_ = -1;
   int errors_ = -1;
   PaperText paper_;
+  printer_stream::PipeSignalHold pipe_signal_;  // held while the pipe is open
 };
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/types.h>
 #include <thread>
 #include <unistd.h>
 
@@ -53,7 +54,10 @@ class PathPrinter : public Printer {
     }
     const int fd = fd_;
     fd_ = -1;
-    if (::close(fd) != 0 && errno != EINTR) printer_stream::fail(errno, path_);
+    const bool closed = ::close(fd) == 0 || errno == EINTR;
+    const int error = errno;
+    pipe_signal_.release();
+    if (!closed) printer_stream::fail(error, path_);
   }
 
  private:
@@ -64,8 +68,11 @@ class PathPrinter : public Printer {
     if (!device_) {
       fd_ = ::open(path_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY, 0644);
       if (fd_ < 0) printer_stream::fail(errno, path_);
+      struct stat opened {};
+      size_ = ::fstat(fd_, &opened) == 0 ? opened.st_size : -1;
       return;
     }
+    pipe_signal_.hold();
     // A FIFO without a reader refuses to open; wait for one as for a printer coming on line.
     const Clock::time_point give_up = Clock::now() + options_.time_out;
     for (;;) {
@@ -81,29 +88,31 @@ class PathPrinter : public Printer {
   // ends in part of a line that was reported as not printed.
   void append(const std::string& text) {
     if (text.empty()) return;
-    struct stat before {};
-    const bool known = ::fstat(fd_, &before) == 0;
     try {
       printer_stream::write_all(fd_, text, options_.time_out, path_);
     } catch (const PrinterError&) {
-      if (known && ::ftruncate(fd_, before.st_size) != 0) {
+      if (size_ >= 0 && ::ftruncate(fd_, size_) != 0) {
         // The error already on its way says what went wrong.
       }
       throw;
     }
+    if (size_ >= 0) size_ += static_cast<off_t>(text.size());
   }
 
   void abandon_job() {
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
     paper_.reset();
+    pipe_signal_.release();
   }
 
   std::string path_;
   PrinterOptions options_;
   int fd_ = -1;
   bool device_ = false;
+  off_t size_ = -1;  // the file's length after the last whole line; -1 unknown
   PaperText paper_;
+  printer_stream::PipeSignalHold pipe_signal_;  // held while a FIFO or device job is open
 };
 
 }  // namespace

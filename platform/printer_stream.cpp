@@ -9,35 +9,6 @@
 
 namespace corklore::printer_stream {
 
-namespace {
-
-// SIGPIPE held back while writing: a reader that has gone shows as EPIPE, and the signal
-// that the write leaves pending is taken off again, so it never reaches the program.
-class PipeSignalHeld {
- public:
-  PipeSignalHeld() {
-    sigemptyset(&pipe_);
-    sigaddset(&pipe_, SIGPIPE);
-    sigprocmask(SIG_BLOCK, &pipe_, &old_);
-  }
-  ~PipeSignalHeld() {
-    sigset_t pending;
-    sigpending(&pending);
-    if (sigismember(&pending, SIGPIPE) && !sigismember(&old_, SIGPIPE)) {
-      const timespec no_wait{};
-      sigtimedwait(&pipe_, nullptr, &no_wait);
-    }
-    sigprocmask(SIG_SETMASK, &old_, nullptr);
-  }
-  PipeSignalHeld(const PipeSignalHeld&) = delete;
-  PipeSignalHeld& operator=(const PipeSignalHeld&) = delete;
-
- private:
-  sigset_t pipe_{}, old_{};
-};
-
-}  // namespace
-
 PrinterCondition condition_of(int error_number) {
   switch (error_number) {
     case ENOSPC:
@@ -58,8 +29,32 @@ void time_out(const std::string& what, std::chrono::milliseconds how_long) {
                      what + ": nothing accepted for " + std::to_string(how_long.count()) + " ms");
 }
 
+void PipeSignalHold::hold() {
+  if (held_) return;
+  sigset_t pipe, old;
+  sigemptyset(&pipe);
+  sigaddset(&pipe, SIGPIPE);
+  sigprocmask(SIG_BLOCK, &pipe, &old);
+  was_blocked_ = sigismember(&old, SIGPIPE) == 1;
+  held_ = true;
+}
+
+void PipeSignalHold::release() {
+  if (!held_) return;
+  held_ = false;
+  if (was_blocked_) return;
+  sigset_t pipe, pending;
+  sigemptyset(&pipe);
+  sigaddset(&pipe, SIGPIPE);
+  sigpending(&pending);
+  if (sigismember(&pending, SIGPIPE) == 1) {
+    const timespec no_wait{};
+    sigtimedwait(&pipe, nullptr, &no_wait);
+  }
+  sigprocmask(SIG_UNBLOCK, &pipe, nullptr);
+}
+
 void write_all(int fd, std::string_view bytes, std::chrono::milliseconds how_long, const std::string& name) {
-  PipeSignalHeld held;
   while (!bytes.empty()) {
     const ssize_t n = ::write(fd, bytes.data(), bytes.size());
     if (n > 0) {

@@ -17,8 +17,24 @@ PrinterCondition condition_of(int error_number);
 [[noreturn]] void time_out(const std::string& what, std::chrono::milliseconds how_long);
 
 // Writes every byte to `fd`, which should be non-blocking. Whenever nothing is accepted for
-// `how_long`, that is a time-out (no_response). A reader that went away is a device fault,
-// without the signal that would end the program.
+// `how_long`, that is a time-out (no_response). A reader that went away is a device fault
+// (EPIPE); hold the pipe signal while writing to a pipe or a FIFO, or it ends the program.
 void write_all(int fd, std::string_view bytes, std::chrono::milliseconds how_long, const std::string& name);
+
+// SIGPIPE held back for a job written to a pipe or a FIFO: a reader that has gone shows as
+// EPIPE, and the signal such a write leaves pending is taken off again when the hold ends.
+class PipeSignalHold {
+ public:
+  PipeSignalHold() = default;
+  ~PipeSignalHold() { release(); }
+  PipeSignalHold(const PipeSignalHold&) = delete;
+  PipeSignalHold& operator=(const PipeSignalHold&) = delete;
+  void hold();
+  void release();
+
+ private:
+  bool held_ = false;
+  bool was_blocked_ = false;
+};
 
 }  // namespace corklore::printer_stream
