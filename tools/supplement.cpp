@@ -5,6 +5,7 @@
 #include "base/cp437.h"
 #include "info/section_index.h"
 #include "store/control_file.h"
+#include "store/set_lock.h"
 
 namespace corklore {
 
@@ -144,6 +145,7 @@ std::vector<std::string> section_lines_from_utf8(std::string_view text) {
 
 std::vector<SupplementSection> list_supplement(Disk& disk, const std::string& directory, const std::string& base_name) {
   const SetNames names(disk, directory, base_name);
+  const SetLock lock(disk, directory, base_name, SetUse::kReading);
   const Index index = read_index(disk, directory, names);
   std::vector<SupplementSection> sections;
   const int n = static_cast<int>(index.subjects.size());
@@ -169,6 +171,7 @@ std::vector<SupplementSection> list_supplement(Disk& disk, const std::string& di
 int add_supplement_section(Disk& disk, const std::string& directory, const std::string& base_name,
                            std::string_view subject_utf8, std::string_view text_utf8) {
   const SetNames names(disk, directory, base_name);
+  const SetLock lock(disk, directory, base_name, SetUse::kWriting);
   std::string subject;
   try {
     subject = convert_line(subject_utf8, 1);
