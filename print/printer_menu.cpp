@@ -5,6 +5,7 @@
 #include "index/names.h"
 #include "kit/screen_kit.h"
 #include "print/print_runs.h"
+#include "print/printer_setup.h"
 #include "store/record_layout.h"
 
 namespace corklore {
@@ -110,7 +111,7 @@ Next printer_menu(AppState& state) {
     }
     switch (choice) {
       case 8: clear_marked_wines(state); break;
-      case 9: break;  // the printer setup
+      case 9: printer_setup(state); break;
       case 10: return Next{Destination::MainMenu};
       case 11: return Next{Destination::ExitScreen};
       default: run_and_end_job(state, choice); break;
