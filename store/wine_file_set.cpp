@@ -396,9 +396,13 @@ void WineFileSet::push_freed_number(ChainHeads& heads, int n) {
   check_wine_number(n);
   RecordFile& stack = *open_files().free_numbers;
   heads.entry[kWineCountEntry] = static_cast<std::int16_t>(heads.wine_count() - 1);
-  int top = read_integer(stack, 1);
-  top = top == 0 ? 2 : top + 1;
-  if (top < 2 || top > INT16_MAX) throw DiskError("the free-number stack of " + base_name_ + " is damaged");
+  // The stack grows one record at a time: a top below the first entry, or beyond the records
+  // the file holds, is damage (and would make the file grow by the whole gap).
+  const int old_top = read_integer(stack, 1);
+  const std::int64_t records = stack.record_count();
+  if (old_top != 0 && (old_top < 2 || old_top > records || old_top >= INT16_MAX))
+    throw DiskError("the free-number stack of " + base_name_ + " is damaged");
+  const int top = old_top == 0 ? 2 : old_top + 1;
   write_integer(stack, 1, top);
   write_integer(stack, top, n);
   if (n == heads.highest_number()) heads.entry[kHighestNumberEntry] = static_cast<std::int16_t>(n - 1);
