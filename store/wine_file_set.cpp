@@ -101,8 +101,11 @@ class WineFileSet::GuardedFile : public RecordFile {
   void read(std::int64_t index, std::span<char> out, char fill) override { inner_->read(index, out, fill); }
   void write(std::int64_t index, std::span<const char> bytes) override {
     try {
-      owner_.change().before_write(id_, *inner_, record_size_, index * record_size_,
-                                   static_cast<std::int64_t>(bytes.size()));
+      if (owner_.journalled_)
+        owner_.change().before_write(id_, *inner_, record_size_, index * record_size_,
+                                     static_cast<std::int64_t>(bytes.size()));
+      else
+        owner_.unjournalled_writes_ = true;
       inner_->write(index, bytes);
     } catch (...) {
       owner_.change_failed_ = true;
@@ -252,6 +255,9 @@ Journal& WineFileSet::change() {
 }
 
 void WineFileSet::commit_change() {
+  if (std::exchange(unjournalled_writes_, false) && files_)
+    for (GuardedFile* file : {files_->inventory.get(), files_->tasting.get(), files_->heads.get(), files_->free_numbers.get()})
+      file->sync();
   if (!change_) return;
   if (change_failed_)
     throw DiskError("a write of this change to " + base_name_ + " failed; it is undone when the set is opened again");
