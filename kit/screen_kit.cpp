@@ -115,17 +115,20 @@ Key key_wait(Console& console) {
   return key;
 }
 
+char single_key_choice(Console& console, std::string_view choices) {
+  for (;;) {
+    const Key key = key_wait(console);
+    if (key.size() == 1 && choices.find(key[0]) != std::string_view::npos) return key[0];
+    console.beep();
+  }
+}
+
 char yes_no(Console& console, std::string_view question) {
   console.print(question);
   console.print("? (Y/N): ");
-  for (;;) {
-    const Key key = key_wait(console);
-    if (key == "Y" || key == "N") {
-      console.print(key);
-      return key[0];
-    }
-    console.beep();
-  }
+  const char answer = single_key_choice(console, "YN");
+  console.print(std::string_view(&answer, 1));
+  return answer;
 }
 
 void separator_line(Console& console) {

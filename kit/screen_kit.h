@@ -39,6 +39,10 @@ void blank_row(Console& console, int row);
 // Waits for one key; "a".."z" come back as capitals. Nothing is echoed.
 Key key_wait(Console& console);
 
+// Waits for one of the single-character keys in `choices` (letters as capitals) and returns
+// it; any other key, an extended key included, beeps and the wait goes on.
+char single_key_choice(Console& console, std::string_view choices);
+
 // Writes question + "? (Y/N): " at the cursor and waits for Y or N (beeping for any other
 // key); the letter is written after the prompt and returned: 'Y' or 'N'.
 char yes_no(Console& console, std::string_view question);

@@ -200,6 +200,26 @@ TEST(KeyWait, CapitalisesSmallLettersOnly) {
   }
 }
 
+TEST(SingleKeyChoice, ReturnsAChoiceAndBeepsAtEveryOtherKey) {
+  const struct {
+    std::initializer_list<Key> script;
+    char chosen;
+    int beeps;
+  } cases[] = {
+      {{"f"}, 'F', 0},
+      {{"M"}, 'M', 0},
+      {{"x", keys::kReturn, keys::kEscape, "7", "b"}, 'B', 4},
+      {{keys::extended('!'), keys::extended('F'), "F"}, 'F', 2},  // scan codes never count as the letter
+  };
+  for (const auto& tc : cases) {
+    TestConsole c{tc.script};
+    c.locate(23, 21);
+    EXPECT_EQ(single_key_choice(c, "FBCM"), tc.chosen);
+    EXPECT_EQ(c.beeps(), tc.beeps);
+    EXPECT_EQ(row_of(c, 23), std::string(80, ' ')) << "nothing is echoed";
+  }
+}
+
 TEST(YesNo, BeepsAtEveryOtherKeyAndWritesTheAnswer) {
   const struct {
     std::initializer_list<Key> script;

@@ -5,6 +5,7 @@
 #include <setjmp.h>
 #include <signal.h>
 #include <sys/mman.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -51,6 +52,11 @@ bool wildcard_at(const std::string& name, std::size_t n, const std::string& patt
 bool matches_wildcard(const std::string& name, const std::string& pattern) {
   return wildcard_at(name, 0, pattern, 0);
 }
+
+std::int64_t RecordFile::size_in_bytes() { throw DiskError("this disk cannot tell a file's length"); }
+void RecordFile::truncate(std::int64_t) { throw DiskError("this disk cannot shorten a file"); }
+bool Disk::remove(const std::string&, const std::string&) { throw DiskError("this disk cannot remove a file"); }
+void Disk::sync_directory(const std::string&) { throw DiskError("this disk cannot flush a directory"); }
 
 namespace {
 
@@ -212,6 +218,20 @@ class RealRecordFile : public RecordFile {
     return examine().st_size / record_size_;
   }
 
+  std::int64_t size_in_bytes() override {
+    check_unless_held();
+    return examine().st_size;
+  }
+
+  void truncate(std::int64_t bytes) override {
+    check_unless_held();
+    if (bytes < 0) fail("no length below zero for", dir_, name_, EINVAL);
+    unmap();  // the pages past the new end are gone with it
+    checked_in_hold_ = false;  // the next access maps the file at its new length
+    while (::ftruncate(fd_.get(), bytes) != 0)
+      if (errno != EINTR) fail("cannot shorten", dir_, name_, errno);
+  }
+
   void sync() override {
     check_unless_held();
     if (::fsync(fd_.get()) != 0) fail("cannot flush", dir_, name_, errno);
@@ -367,6 +387,17 @@ std::vector<std::string> plain_files(const std::string& dir) {
   return names;
 }
 
+// flock(2) locks belong to the open file, not to the process: closing another descriptor of
+// the same file (as reopening a set does) leaves them standing.
+class RealFileLock : public FileLock {
+ public:
+  explicit RealFileLock(Fd fd) : fd_(std::move(fd)) {}
+  ~RealFileLock() override { ::flock(fd_.get(), LOCK_UN); }
+
+ private:
+  Fd fd_;
+};
+
 class RealDisk : public Disk {
  public:
   std::unique_ptr<RecordFile> open_record_file(const std::string& dir, const std::string& name, int record_size,
@@ -457,6 +488,27 @@ class RealDisk : public Disk {
     fail("cannot examine", dir, name, errno);
   }
 
+  bool remove(const std::string& dir, const std::string& name) override {
+    refuse_unless_plain(dir, name);
+    Fd dir_fd = open_directory(dir);
+    struct stat st {};
+    if (::fstatat(dir_fd.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+      if (errno == ENOENT) return false;
+      fail("cannot examine", dir, name, errno);
+    }
+    if (!S_ISREG(st.st_mode)) fail("not a plain file:", dir, name, EINVAL);
+    if (::unlinkat(dir_fd.get(), name.c_str(), 0) != 0) {
+      if (errno == ENOENT) return false;
+      fail("cannot remove", dir, name, errno);
+    }
+    return true;
+  }
+
+  void sync_directory(const std::string& dir) override {
+    Fd dir_fd = open_directory(dir);
+    if (::fsync(dir_fd.get()) != 0) fail("cannot flush directory", dir, "", errno);
+  }
+
   std::string resolve_case(const std::string& dir, const std::string& name) override {
     if (!is_plain_file_name(name) || exists(dir, name)) return name;
     for (const auto& candidate : plain_files(dir)) {
@@ -465,6 +517,30 @@ class RealDisk : public Disk {
         return candidate;
     }
     return name;
+  }
+
+  std::unique_ptr<FileLock> try_lock(const std::string& dir, const std::string& name, LockKind kind,
+                                     bool create) override {
+    refuse_unless_plain(dir, name);
+    Fd dir_fd = open_directory(dir);
+    int fd = ::openat(dir_fd.get(), name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    bool created = false;
+    if (fd < 0 && errno == ENOENT && create) {
+      fd = ::openat(dir_fd.get(), name.c_str(), O_RDONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+      created = fd >= 0;
+    }
+    if (fd < 0) fail("cannot open", dir, name, errno);
+    Fd file(fd);
+    struct stat st {};
+    if (::fstat(file.get(), &st) != 0) fail("cannot examine", dir, name, errno);
+    if (!S_ISREG(st.st_mode)) fail("not a plain file:", dir, name, EINVAL);
+    if (created && ::fsync(dir_fd.get()) != 0) fail("cannot flush directory", dir, "", errno);
+    for (;;) {
+      if (::flock(file.get(), (kind == LockKind::kShared ? LOCK_SH : LOCK_EX) | LOCK_NB) == 0)
+        return std::make_unique<RealFileLock>(std::move(file));
+      if (errno == EWOULDBLOCK) return nullptr;
+      if (errno != EINTR) fail("cannot lock", dir, name, errno);
+    }
   }
 };
 

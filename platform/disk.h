@@ -17,6 +17,16 @@ struct DiskError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// An advisory lock on one file, held until this object is destroyed. The system drops it
+// when the process ends, however it ends, so a program that dies leaves nothing behind.
+class FileLock {
+ public:
+  virtual ~FileLock() = default;
+};
+
+// Readers share a lock; a writer's lock stands alone.
+enum class LockKind { kShared, kExclusive };
+
 // A file of fixed-size records, read and written one record at a time at its offset.
 //
 // Every access first makes sure the file is still there: the one named in its directory, on a
@@ -33,8 +43,14 @@ class RecordFile {
   virtual void write(std::int64_t index, std::span<const char> bytes) = 0;
   // Number of whole records in the file.
   virtual std::int64_t record_count() = 0;
-  // Flush what was written to the device.
+  // Flush what was written to the device. A file that this open created is durable with its
+  // name once it has been flushed.
   virtual void sync() = 0;
+
+  // The file's length in bytes (its last record may be cut short).
+  virtual std::int64_t size_in_bytes();
+  // Cuts the file to `bytes` bytes (the rollback of a change puts back each file's old length).
+  virtual void truncate(std::int64_t bytes);
   // Holds nest; the last release ends the hold.
   virtual void hold_presence() {}
   virtual void release_presence() {}
@@ -58,6 +74,18 @@ class Disk {
   // The name as it is stored in `dir` when it differs only in case (so CELLAR finds
   // cellar.wna); the name itself when no such file exists.
   virtual std::string resolve_case(const std::string& dir, const std::string& name) = 0;
+
+  // Removes the file; true if it existed. A file removed stays removed only once the
+  // directory has been flushed.
+  virtual bool remove(const std::string& dir, const std::string& name);
+  // Flushes the directory itself, so that the files made and removed in it stay so.
+  virtual void sync_directory(const std::string& dir);
+  // Locks the file `name` in `dir` without waiting, creating it empty when it is missing, if
+  // `create`. Null when another holder's lock stands in the way (a shared lock stands in the
+  // way of an exclusive one only); a missing file without `create` is a DiskError. Each lock
+  // is its own: two locks taken by one process stand in each other's way as two programs'.
+  virtual std::unique_ptr<FileLock> try_lock(const std::string& dir, const std::string& name, LockKind kind,
+                                             bool create) = 0;
 };
 
 // The real file system.

@@ -36,39 +36,119 @@ bool parse_parameters(std::string_view text, std::vector<int>& out) {
   }
 }
 
-// Extended keys come without modifiers only: "1" or "1;1" in front of a letter, or a single
-// number in front of '~'. A modifier field of 2 or more (Shift, Alt, Ctrl) drops the key.
-bool unmodified(const std::vector<int>& p, std::size_t modifier_at) {
-  return p.size() <= modifier_at || p[modifier_at] <= 1;
+// An extended key of the PC keyboard: its scan codes alone and with Shift, Ctrl or Alt held,
+// as the PC's keyboard routine reports them (Shift on the cursor block changes nothing there).
+struct PcKey {
+  unsigned char plain, shift, ctrl, alt;
+};
+
+constexpr PcKey kUpKey{72, 72, 141, 152}, kDownKey{80, 80, 145, 160}, kLeftKey{75, 75, 115, 155},
+    kRightKey{77, 77, 116, 157}, kHomeKey{71, 71, 119, 151}, kEndKey{79, 79, 117, 159},
+    kPageUpKey{73, 73, 132, 153}, kPageDownKey{81, 81, 118, 161}, kInsertKey{82, 82, 146, 162},
+    kDeleteKey{83, 83, 147, 163};
+
+// F1..F12.
+constexpr PcKey function_pc_key(int n) {
+  if (n == 11) return {133, 135, 137, 139};
+  if (n == 12) return {134, 136, 138, 140};
+  const auto i = static_cast<unsigned char>(n - 1);
+  return {static_cast<unsigned char>(59 + i), static_cast<unsigned char>(84 + i), static_cast<unsigned char>(94 + i),
+          static_cast<unsigned char>(104 + i)};
 }
 
-std::optional<Key> cursor_block_key(unsigned char final_byte) {
+// The modifier field of a sequence is 1 + the sum of Shift 1, Alt 2, Ctrl 4 and Meta 8. With
+// several held, the PC reports Alt before Ctrl before Shift; Meta counts as Alt.
+enum class Held { kNone, kShift, kCtrl, kAlt };
+
+Held held_by(int modifier) {
+  if (modifier < 2) return Held::kNone;
+  const int bits = modifier - 1;
+  if (bits & (2 | 8)) return Held::kAlt;
+  if (bits & 4) return Held::kCtrl;
+  return Held::kShift;
+}
+
+Key pc_key(const PcKey& k, Held held) {
+  switch (held) {
+    case Held::kShift: return keys::extended(k.shift);
+    case Held::kCtrl: return keys::extended(k.ctrl);
+    case Held::kAlt: return keys::extended(k.alt);
+    case Held::kNone: break;
+  }
+  return keys::extended(k.plain);
+}
+
+std::optional<PcKey> cursor_block_key(unsigned char final_byte) {
   switch (final_byte) {
-    case 'A': return keys::kUp;
-    case 'B': return keys::kDown;
-    case 'C': return keys::kRight;
-    case 'D': return keys::kLeft;
-    case 'H': return keys::kHome;
-    case 'F': return keys::kEnd;
-    case 'P': return keys::function_key(1);
-    case 'Q': return keys::function_key(2);
-    case 'R': return keys::function_key(3);
-    case 'S': return keys::function_key(4);
+    case 'A': return kUpKey;
+    case 'B': return kDownKey;
+    case 'C': return kRightKey;
+    case 'D': return kLeftKey;
+    case 'H': return kHomeKey;
+    case 'F': return kEndKey;
+    case 'P': return function_pc_key(1);
+    case 'Q': return function_pc_key(2);
+    case 'R': return function_pc_key(3);
+    case 'S': return function_pc_key(4);
     default: return std::nullopt;
   }
 }
 
 // ESC [ n ~ as the VT220-style terminals, screen/tmux, rxvt and the Linux console send it.
-std::optional<Key> tilde_key(int n) {
+std::optional<PcKey> tilde_key(int n) {
   switch (n) {
-    case 1: case 7: return keys::kHome;  // 7: rxvt
-    case 2: return keys::kInsert;
-    case 3: return keys::kDelete;
-    case 4: case 8: return keys::kEnd;   // 8: rxvt
-    case 5: return keys::kPageUp;
-    case 6: return keys::kPageDown;
-    case 11: case 12: case 13: case 14: case 15: return keys::function_key(n - 10);
-    case 17: case 18: case 19: case 20: case 21: return keys::function_key(n - 11);
+    case 1: case 7: return kHomeKey;  // 7: rxvt
+    case 2: return kInsertKey;
+    case 3: return kDeleteKey;
+    case 4: case 8: return kEndKey;   // 8: rxvt
+    case 5: return kPageUpKey;
+    case 6: return kPageDownKey;
+    case 11: case 12: case 13: case 14: case 15: return function_pc_key(n - 10);
+    case 17: case 18: case 19: case 20: case 21: return function_pc_key(n - 11);
+    case 23: case 24: return function_pc_key(n - 12);
+    default: return std::nullopt;
+  }
+}
+
+// rxvt's cursor keys with a modifier: ESC [ a..d with Shift, ESC O a..d with Ctrl.
+std::optional<PcKey> rxvt_cursor_key(unsigned char final_byte) {
+  switch (final_byte) {
+    case 'a': return kUpKey;
+    case 'b': return kDownKey;
+    case 'c': return kRightKey;
+    case 'd': return kLeftKey;
+    default: return std::nullopt;
+  }
+}
+
+// Alt with a key of the main block, as the PC reports it: zero and the key's scan code. A
+// shifted character counts as its key (Alt-! is Alt-1). Alt with the blank is the blank, as on
+// the PC; characters with no key there give nothing.
+std::optional<Key> alt_key(unsigned char c) {
+  static constexpr std::string_view kRows[] = {"qwertyuiop", "asdfghjkl", "zxcvbnm"};
+  static constexpr unsigned char kRowStarts[] = {16, 30, 44};
+  if (c == ' ') return Key(" ");
+  if (c >= 'A' && c <= 'Z') c = static_cast<unsigned char>(c - 'A' + 'a');
+  for (int r = 0; r < 3; ++r)
+    if (auto at = kRows[r].find(static_cast<char>(c)); at != std::string_view::npos)
+      return keys::extended(static_cast<unsigned char>(kRowStarts[r] + at));
+  static constexpr std::string_view kShifted = "!@#$%^&*()_+{}:\"~|<>?";
+  static constexpr std::string_view kUnshifted = "1234567890-=[];'`\\,./";
+  if (auto at = kShifted.find(static_cast<char>(c)); at != std::string_view::npos) c = static_cast<unsigned char>(kUnshifted[at]);
+  if (c >= '1' && c <= '9') return keys::extended(static_cast<unsigned char>(120 + (c - '1')));
+  switch (c) {
+    case '0': return keys::extended(129);
+    case '-': return keys::extended(130);
+    case '=': return keys::extended(131);
+    case '[': return keys::extended(26);
+    case ']': return keys::extended(27);
+    case ';': return keys::extended(39);
+    case '\'': return keys::extended(40);
+    case '`': return keys::extended(41);
+    case '\\': return keys::extended(43);
+    case ',': return keys::extended(51);
+    case '.': return keys::extended(52);
+    case '/': return keys::extended(53);
     default: return std::nullopt;
   }
 }
@@ -116,6 +196,9 @@ std::optional<std::int64_t> KeyDecoder::deadline_ms() const {
 
 void KeyDecoder::settle_timeout(std::vector<Key>& out) {
   if (state_ == State::kEscape) out.push_back(keys::kEscape);
+  // ESC [ or ESC O with nothing after it was Alt-[ or Alt-O.
+  if ((state_ == State::kCsi || state_ == State::kSs3) && sequence_.empty())
+    out.push_back(*alt_key(state_ == State::kCsi ? '[' : 'O'));
   reset();  // an unfinished sequence or character is dropped
 }
 
@@ -150,9 +233,13 @@ void KeyDecoder::step(unsigned char b, std::vector<Key>& out) {
         ground(b, out);
         return;
       }
-      if (b < 0x80) { reset(); return; }  // Alt + a character: dropped
+      if (b < 0x80) {  // Alt + a character
+        reset();
+        if (auto key = alt_key(b)) out.push_back(*key);
+        return;
+      }
       reset();
-      after_escape_ = true;  // Alt + a non-ASCII character: dropped once it is complete
+      after_escape_ = true;  // Alt + a non-ASCII character: no PC key; dropped once it is complete
       ground(b, out);
       return;
 
@@ -164,7 +251,7 @@ void KeyDecoder::step(unsigned char b, std::vector<Key>& out) {
         // rxvt ends Shift-modified keys with '$' right after the number: a final byte there.
         if (b == '$' && state_ == State::kCsi && !sequence_.empty() && sequence_.back() >= '0' &&
             sequence_.back() <= '9') {
-          reset();
+          finish_csi(b, out);
           return;
         }
         sequence_ += static_cast<char>(b);
@@ -254,25 +341,40 @@ void KeyDecoder::finish_csi(unsigned char final_byte, std::vector<Key>& out) {
   reset();
   std::vector<int> p;
   if (!parse_parameters(text, p)) return;  // private or intermediate forms: replies, mouse, ...
-  if (final_byte == '~') {
-    if (p.empty() || !unmodified(p, 1)) return;
-    if (auto key = tilde_key(p[0])) out.push_back(*key);
+  // rxvt: a number ended by '~', '$' (Shift), '^' (Ctrl) or '@' (Ctrl and Shift).
+  if (final_byte == '~' || final_byte == '$' || final_byte == '^' || final_byte == '@') {
+    if (p.empty() || (final_byte != '~' && p.size() != 1)) return;
+    const Held held = final_byte == '$'   ? Held::kShift
+                      : final_byte == '~' ? held_by(p.size() > 1 ? p[1] : 1)
+                                          : Held::kCtrl;
+    if (auto key = tilde_key(p[0])) out.push_back(pc_key(*key, held));
     return;
   }
   if (final_byte == 'Z' && p.empty()) {  // Shift-Tab, as the PC reports it
     out.push_back(keys::extended(15));
     return;
   }
+  if (p.empty())
+    if (auto key = rxvt_cursor_key(final_byte)) {
+      out.push_back(pc_key(*key, Held::kShift));
+      return;
+    }
   if (!p.empty() && p[0] > 1) return;  // "ESC [ 2 A" and the like are no keys
-  if (!unmodified(p, 1)) return;
-  if (auto key = cursor_block_key(final_byte)) out.push_back(*key);
+  if (auto key = cursor_block_key(final_byte)) out.push_back(pc_key(*key, held_by(p.size() > 1 ? p[1] : 1)));
 }
 
 void KeyDecoder::finish_ss3(unsigned char final_byte, std::vector<Key>& out) {
   std::string text = sequence_;
   reset();
-  if (!text.empty()) return;  // SS3 with a modifier in front of the letter
-  if (auto key = cursor_block_key(final_byte)) { out.push_back(*key); return; }
+  if (!text.empty()) {
+    // Older terminals put the modifier between ESC O and the letter: ESC O 5 P is Ctrl-F1.
+    std::vector<int> p;
+    if (!parse_parameters(text, p) || p.size() != 1) return;
+    if (auto key = cursor_block_key(final_byte)) out.push_back(pc_key(*key, held_by(p[0])));
+    return;
+  }
+  if (auto key = cursor_block_key(final_byte)) { out.push_back(pc_key(*key, Held::kNone)); return; }
+  if (auto key = rxvt_cursor_key(final_byte)) { out.push_back(pc_key(*key, Held::kCtrl)); return; }
   if (auto key = keypad_key(final_byte)) out.push_back(*key);
 }
 

@@ -7,7 +7,11 @@
 // sequences that terminals send for the cursor block, the editing keys and F1-F10 become a
 // zero followed by the PC scan code; the numeric keypad in application mode gives its digits.
 // Typed characters that code page 437 has become their CP437 codes; the others are dropped.
-// Sequences we do not know (and keys with Alt, Ctrl or Shift held on the extended keys) are
+// Keys with a modifier come as the PC reports them: Alt with a letter, digit or punctuation
+// key (ESC and the character) is zero and that key's scan code, never the character itself;
+// the extended keys with Shift, Ctrl or Alt held (the modifier field of xterm's sequences,
+// rxvt's forms) are zero and the scan code the PC gives that combination, so a program that
+// does not expect them treats them as any other wrong key. Sequences we do not know are
 // dropped whole, so none of their bytes ever turns up as a key.
 //
 // The decoder never reads a clock: the caller passes the time with every call. An ESC that

@@ -28,6 +28,8 @@ constexpr std::string_view kAskToGrow = "\x1b[8;25;80t";
 constexpr int kGrowWaitMs = 300;
 
 constexpr int kEndingSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
+// Held back with the ending signals while the terminal changes hands.
+constexpr int kOtherSignals[] = {SIGWINCH, SIGTSTP, SIGCONT};
 
 // What the signal handlers need to put the terminal back. Handlers can reach nothing but
 // file-level state, so the saved terminal state lives here while a TerminalConsole is open.
@@ -39,11 +41,15 @@ struct OpenTerminal {
   int fd = -1;
   int out_fd = -1;
   termios saved{};
+  termios raw{};
   int wake_read = -1;
   int wake_write = -1;
   struct sigaction previous_ending[std::size(kEndingSignals)]{};
   bool ending_installed[std::size(kEndingSignals)]{};
   struct sigaction previous_resize{};
+  struct sigaction previous_stop{};
+  struct sigaction previous_continue{};
+  bool stop_installed = false;
   std::terminate_handler previous_terminate = nullptr;
   bool in_use = false;
 };
@@ -76,6 +82,60 @@ extern "C" void on_ending_signal(int sig) {
   sigemptyset(&fallback.sa_mask);
   ::sigaction(sig, &fallback, nullptr);
   ::raise(sig);  // blocked while this handler runs; it strikes as soon as the handler returns
+  errno = saved_errno;
+}
+
+// Raw mode and the alternate screen again, and the next frame measured and drawn in full:
+// whatever the terminal showed meanwhile is not ours.
+void take_terminal_again() {
+  ::tcsetattr(open_terminal.fd, TCSANOW, &open_terminal.raw);
+  write_quietly(open_terminal.out_fd, kEnter.data(), kEnter.size());
+  open_terminal.armed = 1;
+  open_terminal.resized = 1;
+  if (open_terminal.wake_write >= 0) {
+    char wake = 1;
+    [[maybe_unused]] ssize_t n = ::write(open_terminal.wake_write, &wake, 1);
+  }
+}
+
+extern "C" void on_stop(int);
+
+void install_stop_handler() {
+  struct sigaction stop {};
+  stop.sa_handler = on_stop;
+  sigemptyset(&stop.sa_mask);
+  ::sigaction(SIGTSTP, &stop, nullptr);
+}
+
+// SIGTSTP (CTRL-Z, or a signal from outside): the terminal goes back to the shell as it was
+// found, the program stops, and once it is continued it takes the terminal again. A frame
+// that was being written when the signal came is finished on the alternate screen and then
+// drawn over in full.
+extern "C" void on_stop(int) {
+  int saved_errno = errno;
+  const bool had_terminal = open_terminal.armed != 0;
+  restore_terminal_now();
+  struct sigaction fallback {};
+  fallback.sa_handler = SIG_DFL;
+  sigemptyset(&fallback.sa_mask);
+  ::sigaction(SIGTSTP, &fallback, nullptr);
+  sigset_t stop;
+  sigemptyset(&stop);
+  sigaddset(&stop, SIGTSTP);
+  ::sigprocmask(SIG_UNBLOCK, &stop, nullptr);
+  ::raise(SIGTSTP);  // the program stops here until it is continued
+  ::sigprocmask(SIG_BLOCK, &stop, nullptr);
+  install_stop_handler();
+  if (had_terminal && open_terminal.in_use) take_terminal_again();
+  errno = saved_errno;
+}
+
+// SIGCONT after a stop that was not ours to see (SIGSTOP): the shell may have put its own
+// settings on the terminal meanwhile. (After our own stop the terminal is not ours yet: the
+// SIGTSTP handler takes it back once this returns.)
+extern "C" void on_continue(int) {
+  int saved_errno = errno;
+  if (open_terminal.armed) take_terminal_again();
   errno = saved_errno;
 }
 
@@ -112,7 +172,7 @@ class SignalsHeldBack {
     sigset_t held;
     sigemptyset(&held);
     for (int sig : kEndingSignals) sigaddset(&held, sig);
-    sigaddset(&held, SIGWINCH);
+    for (int sig : kOtherSignals) sigaddset(&held, sig);
     ::sigprocmask(SIG_BLOCK, &held, &previous_);
   }
   ~SignalsHeldBack() { ::sigprocmask(SIG_SETMASK, &previous_, nullptr); }
@@ -132,7 +192,11 @@ termios raw_mode(termios t) {
   t.c_cflag = (t.c_cflag & ~static_cast<tcflag_t>(CSIZE)) | CS8;  // eight-bit characters
   t.c_lflag &= ~static_cast<tcflag_t>(ECHO);    // nothing typed is echoed: the program draws what it shows
   t.c_lflag &= ~static_cast<tcflag_t>(ICANON);  // keys arrive one by one, not a line at a time
-  t.c_lflag &= ~static_cast<tcflag_t>(ISIG);    // CTRL-C, CTRL-Z and CTRL-\ are keys, not signals
+  // CTRL-C and CTRL-\ are keys, not signals; the suspend key (CTRL-Z) suspends the program, as
+  // it does every other program in the terminal.
+  t.c_lflag |= ISIG;
+  t.c_cc[VINTR] = _POSIX_VDISABLE;
+  t.c_cc[VQUIT] = _POSIX_VDISABLE;
   t.c_lflag &= ~static_cast<tcflag_t>(IEXTEN);  // CTRL-V and CTRL-O are keys too
   t.c_cc[VMIN] = 0;   // a read returns what has arrived ...
   t.c_cc[VTIME] = 0;  // ... at once: poll() does the waiting
@@ -224,6 +288,7 @@ TerminalConsole::TerminalConsole(int input, int output, const termios& saved, Te
   t.fd = input_;
   t.out_fd = output_;
   t.saved = saved;
+  t.raw = raw;
   t.wake_read = wake[0];
   t.wake_write = wake[1];
   t.resized = 0;
@@ -248,6 +313,15 @@ TerminalConsole::TerminalConsole(int input, int output, const termios& saved, Te
   resize.sa_flags = SA_RESTART;
   sigemptyset(&resize.sa_mask);
   ::sigaction(SIGWINCH, &resize, &t.previous_resize);
+  ::sigaction(SIGTSTP, nullptr, &t.previous_stop);
+  // A program started where job control is off has SIGTSTP ignored: it stays so.
+  t.stop_installed = t.previous_stop.sa_handler != SIG_IGN;
+  if (t.stop_installed) install_stop_handler();
+  struct sigaction resume {};
+  resume.sa_handler = on_continue;
+  resume.sa_flags = SA_RESTART;
+  sigemptyset(&resume.sa_mask);
+  ::sigaction(SIGCONT, &resume, &t.previous_continue);
 
   write_all(kEnter);
 }
@@ -263,6 +337,8 @@ void TerminalConsole::restore() {
   for (std::size_t i = 0; i < std::size(kEndingSignals); ++i)
     if (t.ending_installed[i]) ::sigaction(kEndingSignals[i], &t.previous_ending[i], nullptr);
   ::sigaction(SIGWINCH, &t.previous_resize, nullptr);
+  if (t.stop_installed) ::sigaction(SIGTSTP, &t.previous_stop, nullptr);
+  ::sigaction(SIGCONT, &t.previous_continue, nullptr);
   std::set_terminate(t.previous_terminate);
   int wake_read = t.wake_read, wake_write = t.wake_write;
   t.wake_read = t.wake_write = -1;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "testing/named_case.h"
+
 #include <functional>
 #include <string>
 
@@ -40,8 +42,7 @@ WineRecord prepared_wine() {
   return w;
 }
 
-struct MatchCase {
-  std::string name;
+struct MatchCase : NamedCase {
   std::function<void(Criteria&, WineRecord&)> setup;
   bool matches;
 };

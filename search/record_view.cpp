@@ -5,6 +5,7 @@
 #include "forms/inventory_form.h"
 #include "forms/tasting_form.h"
 #include "index/chains.h"
+#include "layouts/record_view_print.h"
 #include "search/display_preparation.h"
 #include "search/edit_cycle.h"
 #include "search/viewing_history.h"
@@ -30,9 +31,27 @@ void draw_shown_inventory(AppState& state) {
   show_inventory_values(state);
 }
 
-// Key P: the record-view print prompt of the current wine. A wine file without a printer
-// beeps; the prompt itself arrives with the print layouts, and until then P beeps too.
-void print_or_beep(AppState& state) { state.console.beep(); }
+bool has_printer(const AppState& state) { return state.cellar.control.printer_flag != 'N'; }
+
+// Key P: the print prompt for the wine on show, with the mode letter "F" around it; a wine
+// file without a printer beeps. A printer failure cleared the screen for its message, so the
+// form on show is drawn again as it was: nothing else changes.
+void print_or_beep(AppState& state) {
+  if (!has_printer(state)) {
+    state.console.beep();
+    return;
+  }
+  state.form.mode = 'F';
+  const RecordViewPrintEnd end = record_view_print(state);
+  state.form.mode = 'S';
+  if (end != RecordViewPrintEnd::PrinterFailed) return;
+  if (tasting_form_shown(state)) {
+    draw_tasting_screen(state);
+    show_tasting_values(state);
+  } else {
+    draw_shown_inventory(state);
+  }
+}
 
 }  // namespace
 
@@ -120,14 +139,12 @@ SearchStep after_delete_choices(SearchSession& session) {
   Console& console = state.console;
   print_at(console, 22, 21, "CHOICES: (B)ack, (F)orward, (C)hange search,");
   print_at(console, 23, 21, "(M)ain menu: ");
-  const Key key = key_wait(console);
-
-  if (key == "F") return SearchStep::NextCandidate;
-  if (key == "B") return history_has_earlier(state.memory.history) ? SearchStep::Back : SearchStep::AfterDelete;
-  if (key == "C") return SearchStep::NumberPrompt;
-  if (key == "M") return SearchStep::MainMenu;
-  console.beep();
-  return SearchStep::AfterDelete;
+  switch (single_key_choice(console, "FBCM")) {
+    case 'F': return SearchStep::NextCandidate;
+    case 'B': return history_has_earlier(state.memory.history) ? SearchStep::Back : SearchStep::AfterDelete;
+    case 'C': return SearchStep::NumberPrompt;
+    default: return SearchStep::MainMenu;
+  }
 }
 
 SearchStep back_to_earlier_wine(SearchSession& session) {

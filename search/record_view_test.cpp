@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "testing/named_case.h"
 #include "testing/search_fixture.h"
 #include "kit/screen_kit.h"
 
@@ -315,26 +316,60 @@ TEST_F(RecordViewTest, ReducedChoiceLineKeys) {
   EXPECT_EQ(wine_in_title(console_.screen()), 8);
 }
 
-struct PrintCase {
-  std::string name;
-  char printer_flag;
-};
-
-class PrintKeyTest : public RecordViewTest, public ::testing::WithParamInterface<PrintCase> {};
-
-// The print prompt is not built yet: P beeps and the wine stays on show.
-TEST_P(PrintKeyTest, PrintBeeps) {
-  state_.cellar.control.printer_flag = GetParam().printer_flag;
+TEST_F(RecordViewTest, PrintWithoutAPrinterBeeps) {
+  state_.cellar.control.printer_flag = 'N';
   script(console_, "7|P");
   run_search_until_script_ends();
   EXPECT_EQ(console_.beeps(), 1);
   EXPECT_EQ(state_.form.mode, 'S');
   EXPECT_EQ(row(24), kFullChoiceRow24);
+  EXPECT_TRUE(printer_.bytes().empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Printing, PrintKeyTest,
-                         ::testing::Values(PrintCase{"NoPrinter", 'N'}, PrintCase{"PrintingNotBuiltIn", 'Y'}),
-                         [](const auto& info) { return info.param.name; });
+TEST_F(RecordViewTest, PrintOpensThePromptAndEndPrintComesBackToTheChoices) {
+  script(console_, "7|P");
+  run_search_until_script_ends();
+  EXPECT_EQ(row(24), std::string(14, ' ') + "Tasting with Inventory, (6)Bin Listing, (7)End Print:");
+  EXPECT_EQ(state_.form.mode, 'F');
+
+  script(console_, "7|P67");
+  run_search_until_script_ends();
+  EXPECT_EQ(console_.beeps(), 0);
+  EXPECT_EQ(state_.form.mode, 'S');
+  EXPECT_EQ(row(24), kFullChoiceRow24);
+  ASSERT_EQ(printer_.jobs.size(), 1u);
+  EXPECT_EQ(printer_.lines().size(), 5u);  // the bin line, two empty lines, two at End Print
+  EXPECT_EQ(printer_.lines()[0].substr(0, 14), "7    BORDEAUX ");
+}
+
+// The printer failing in the middle of a layout: the user is told the printer is not ready,
+// then sees the wine as before; nothing on disk or in the search's memory changes.
+TEST_F(RecordViewTest, PrinterFailureTellsTheUserAndShowsTheWineAgainUnchanged) {
+  const Snapshot before = snapshot();
+  printer_faults_.fail_from(3, PrinterCondition::no_response);
+  std::vector<std::string> message_rows;
+  const auto record_choice_lines = console_.on_wait;
+  console_.on_wait = [&](const Screen& s) {
+    record_choice_lines(s);
+    message_rows.push_back(trimmed_row(s, 1) + "|" + trimmed_row(s, 14));
+  };
+  script(console_, "7|TKP3 ");
+  run_search_until_script_ends();
+  ASSERT_GE(message_rows.size(), 2u);
+  EXPECT_EQ(message_rows[message_rows.size() - 2],
+            std::string(26, ' ') + "The printer is not turned on.|" + std::string(26, ' ') + "Press any key to continue:");
+  EXPECT_EQ(console_.beeps(), 1);
+  EXPECT_EQ(row(23), std::string(9, ' ') + "(E)dit, (P)rint, (I)nventory, (D)elete, Mar(K),");
+  EXPECT_EQ(shown_field(14, 11, 18), "tasted at number 7");
+  EXPECT_EQ(state_.form.mode, 'S');
+  EXPECT_EQ(state_.print.destination, PrintDestination::Screen);
+  EXPECT_EQ(state_.memory.marked, std::vector<int>{7});
+  EXPECT_EQ(printer_.lines().size(), 2u);  // the two lines written before the failure
+  const Snapshot after = snapshot();
+  EXPECT_EQ(after.inventory, before.inventory);
+  EXPECT_EQ(after.tasting, before.tasting);
+  EXPECT_EQ(after.heads, before.heads);
+}
 
 }  // namespace
 }  // namespace corklore::test

@@ -2,14 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include "testing/named_case.h"
+
 #include <string>
 #include <vector>
 
 namespace corklore::test {
 namespace {
 
-struct OrderCase {
-  std::string name;
+struct OrderCase : NamedCase {
   std::vector<int> fields_given;  // fields with a criterion
   std::array<int, 5> index_on;
   int expected;

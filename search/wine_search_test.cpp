@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "testing/named_case.h"
 #include "testing/search_fixture.h"
 
 namespace corklore::test {
@@ -39,8 +40,7 @@ TEST_F(WineSearchTest, NumberPromptUnderTheEmptySearchForm) {
   EXPECT_EQ(console_.screen().cursor_col, 44);
 }
 
-struct NumberCase {
-  std::string name;
+struct NumberCase : NamedCase {
   std::string keys;
   int shown;  // the wine shown, 0 when the prompt is asked again
 };
@@ -95,8 +95,7 @@ TEST_F(WineSearchTest, WineNumberShownBrowsesByNumber) {
 // Criteria typed through the line-change loop: ESC on field 1, then line numbers.
 std::string criteria(const std::string& lines) { return "|~" + lines + "|"; }
 
-struct WalkCase {
-  std::string name;
+struct WalkCase : NamedCase {
   std::string criteria_keys;  // after ESC on the first field, before the final RETURN
   std::array<int, 5> index_on;
   std::vector<int> shown;

@@ -9,22 +9,23 @@ namespace corklore {
 
 namespace {
 
+// Entry n of the menu (choice n), where it leads and the mode letter it sets ("SPIXXXX").
 struct MenuEntry {
   int row;
   std::string_view text;
+  Destination destination;
+  char mode;
 };
 
 constexpr std::array<MenuEntry, 7> kEntries = {{
-    {6, "1.  Search/Edit/Delete"},
-    {7, "2.  Print Wines"},
-    {8, "3.  Index and Bin Listing"},
-    {10, "4.  Supplementary Information"},
-    {11, "5.  Instructions and Product Information"},
-    {13, "6.  Display/Modify Printer Setup"},
-    {15, "7.  Exit the Program"},
+    {6, "1.  Search/Edit/Delete", Destination::StartSearch, 'S'},
+    {7, "2.  Print Wines", Destination::PrinterMenu, 'P'},
+    {8, "3.  Index and Bin Listing", Destination::Listing, 'I'},
+    {10, "4.  Supplementary Information", Destination::Supplementary, 'X'},
+    {11, "5.  Instructions and Product Information", Destination::Instructions, 'X'},
+    {13, "6.  Display/Modify Printer Setup", Destination::PrinterSetup, 'X'},
+    {15, "7.  Exit the Program", Destination::ExitScreen, 'X'},
 }};
-
-constexpr std::string_view kModeLetters = "SPIXXXX";
 constexpr int kEntryColumn = 21;
 constexpr int kPromptRow = 19, kPromptColumn = 25;
 
@@ -61,15 +62,8 @@ void draw_menu(AppState& state) {
 }  // namespace
 
 Destination main_menu_destination(int choice) {
-  switch (choice) {
-    case 1: return Destination::StartSearch;
-    case 2: return Destination::PrinterMenu;
-    case 3: return Destination::Listing;
-    case 4: return Destination::Supplementary;
-    case 5: return Destination::Instructions;
-    case 6: return Destination::PrinterSetup;
-    default: return Destination::ExitScreen;
-  }
+  if (choice < 1 || choice > static_cast<int>(kEntries.size())) return Destination::ExitScreen;
+  return kEntries[static_cast<std::size_t>(choice - 1)].destination;
 }
 
 std::string main_menu_header(std::string_view title, int wines) {
@@ -92,13 +86,14 @@ Next main_menu(AppState& state, const DestinationOffered& offered) {
     console.print("Select a number from 1 to 7: ");
     set_style(console, Style::Normal);
     const int choice = leading_digits_value(key_wait(console));
-    if (choice < 1 || choice > 7 || !offered(main_menu_destination(choice))) {
+    if (choice < 1 || choice > static_cast<int>(kEntries.size()) || !offered(main_menu_destination(choice))) {
       console.beep();
       continue;
     }
-    state.form.mode = kModeLetters[static_cast<std::size_t>(choice - 1)];
+    const MenuEntry& entry = kEntries[static_cast<std::size_t>(choice - 1)];
+    state.form.mode = entry.mode;
     state.form.last_key.clear();
-    return Next{main_menu_destination(choice), 0};
+    return Next{entry.destination, 0};
   }
 }
 

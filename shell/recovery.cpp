@@ -24,6 +24,7 @@ void data_disk_prompt(AppState& state) {
 void reopen_wine_file_set(AppState& state) {
   if (!state.cellar.files) throw DiskError("no wine file is open");
   state.cellar.files->open();
+  if (state.cellar.files->take_undone_change()) state.cellar.files->load_chain_heads(state.cellar.heads);
 }
 
 }  // namespace corklore

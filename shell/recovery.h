@@ -12,7 +12,9 @@ namespace corklore {
 void data_disk_prompt(AppState& state);
 
 // Opens the wine file set again: every file closed, the control file checked, the four
-// record files opened. A failure is a DiskError, which brings the prompt back.
+// record files opened. A failure is a DiskError, which brings the prompt back. When opening
+// undid the change the error cut short, the chain-head table is read again, since the one in
+// memory holds what was undone.
 void reopen_wine_file_set(AppState& state);
 
 }  // namespace corklore

@@ -10,6 +10,7 @@
 #include "forms/field_editor.h"
 #include "base/cp437.h"
 #include "platform/disk.h"
+#include "store/set_lock.h"
 #include "shell/first_screens.h"
 #include "kit/deliverable_texts.h"
 #include "kit/screen_kit.h"
@@ -107,6 +108,60 @@ void notice_screen(Console& console, const ControlSettings& control) {
   console.pause(kNoticeShowing);
 }
 
+enum class NameOutcome { kOpened, kDrivePrompt, kNamePrompt };
+
+// Steps 8 to 11 for one name typed at the name prompt on `name_row`.
+NameOutcome open_typed_name(AppState& state, const std::string& directory, int name_row) {
+  Console& console = state.console;
+  console.locate(name_row, kExtensionColumn);
+  console.print(".WNA");
+  console.locate(name_row, kNameColumn);
+  console.show_cursor(true);
+  // The base name is typed in capitals, as every field below the Rating.
+  const FieldEntry entry = edit_field(console, name_row, kBaseNameLength, true);
+  if (entry.text.empty() || entry.terminator != keys::kReturn) return NameOutcome::kDrivePrompt;
+  state.cellar.base_name = entry.text;
+
+  try {
+    auto files = std::make_unique<WineFileSet>(state.disk, directory, state.cellar.base_name);
+    const ControlSettings control = files->read_control();
+    // Held until the program ends or starts again: no other Corklore program writes the set
+    // meanwhile.
+    auto lock = std::make_unique<SetLock>(state.disk, directory, state.cellar.base_name, SetUse::kWriting);
+    state.cellar.control = control;
+    state.cellar.printer_line_ending = control.line_feed_flag == 'N' ? "\n" : "";
+    if (!control.notice_holder().empty()) notice_screen(console, control);
+    files->open();
+    ChainHeads heads;
+    files->load_chain_heads(heads);
+    state.cellar.heads = heads;
+    state.cellar.files = std::move(files);
+    state.cellar.lock = std::move(lock);
+    return NameOutcome::kOpened;
+  } catch (const SetInUse& e) {
+    // The name was right, only the moment is wrong: the name is asked for again.
+    console.locate(name_row + 2, 1);
+    report(console, std::string(e.what()) + ".  ");
+    clear_rows_from(console, name_row, 4);
+    return NameOutcome::kNamePrompt;
+  } catch (const std::exception&) {
+    console.locate(console.row() + 2, 1);
+    report(console, "Can't find file named " + state.cellar.base_name + " on " + state.cellar.drive_prefix + ".  ");
+    return NameOutcome::kDrivePrompt;
+  }
+}
+
+// The name prompt until a set is open (true) or the drive is to be asked again (false).
+bool open_named_file(AppState& state, const std::string& directory, int name_row) {
+  for (;;) {
+    switch (open_typed_name(state, directory, name_row)) {
+      case NameOutcome::kOpened: return true;
+      case NameOutcome::kDrivePrompt: return false;
+      case NameOutcome::kNamePrompt: break;
+    }
+  }
+}
+
 }  // namespace
 
 std::vector<std::string> wine_file_list_entries(const std::vector<std::string>& names) {
@@ -139,6 +194,7 @@ Next choose_wine_file(AppState& state, const DriveMap& drives) {
     const std::string directory = drives.directory(letter);
 
     state.cellar.files.reset();
+    state.cellar.lock.reset();
     set_style(console, Style::Normal);
     console.clear_screen();
     console.print("The following WINE files are on " + state.cellar.drive_prefix);
@@ -161,31 +217,7 @@ Next choose_wine_file(AppState& state, const DriveMap& drives) {
     console.locate(prompt_row, 1);
     console.print("Enter the name of the WINE file you want (or <ESC> to cancel).");
     const int name_row = prompt_row + 2;
-    console.locate(name_row, kExtensionColumn);
-    console.print(".WNA");
-    console.locate(name_row, kNameColumn);
-    console.show_cursor(true);
-    // The base name is typed in capitals, as every field below the Rating.
-    const FieldEntry entry = edit_field(console, name_row, kBaseNameLength, true);
-    if (entry.text.empty() || entry.terminator != keys::kReturn) continue;
-    state.cellar.base_name = entry.text;
-
-    try {
-      auto files = std::make_unique<WineFileSet>(state.disk, directory, state.cellar.base_name);
-      const ControlSettings control = files->read_control();
-      state.cellar.control = control;
-      state.cellar.printer_line_ending = control.line_feed_flag == 'N' ? "\n" : "";
-      if (!control.notice_holder().empty()) notice_screen(console, control);
-      files->open();
-      ChainHeads heads;
-      files->load_chain_heads(heads);
-      state.cellar.heads = heads;
-      state.cellar.files = std::move(files);
-      return Next{Destination::MainMenu, 0};
-    } catch (const std::exception&) {
-      console.locate(console.row() + 2, 1);
-      report(console, "Can't find file named " + state.cellar.base_name + " on " + state.cellar.drive_prefix + ".  ");
-    }
+    if (open_named_file(state, directory, name_row)) return Next{Destination::MainMenu, 0};
   }
 }
 

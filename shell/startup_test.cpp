@@ -224,6 +224,44 @@ TEST_F(StartUp, ChainHeadsThatCannotBeReadAreReportedLikeAMissingFile) {
   EXPECT_EQ(row_of(seen[seen.size() - 2], 10), "Can't find file named CELLAR on B:.  Press any key to continue:");
 }
 
+TEST_F(StartUp, WineFileOpenInAnotherProgramIsReportedAndTheNameAskedAgain) {
+  wine_file(b, {.file_base = "DEMO", .wines = 2});
+  wine_file(b, {.file_base = "OTHER", .wines = 1});
+  const std::string before = b.read("DEMO.W") + b.read("DEMO.WPO");
+  auto other = std::make_unique<SetLock>(*real, b.path(), "DEMO", SetUse::kWriting);
+  console.key("B").type("demo\r").key(" ");
+  console.on_wait = [&](const Screen& s) {
+    seen.push_back(s);
+    if (seen.size() == 8) other.reset();  // at the name prompt again, the other program ends
+  };
+  console.type("DEMO\r");
+  EXPECT_EQ(choose().where, Destination::MainMenu);
+
+  const Screen& message = seen.at(6);
+  EXPECT_EQ(row_of(message, 10), "DEMO is open in another Corklore program.  Press any key to continue:");
+  EXPECT_EQ(message.at(10, 1).attr, Attr::of(14, 1));  // Heading
+  EXPECT_EQ(message.cursor_row, 11);
+  const Screen& again = seen.at(7);
+  EXPECT_EQ(again.text(8, 36, 13), "******** .WNA") << "the name prompt, not the drive prompt";
+  EXPECT_EQ(again.cursor_row, 8);
+  EXPECT_EQ(again.cursor_col, 36);
+  EXPECT_EQ(row_of(again, 10), "");
+  EXPECT_EQ(row_of(again, 6), "Enter the name of the WINE file you want (or <ESC> to cancel).");
+  EXPECT_EQ(state.cellar.heads.wine_count(), 2);
+  EXPECT_EQ(b.read("DEMO.W") + b.read("DEMO.WPO"), before);
+}
+
+TEST_F(StartUp, TheOpenWineFileIsHeldUntilTheStateGoes) {
+  wine_file(b, {.file_base = "DEMO", .wines = 1});
+  console.key("B").type("DEMO\r");
+  EXPECT_EQ(choose().where, Destination::MainMenu);
+  EXPECT_THROW(SetLock(*real, b.path(), "DEMO", SetUse::kReading), SetInUse);
+  state.cellar.files->reopen();  // as recovery does
+  EXPECT_THROW(SetLock(*real, b.path(), "DEMO", SetUse::kReading), SetInUse);
+  state.cellar = OpenCellar{};  // a restart makes everything afresh
+  EXPECT_NO_THROW(SetLock(*real, b.path(), "DEMO", SetUse::kWriting));
+}
+
 TEST_F(StartUp, EmptyOrCancelledNameGoesBackToTheDrivePrompt) {
   wine_file(b, {.file_base = "CELLAR", .wines = 3});
   console.keys({"B", keys::kReturn});                   // empty name

@@ -13,6 +13,7 @@
 #include "platform/printer.h"
 #include "store/chain_heads.h"
 #include "store/control_settings.h"
+#include "store/set_lock.h"
 #include "store/wine_file_set.h"
 #include "store/wine_record.h"
 
@@ -49,6 +50,9 @@ inline constexpr int kMaxMarked = 50;
 // The open wine file: its set, the control file's settings, the chain-head table with its two
 // counters, and the names its files are built from.
 struct OpenCellar {
+  // Held from opening the set until the program ends or restarts; declared first so that it
+  // is given up only after the files are closed.
+  std::unique_ptr<SetLock> lock;
   std::unique_ptr<WineFileSet> files;
   ControlSettings control;
   ChainHeads heads;
@@ -81,9 +85,25 @@ struct SearchMemory {
   std::array<HistoryEntry, kHistorySize + 1> history{};  // entries 1..20, 1 = wine on show
 };
 
-// The print settings of a run and the page line counter that the layouts add to.
+enum class PrintDestination { Screen, Printer };
+enum class PageMode { Continuous, OneWinePerPage };
+
+// The print settings of a run and the page line counter that the layouts add to. One set,
+// kept while the program runs; a printer-menu run overwrites what it asks.
 struct PrintSettings {
-  int page_lines = 0;  // lines counted on the current page
+  PrintDestination destination = PrintDestination::Screen;
+  bool print_wine_number = false;  // the heading ends "  #" and the wine number
+  int page_lines = 0;              // lines counted on the current page
+
+  int layout = 1;                  // 1..6, or 8 for a blank tasting form alone
+  PageMode page_mode = PageMode::Continuous;
+  int lines_per_page = 66;         // at least 1
+  bool single_sheets = false;
+  bool pause_after_each = false;
+  int copies = 1;                  // at least 1
+  int copy_counter = 1;            // 1 up to copies
+  bool print_heading = false;      // "no" each time the printer menu is shown
+  int order = 0;                   // into kOrderNames: 1..4 an index, 5 Record Number, 6 Marked Records
 };
 
 struct AppState {

@@ -4,9 +4,12 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <exception>
+#include <utility>
 #include <stdexcept>
 
 #include "store/control_file.h"
+#include "store/journal.h"
 #include "store/record_layout.h"
 
 namespace corklore {
@@ -100,13 +103,43 @@ void write_integer(RecordFile& file, int record, int value) {
 
 }  // namespace
 
+// A record file of the set whose writes go through the change's journal: the old bytes are
+// saved before they are overwritten, and a failed write marks the change as never to commit.
+class WineFileSet::GuardedFile : public RecordFile {
+ public:
+  GuardedFile(WineFileSet& owner, journal::File id, int record_size, std::unique_ptr<RecordFile> inner)
+      : owner_(owner), id_(id), record_size_(record_size), inner_(std::move(inner)) {}
+
+  void read(std::int64_t index, std::span<char> out, char fill) override { inner_->read(index, out, fill); }
+  void write(std::int64_t index, std::span<const char> bytes) override {
+    try {
+      owner_.change().before_write(id_, *inner_, record_size_, index * record_size_,
+                                   static_cast<std::int64_t>(bytes.size()));
+      inner_->write(index, bytes);
+    } catch (...) {
+      owner_.change_failed_ = true;
+      throw;
+    }
+  }
+  std::int64_t record_count() override { return inner_->record_count(); }
+  void sync() override { inner_->sync(); }
+  std::int64_t size_in_bytes() override { return inner_->size_in_bytes(); }
+  void truncate(std::int64_t bytes) override { inner_->truncate(bytes); }
+  void hold_presence() override { inner_->hold_presence(); }
+  void release_presence() override { inner_->release_presence(); }
+  journal::File id() const { return id_; }
+
+ private:
+  WineFileSet& owner_;
+  journal::File id_;
+  int record_size_;
+  std::unique_ptr<RecordFile> inner_;
+};
+
 struct WineFileSet::Files {
-  std::unique_ptr<RecordFile> inventory, tasting, heads, free_numbers;
+  std::unique_ptr<GuardedFile> inventory, tasting, heads, free_numbers;
 
   std::array<RecordFile*, 4> all() const { return {inventory.get(), tasting.get(), heads.get(), free_numbers.get()}; }
-  void sync_all() {
-    for (RecordFile* file : all()) file->sync();
-  }
   void release_all() {
     for (RecordFile* file : all()) file->release_presence();
   }
@@ -132,7 +165,18 @@ WineFileSet::WineFileSet(Disk& disk, std::string directory, std::string base_nam
       inventory_bytes_(kInventoryRecordSize, ' '),
       tasting_bytes_(kTastingRecordSize, ' ') {}
 
-WineFileSet::~WineFileSet() = default;
+WineFileSet::~WineFileSet() {
+  // Leaving without an error: what was written stands. Leaving by an error, or after a failed
+  // write: the journal stays and the next open undoes the change.
+  if (change_ && !change_failed_ && std::uncaught_exceptions() == 0) {
+    try {
+      commit_change();
+    } catch (const std::exception&) {
+    }
+  }
+  files_.reset();
+  change_.reset();
+}
 
 bool WineFileSet::is_valid_base_name(const std::string& base_name) {
   return is_plain_file_name(base_name);
@@ -150,39 +194,110 @@ WineFileSet::Files& WineFileSet::open_files() {
 }
 
 void WineFileSet::open() {
-  close();
+  abandon_change();
+  files_.reset();
   if (!is_valid_base_name(base_name_)) throw DiskError("no wine file named \"" + base_name_ + "\"");
+  recover();
   // The control file's first value proves the wine disk is in the drive.
   if (disk_.read_lines(directory_, file_name(".WNA")).empty())
     throw DiskError("the control file of " + base_name_ + " is empty");
-  reopen();
+  open_record_files();
 }
 
 void WineFileSet::reopen() {
-  if (files_) files_->sync_all();
-  close();
+  commit_change();
+  files_.reset();
   if (!is_valid_base_name(base_name_)) throw DiskError("no wine file named \"" + base_name_ + "\"");
+  recover();
+  open_record_files();
+}
+
+void WineFileSet::open_record_files() {
   auto files = std::make_unique<Files>();
-  files->inventory = disk_.open_record_file(directory_, file_name(".W"), kInventoryRecordSize, true);
-  files->tasting = disk_.open_record_file(directory_, file_name(".WA"), kTastingRecordSize, true);
-  files->heads = disk_.open_record_file(directory_, file_name(".WPO"), kIntegerRecordSize, true);
-  files->free_numbers = disk_.open_record_file(directory_, file_name(".WAV"), kIntegerRecordSize, true);
+  auto guarded = [&](journal::File id, const std::string& suffix, int size) {
+    return std::make_unique<GuardedFile>(*this, id, size, disk_.open_record_file(directory_, file_name(suffix), size, true));
+  };
+  files->inventory = guarded(journal::kInventory, ".W", kInventoryRecordSize);
+  files->tasting = guarded(journal::kTasting, ".WA", kTastingRecordSize);
+  files->heads = guarded(journal::kChainHeads, ".WPO", kIntegerRecordSize);
+  files->free_numbers = guarded(journal::kFreeNumbers, ".WAV", kIntegerRecordSize);
   if (operations_ > 0) hold_presence(*files);
   files_ = std::move(files);
 }
 
-void WineFileSet::close() { files_.reset(); }
+void WineFileSet::close() {
+  commit_change();
+  files_.reset();
+}
 
 bool WineFileSet::is_open() const { return files_ != nullptr; }
 
+JournalFiles WineFileSet::journal_files() const {
+  JournalFiles j;
+  j.directory = directory_;
+  j.journal_name = base_name_ + ".WJ";
+  for (int f = 0; f < journal::kFileCount; ++f) j.names[f] = file_name(std::string(journal::kSuffix[f]));
+  return j;
+}
+
+void WineFileSet::recover() const {
+  if (!is_valid_base_name(base_name_) || !disk_.exists(directory_, base_name_ + ".WJ")) return;
+  if (roll_back_journal(disk_, journal_files())) undone_ = true;
+}
+
+Journal& WineFileSet::change() {
+  if (!change_) {
+    if (!is_valid_base_name(base_name_)) throw DiskError("no wine file named \"" + base_name_ + "\"");
+    change_ = std::make_unique<Journal>(disk_, journal_files());
+    change_failed_ = false;
+  }
+  return *change_;
+}
+
+void WineFileSet::commit_change() {
+  if (!change_) return;
+  if (change_failed_)
+    throw DiskError("a write of this change to " + base_name_ + " failed; it is undone when the set is opened again");
+  try {
+    if (files_)
+      for (GuardedFile* file : {files_->inventory.get(), files_->tasting.get(), files_->heads.get(), files_->free_numbers.get()})
+        if (change_->touches(file->id())) file->sync();
+    change_->finish();
+  } catch (...) {
+    change_failed_ = true;
+    throw;
+  }
+  change_.reset();
+}
+
+void WineFileSet::abandon_change() {
+  if (!change_) return;
+  files_.reset();
+  change_.reset();  // its journal stays on disk for the rollback
+  change_failed_ = false;
+  undone_ = true;
+}
+
+bool WineFileSet::take_undone_change() { return std::exchange(undone_, false); }
+
 ControlSettings WineFileSet::read_control() const {
   if (!is_valid_base_name(base_name_)) throw DiskError("no wine file named \"" + base_name_ + "\"");
+  recover();
   return parse_control_lines(disk_.read_lines(directory_, file_name(".WNA")));
 }
 
 void WineFileSet::write_control(const ControlSettings& settings) {
   if (!is_valid_base_name(base_name_)) throw DiskError("no wine file named \"" + base_name_ + "\"");
-  disk_.write_lines(directory_, file_name(".WNA"), format_control_lines(settings));
+  const bool own_change = !change_;
+  const std::vector<std::string> lines = format_control_lines(settings);
+  try {
+    change().before_replace(journal::kControl);
+    disk_.write_lines(directory_, file_name(".WNA"), lines);
+  } catch (...) {
+    change_failed_ = true;
+    throw;
+  }
+  if (own_change) commit_change();
 }
 
 void WineFileSet::load_chain_heads(ChainHeads& heads) {

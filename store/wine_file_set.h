@@ -16,6 +16,9 @@
 
 namespace corklore {
 
+class Journal;
+struct JournalFiles;
+
 class WineFileSet {
  public:
   // `directory` is the drive's directory; `base_name` 1..8 characters (a name holding a path
@@ -50,16 +53,31 @@ class WineFileSet {
   };
 
   // 1. Close everything; check the control file can be read (its first value); open the four
-  //    record files (a missing record file is created empty).
+  //    record files (a missing record file is created empty). A change of this set still under
+  //    way is one an error cut short: it is dropped and, like any change a journal shows was
+  //    interrupted, rolled back before anything is read.
   void open();
-  // 2. Close everything and open the four record files again. Everything written so far is
-  //    flushed to the device first, so a reopened set has every change on disk.
+  // 2. Close everything and open the four record files again. The change under way is
+  //    committed first (every write flushed, then its journal removed), so a reopened set has
+  //    every change on disk.
   void reopen();
+  // Commits the change under way and closes every file.
   void close();
   bool is_open() const;
 
-  // 3. Read the control file (lines 1..14). A file ending before line 11, or with numbers
-  //    that cannot be read, is a DiskError.
+  // Changes. Every write from the first after an open, a reopen or a commit belongs to one
+  // change, which a rollback journal beside the set (BASE.WJ) guards until the change is
+  // committed: cut short anywhere, by a power cut, a kill or a failed write, the set comes back
+  // as it was before the change the next time it is opened. A change that had a failed write
+  // is never committed. write_control outside a change is a change of its own.
+  void commit_change();
+  bool change_under_way() const { return change_ != nullptr; }
+  // True once after an open (or a read of the control file) that undid an interrupted change:
+  // the caller tells the user, and reloads the chain heads it holds.
+  bool take_undone_change();
+
+  // 3. Read the control file (lines 1..14), after rolling back an interrupted change. A file
+  //    ending before line 11, or with numbers that cannot be read, is a DiskError.
   ControlSettings read_control() const;
   // 4. Write all 14 lines of the control file; the record files stay usable afterwards.
   void write_control(const ControlSettings& settings);
@@ -118,7 +136,20 @@ class WineFileSet {
 
  private:
   struct Files;
+  class GuardedFile;
+  friend class GuardedFile;
   Files& open_files();
+  void open_record_files();
+  // Rolls back a journal left by an interrupted change (not one of this set's own).
+  void recover() const;
+  // The change under way, begun if there is none.
+  Journal& change();
+  void abandon_change();
+  // The names the journal guards.
+  JournalFiles journal_files() const;
+  std::unique_ptr<Journal> change_;
+  bool change_failed_ = false;
+  mutable bool undone_ = false;
   void hold_presence(Files& files);
   void read_inventory(int n);
   void write_inventory(int n);

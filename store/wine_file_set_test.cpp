@@ -323,14 +323,27 @@ TEST_F(WineFileSetTest, ClosedSetRefusesRecordOperationsAsDiskErrors) {
   EXPECT_NO_THROW(set.read_wine(1, wine));
 }
 
-TEST_F(WineFileSetTest, ReopenFlushesEveryRecordFileToTheDevice) {
+// A change stands once reopen has flushed the files it wrote and removed the journal; a flush
+// that fails leaves the journal, and the next open undoes the change.
+TEST_F(WineFileSetTest, ReopenFlushesTheFilesOfTheChangeThenRemovesItsJournal) {
   WineRecord wine = make_wine("A", "B");
   set.write_whole_wine(1, wine, false);
+  EXPECT_TRUE(fs::exists(dir.file("CELLAR.WJ")));
   long syncs = disk.operations(DiskOp::sync);
   set.reopen();
-  EXPECT_EQ(disk.operations(DiskOp::sync) - syncs, 4);
+  EXPECT_EQ(disk.operations(DiskOp::sync) - syncs, 2);  // inventory and tasting
+  EXPECT_FALSE(fs::exists(dir.file("CELLAR.WJ")));
+
+  WineRecord other = make_wine("C", "D");
+  set.write_whole_wine(1, other, false);
   disk.fail_nth(1, DiskOp::sync);
   EXPECT_THROW(set.reopen(), DiskError);
+  EXPECT_TRUE(fs::exists(dir.file("CELLAR.WJ")));
+  set.open();
+  EXPECT_TRUE(set.take_undone_change());
+  WineRecord back;
+  set.read_wine(1, back);
+  EXPECT_EQ(back[field::kAppellation].substr(0, 2), "A ");
 }
 
 TEST_F(WineFileSetTest, DirectoryRemovedWhileOpenFailsInsteadOfWritingIntoAGhost) {
@@ -360,6 +373,7 @@ TEST_F(WineFileSetTest, EveryDiskFailureOfEveryOperationIsADiskError) {
   WineRecord stored = make_wine("MEDOC", "ONE");
   stored.status = 1;
   set.write_whole_wine(1, stored, false);
+  set.commit_change();
   struct Case {
     const char* what;
     std::function<void()> run;

@@ -14,6 +14,19 @@
 
 namespace corklore::test {
 
+// Adds `wine` to an open set at the next number, links it into the chains and writes the
+// counters, as a tool adds a wine; returns its number.
+inline int add_linked_wine(WineFileSet& files, ChainHeads& heads, const ControlSettings& control, WineRecord wine) {
+  const int n = heads.highest_number() + 1;
+  files.write_whole_wine(n, wine, /*erased_header=*/true);
+  link_wine(files, heads, control, n, wine);
+  heads.entry[kWineCountEntry] = static_cast<std::int16_t>(heads.wine_count() + 1);
+  heads.entry[kHighestNumberEntry] = static_cast<std::int16_t>(n);
+  files.write_counters(heads);
+  return n;
+}
+
+// A set "CELLAR" in a temporary directory, open, with its chain heads loaded.
 struct CellarFixture {
   TempDir dir;
   std::unique_ptr<Disk> disk;
@@ -30,15 +43,7 @@ struct CellarFixture {
   }
 
   // Adds `wine` at the next number and links it; returns its number.
-  int add(WineRecord wine) {
-    int n = heads.highest_number() + 1;
-    files->write_whole_wine(n, wine, /*erased_header=*/true);
-    link_wine(*files, heads, control, n, wine);
-    heads.entry[kWineCountEntry] = static_cast<std::int16_t>(heads.wine_count() + 1);
-    heads.entry[kHighestNumberEntry] = static_cast<std::int16_t>(n);
-    files->write_counters(heads);
-    return n;
-  }
+  int add(WineRecord wine) { return add_linked_wine(*files, heads, control, std::move(wine)); }
 
   // The wines of bucket b's chain in index k, following next links from the head (at most
   // `limit`, so a damaged chain shows as a long list rather than a hang).

@@ -61,6 +61,14 @@ class FaultInjectingRecordFile : public RecordFile {
     state_->step(DiskOp::sync);
     inner_->sync();
   }
+  std::int64_t size_in_bytes() override {
+    state_->step(DiskOp::size);
+    return inner_->size_in_bytes();
+  }
+  void truncate(std::int64_t bytes) override {
+    state_->step(DiskOp::truncate);
+    inner_->truncate(bytes);
+  }
 
  private:
   std::unique_ptr<RecordFile> inner_;
@@ -111,6 +119,22 @@ bool FaultInjectingDisk::exists(const std::string& dir, const std::string& name)
 std::string FaultInjectingDisk::resolve_case(const std::string& dir, const std::string& name) {
   state_->step(DiskOp::query);
   return inner_.resolve_case(dir, name);
+}
+
+bool FaultInjectingDisk::remove(const std::string& dir, const std::string& name) {
+  state_->step(DiskOp::remove);
+  return inner_.remove(dir, name);
+}
+
+void FaultInjectingDisk::sync_directory(const std::string& dir) {
+  state_->step(DiskOp::sync_dir);
+  inner_.sync_directory(dir);
+}
+
+std::unique_ptr<FileLock> FaultInjectingDisk::try_lock(const std::string& dir, const std::string& name, LockKind kind,
+                                                       bool create) {
+  if (state_->removed) throw DiskError("disk removed");
+  return inner_.try_lock(dir, name, kind, create);
 }
 
 }  // namespace corklore::test

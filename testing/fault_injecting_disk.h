@@ -28,8 +28,12 @@ enum class DiskOp {
   read_text,   // Disk::read_lines
   write_text,  // Disk::write_lines
   query,       // Disk::exists, Disk::resolve_case
+  size,        // RecordFile::size_in_bytes
+  truncate,    // RecordFile::truncate
+  remove,      // Disk::remove
+  sync_dir,    // Disk::sync_directory
 };
-inline constexpr int kDiskOpKinds = 9;
+inline constexpr int kDiskOpKinds = 13;
 
 class FaultInjectingDisk : public Disk {
  public:
@@ -58,6 +62,11 @@ class FaultInjectingDisk : public Disk {
   std::vector<std::string> list(const std::string& dir, const std::string& pattern) override;
   bool exists(const std::string& dir, const std::string& name) override;
   std::string resolve_case(const std::string& dir, const std::string& name) override;
+  bool remove(const std::string& dir, const std::string& name) override;
+  void sync_directory(const std::string& dir) override;
+  // Not counted among the operations; a removed disk cannot be locked either.
+  std::unique_ptr<FileLock> try_lock(const std::string& dir, const std::string& name, LockKind kind,
+                                     bool create) override;
 
   // Shared with the record files this disk opens, so they keep counting (and failing) even
   // when they outlive it.

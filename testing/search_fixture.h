@@ -20,6 +20,7 @@
 #include "index/walk.h"
 #include "testing/temp_dir.h"
 #include "testing/recording_printer.h"
+#include "testing/cellar_fixture.h"
 #include "testing/key_script.h"
 #include "testing/test_console.h"
 #include "search/search.h"
@@ -92,7 +93,7 @@ class SearchFixture : public ::testing::Test {
  protected:
   static constexpr const char* kBase = "TEST";
 
-  SearchFixture() : disk_(make_real_disk()), state_(console_, *disk_, printer_) {
+  SearchFixture() : disk_(make_real_disk()), state_(console_, *disk_, printer_faults_) {
     // Every wait at a choice line under a shown wine's inventory form records that wine.
     console_.on_wait = [this](const Screen& s) {
       const bool choice_line = s.row_utf8(24).find("(B)ack, (F)orward, (C)hange search, (M)ain menu: ") != std::string::npos ||
@@ -118,15 +119,9 @@ class SearchFixture : public ::testing::Test {
   }
 
   int add(const FixtureWine& f) {
-    const int n = state_.cellar.files->inventory_record_count() + 1;
     WineRecord w = make_wine(f.appellation, f.producer, f.vintage, f.type, f.country, f.region);
-    w[field::kComment1] = "tasted at number " + std::to_string(n);
-    state_.cellar.files->write_whole_wine(n, w, true);
-    link_wine(*state_.cellar.files, state_.cellar.heads, state_.cellar.control, n, w);
-    state_.cellar.heads.entry[kWineCountEntry]++;
-    state_.cellar.heads.entry[kHighestNumberEntry] = static_cast<std::int16_t>(n);
-    state_.cellar.files->write_counters(state_.cellar.heads);
-    return n;
+    w[field::kComment1] = "tasted at number " + std::to_string(state_.cellar.heads.highest_number() + 1);
+    return add_linked_wine(*state_.cellar.files, state_.cellar.heads, state_.cellar.control, w);
   }
 
   // Runs the main-menu search (or the listing's show-by-number) until the key script ends;
@@ -194,6 +189,7 @@ class SearchFixture : public ::testing::Test {
   std::unique_ptr<Disk> disk_;
   RecordingConsole console_;
   RecordingPrinter printer_;
+  FaultInjectingPrinter printer_faults_{printer_};  // the state's printer; fails when told to
   AppState state_;
 };
 

@@ -231,8 +231,9 @@ TEST(TerminalPty, KeysArriveAsPcKeyTexts) {
       {"Enter", "\r", "0D"},
       {"F10", "\x1b[21~", "00 44"},
       {"application keypad 5", "\x1bOu", "35"},
-      {"CTRL-Z", "\x1a", "1A"},
-      {"Ctrl-Up dropped, then Home", "\x1b[1;5A\x1b[1~", "00 47"},
+      {"Ctrl-Up", "\x1b[1;5A", "00 8D"},
+      {"Alt-y, never Y", "\x1by", "00 15"},
+      {"Home", "\x1b[1~", "00 47"},
   };
   PtyProgram p(kProbe, {});
   ASSERT_TRUE(p.started());
@@ -245,7 +246,7 @@ TEST(TerminalPty, KeysArriveAsPcKeyTexts) {
         << t.what << ": history reads " << key_history(p.screen()) << ", wanted " << history;
   }
   EXPECT_EQ(last_key(p.screen()), "00 47");
-  // CTRL-C, CTRL-Q, CTRL-S and CTRL-Z were keys: the program is still running, and answers.
+  // CTRL-C, CTRL-Q and CTRL-S were keys: the program is still running, and answers.
   p.type("q");
   EXPECT_EQ(p.wait_exit(), 0);
   expect_terminal_restored(p);

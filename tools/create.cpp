@@ -2,6 +2,7 @@
 
 #include "store/chain_heads.h"
 #include "store/control_file.h"
+#include "store/set_lock.h"
 #include "store/wine_file_set.h"
 
 namespace corklore {
@@ -61,6 +62,7 @@ void create_wine_file(Disk& disk, const std::string& directory, const std::strin
 
   WineFileSet files(disk, directory, base_name);
   files.write_control(new_set_settings(options));
+  const SetLock lock(disk, directory, base_name, SetUse::kWriting);  // makes the inventory file
   files.open();  // creates the four record files, empty
   ChainHeads heads;
   for (int entry = 1; entry <= kChainHeadRecords; ++entry) files.set_chain_head(heads, entry, 0);

@@ -11,11 +11,13 @@
 
 #include "index/chain_check.h"
 #include "base/cp437.h"
+#include "store/set_lock.h"
 #include "store/wine_file_set.h"
 #include "tools/create.h"
 #include "tools/csv.h"
 #include "tools/export.h"
 #include "tools/import.h"
+#include "tools/supplement_cli.h"
 #include "tools/wine_csv.h"
 
 #ifndef CORKLORE_VERSION
@@ -48,6 +50,13 @@ constexpr const char* kUsage =
     "  check DIR/BASE\n"
     "      Verifies the chains of every index, the chain heads, the wine count, the highest\n"
     "      number and the free-number stack, and names every problem found.\n"
+    "  info DIR/BASE\n"
+    "      Lists the sections of supplementary information the wine file carries.\n"
+    "  info add DIR/BASE --subject TEXT FILE.txt\n"
+    "      Adds a section from a UTF-8 text file (\"-\" reads standard input) before the\n"
+    "      way back to the main menu, which stays the last section. Lines are wrapped at\n"
+    "      76 columns; a character code page 437 lacks is refused with its line and column.\n"
+    "      The subject (up to 70 characters) names the section in the menu.\n"
     "\n"
     "CSV columns (any may be left out but the first six; number is ignored on import):\n"
     "  number, appellation, producer, vintage, type, country, region, vendor, purchase_date,\n"
@@ -205,6 +214,7 @@ int run_import(const std::vector<std::string>& args, Disk& disk, std::istream& i
   }
   const std::string shown = source == "-" ? "standard input" : source;
   try {
+    const SetLock lock(disk, path.directory, path.base_name, SetUse::kWriting);
     const ImportSummary summary = import_wines(disk, path.directory, path.base_name, text);
     if (summary.count == 0)
       out << path.base_name << ": no wines to import\n";
@@ -236,6 +246,7 @@ int run_export(const std::vector<std::string>& args, Disk& disk, std::ostream& o
   }
   expect_positionals(a, "export", 1, 2);
   const SetPath path = set_path(a.positional[0]);
+  const SetLock lock(disk, path.directory, path.base_name, SetUse::kReading);
   if (a.positional.size() == 1 || a.positional[1] == "-") {
     export_wines(disk, path.directory, path.base_name, out);
     out.flush();
@@ -259,6 +270,7 @@ int run_check(const std::vector<std::string>& args, Disk& disk, std::ostream& ou
   }
   expect_positionals(a, "check", 1, 1);
   const SetPath path = set_path(a.positional[0]);
+  const SetLock lock(disk, path.directory, path.base_name, SetUse::kReading);
   const auto problems = check_wine_file(disk, path.directory, path.base_name);
   if (problems.empty()) {
     out << path.base_name << ": no problems found\n";
@@ -312,10 +324,14 @@ int run_winefile(const std::vector<std::string>& args, Disk& disk, std::istream&
     if (command == "import") return run_import(args, disk, in, out, err);
     if (command == "export") return run_export(args, disk, out);
     if (command == "check") return run_check(args, disk, out, err);
+    if (command == "info") return run_info(args, disk, in, out, err);
     throw UsageError("unknown command \"" + command + "\"");
   } catch (const UsageError& e) {
     err << "winefile: " << e.what() << "\nTry \"winefile --help\".\n";
     return kExitUsage;
+  } catch (const SetInUse& e) {
+    err << "winefile: " << e.what() << "\n";
+    return kExitProblems;
   } catch (const DiskError& e) {
     err << "winefile: " << e.what() << "\n";
     return kExitUsage;

@@ -1,0 +1,241 @@
+// Every change cut at every one of its write points: by a power cut (whatever was not flushed
+// is lost), a kill (everything written stays), or a failed call (EIO, ENOSPC: the program goes
+// on to its recovery). Opened again as the program opens it, the set must be byte for byte the
+// set before the change or the set after it, and the chain checker must find nothing.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <iostream>
+#include <string>
+
+#include "index/chain_check.h"
+#include "index/chains.h"
+#include "search/display_preparation.h"
+#include "search/edit_cycle.h"
+#include "search/record_view.h"
+#include "search/search_session.h"
+#include "shell/recovery.h"
+#include "state/app_state.h"
+#include "store/control_file.h"
+#include "store/wine_file_set.h"
+#include "testing/crash_disk.h"
+#include "testing/key_script.h"
+#include "testing/recording_printer.h"
+#include "testing/test_console.h"
+#include "testing/wine_file_fixture.h"
+#include "tools/import.h"
+
+namespace corklore::test {
+namespace {
+
+constexpr const char* kDir = "/B";
+constexpr const char* kBase = "CELLAR";
+using Fault = CrashDisk::Fault;
+using Snapshot = CrashDisk::Files;
+
+// The files of the directory, less the half-made copies a text-file replacement can leave
+// (names beginning with a dot, which nothing reads).
+Snapshot set_files(const CrashDisk& disk) {
+  Snapshot out;
+  for (const auto& [name, bytes] : disk.files(kDir))
+    if (name[0] != '.') out[name] = bytes;
+  return out;
+}
+
+const char* const kAppellations[] = {"BORDEAUX", "BURGUNDY", "BAROLO", "CHABLIS", "CHIANTI", "RIOJA"};
+const char* const kProducers[] = {"CHATEAU ANDRON", "DOMAINE VERNAY", "CONTI", "HILL CREST", "CASA NOVA"};
+const char* const kTypes[] = {"RED", "WHITE", "ROSE"};
+const char* const kCountries[] = {"FRANCE", "ITALY", "SPAIN", "USA"};
+
+WineRecord nth_wine(int i) {
+  WineRecord w = make_wine(kAppellations[i % 6], std::string(kProducers[(i / 2) % 5]) + " " + std::to_string(i % 7),
+                           std::to_string(1980 + (i * 7) % 30), kTypes[i % 3], kCountries[(i / 3) % 4],
+                           "REGION " + std::to_string(i % 4));
+  w[field::kColourCode] = std::to_string(1 + i % 3);
+  w[field::kComment1] = "wine number " + std::to_string(i + 1);
+  return w;
+}
+
+// A set of `wines` wines, linked as the forms leave them, every file flushed.
+void build_cellar(CrashDisk& disk, int wines) {
+  disk.put_directory(kDir);
+  ControlSettings control;
+  control.title = "CELLAR";
+  disk.write_lines(kDir, std::string(kBase) + ".WNA", format_control_lines(control));
+  WineFileSet files(disk, kDir, kBase);
+  files.open();
+  ChainHeads heads;
+  for (int e = 1; e <= kChainHeadRecords; ++e) files.set_chain_head(heads, e, 0);
+  for (int i = 0; i < wines; ++i) {
+    WineRecord w = nth_wine(i);
+    const int n = i + 1;
+    files.write_whole_wine(n, w, true);
+    link_wine(files, heads, control, n, w);
+    heads.entry[kWineCountEntry] = static_cast<std::int16_t>(n);
+    heads.entry[kHighestNumberEntry] = static_cast<std::int16_t>(n);
+    files.write_counters(heads);
+  }
+  files.close();
+}
+
+// CRKMAIN with the set open as start-up leaves it, and a wine on show in the record view.
+struct Program {
+  explicit Program(CrashDisk& disk) : state(console, disk, printer), session(state) {
+    state.cellar.files = std::make_unique<WineFileSet>(disk, kDir, kBase);
+    state.cellar.control = state.cellar.files->read_control();
+    state.cellar.files->open();
+    state.cellar.files->load_chain_heads(state.cellar.heads);
+    state.cellar.drive_prefix = "B:";
+    state.cellar.base_name = kBase;
+  }
+  void show(int n) {
+    prepare_wine(*state.cellar.files, n, state.wine);
+    read_prepared_tasting(*state.cellar.files, state.wine);
+  }
+  // Runs a change as the record view does; a disk error goes to the recovery, which opens
+  // the set again (the disk prompt's key is the one the user presses).
+  void change(const std::function<void()>& run) {
+    try {
+      run();
+    } catch (const DiskError&) {
+      reopen_wine_file_set(state);
+      ChainHeads on_disk;
+      state.cellar.files->load_chain_heads(on_disk);
+      EXPECT_EQ(state.cellar.heads.entry, on_disk.entry) << "the chain heads in memory after the recovery";
+    }
+  }
+
+  TestConsole console;
+  RecordingPrinter printer;
+  AppState state;
+  SearchSession session;
+};
+
+void edit_and_save(CrashDisk& disk, int n, const std::function<void(WineRecord&)>& edit) {
+  Program program(disk);
+  program.show(n);
+  program.change([&] {
+    const KeyFields starting = key_fields_of(program.state.wine);
+    edit(program.state.wine);
+    save_edited_wine(program.session, starting);
+  });
+}
+
+std::string import_csv(int wines, int from) {
+  std::string csv = "appellation,producer,vintage,type,country,region,comment1\n";
+  for (int i = from; i < from + wines; ++i) {
+    const WineRecord w = nth_wine(i);
+    csv += std::string(kAppellations[i % 6]) + "," + w[field::kProducer] + "," + w[field::kVintage] + "," +
+           w[field::kType] + "," + w[field::kCountry] + "," + w[field::kRegion] + ",imported " + std::to_string(i) + "\n";
+  }
+  return csv;
+}
+
+// winefile import: a failed call ends the command; the next command opens the set again.
+void import(CrashDisk& disk, const std::string& csv) {
+  try {
+    import_wines(disk, kDir, kBase, csv);
+  } catch (const DiskError&) {
+  }
+}
+
+struct Operation {
+  const char* name;
+  int wines;  // in the set before the change
+  std::function<void(CrashDisk&)> run;
+};
+
+const Operation kOperations[] = {
+    {"save with re-filing (producer changed)", 12,
+     [](CrashDisk& disk) { edit_and_save(disk, 5, [](WineRecord& w) { w[field::kProducer] = "ABBAYE"; }); }},
+    {"save without re-filing (vendor changed)", 12,
+     [](CrashDisk& disk) { edit_and_save(disk, 5, [](WineRecord& w) { w[field::kVendor] = "HARBOUR WINES"; }); }},
+    {"tasting save", 12,
+     [](CrashDisk& disk) {
+       edit_and_save(disk, 7, [](WineRecord& w) {
+         w[field::kTastingDate] = "06/01/26";
+         w[field::kComment1] = "deep colour, long finish";
+         w[field::kFirstScore] = "4";
+       });
+     }},
+    {"delete", 12,
+     [](CrashDisk& disk) {
+       Program program(disk);
+       program.show(6);
+       script(program.console, "D");
+       program.change([&] { delete_current_wine(program.session); });
+     }},
+    {"printer setup (control file)", 12,
+     [](CrashDisk& disk) {
+       Program program(disk);
+       program.change([&] {
+         ControlSettings changed = program.state.cellar.control;
+         changed.printer_flag = 'N';
+         changed.line_feed_flag = 'N';
+         program.state.cellar.files->write_control(changed);
+         program.state.cellar.files->reopen();
+       });
+     }},
+    {"winefile import of 300 wines into a new file", 0, [](CrashDisk& disk) { import(disk, import_csv(300, 0)); }},
+    {"winefile import of 300 wines into a file of 50", 50, [](CrashDisk& disk) { import(disk, import_csv(300, 50)); }},
+};
+
+class CrashAtEveryWritePoint : public ::testing::TestWithParam<Operation> {};
+
+TEST_P(CrashAtEveryWritePoint, LeavesTheSetAsItWasBeforeOrAfter) {
+  const Operation& op = GetParam();
+  CrashDisk clean;
+  build_cellar(clean, op.wines);
+  const Snapshot before = set_files(clean);
+
+  CrashDisk whole;
+  whole.put_directory(kDir, before);
+  op.run(whole);
+  const long points = whole.points();
+  const Snapshot after = set_files(whole);
+  ASSERT_NE(before, after) << "the change changed nothing";
+  ASSERT_TRUE(check_wine_file(whole, kDir, kBase).empty());
+  std::cout << op.name << ": " << points << " write points\n";
+
+  for (Fault fault : {Fault::power_cut, Fault::kill, Fault::eio, Fault::enospc}) {
+    long undone = 0;
+    for (long n = 1; n <= points; ++n) {
+      SCOPED_TRACE("fault " + std::to_string(static_cast<int>(fault)) + " at write point " + std::to_string(n));
+      CrashDisk disk;
+      disk.put_directory(kDir, before);
+      disk.arm(fault, n);
+      try {
+        op.run(disk);
+      } catch (const CrashDisk::Stopped&) {
+      }
+      if (disk.stopped()) disk.restart();
+      disk.disarm();
+
+      WineFileSet again(disk, kDir, kBase);  // the next start-up, or the next winefile command
+      again.read_control();
+      again.open();
+      again.close();
+      const Snapshot now = set_files(disk);
+      const bool as_before = now == before, as_after = now == after;
+      EXPECT_TRUE(as_before || as_after);
+      undone += as_before;
+      const auto problems = check_wine_file(disk, kDir, kBase);
+      EXPECT_TRUE(problems.empty()) << describe(problems);
+      if (HasFailure()) return;
+    }
+    std::cout << "  fault " << static_cast<int>(fault) << ": " << undone << " of " << points
+              << " points left the set as before, the rest as after\n";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Changes, CrashAtEveryWritePoint, ::testing::ValuesIn(kOperations),
+                         [](const ::testing::TestParamInfo<Operation>& info) {
+                           std::string name;
+                           for (const char* c = info.param.name; *c; ++c)
+                             name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+                           return name;
+                         });
+
+}  // namespace
+}  // namespace corklore::test
