@@ -4,14 +4,15 @@
 #include <fcntl.h>
 #include <setjmp.h>
 #include <signal.h>
-#include <sys/mman.h>
 #include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <utility>
 
@@ -57,6 +58,10 @@ std::int64_t RecordFile::size_in_bytes() { throw DiskError("this disk cannot tel
 void RecordFile::truncate(std::int64_t) { throw DiskError("this disk cannot shorten a file"); }
 bool Disk::remove(const std::string&, const std::string&) { throw DiskError("this disk cannot remove a file"); }
 void Disk::sync_directory(const std::string&) { throw DiskError("this disk cannot flush a directory"); }
+std::vector<LinkLeftOut> Disk::links_left_out(const std::string&, const std::string&) { return {}; }
+std::unique_ptr<FileLock> Disk::try_lock(const std::string&, const std::string&, LockKind, bool) {
+  return std::make_unique<FileLock>();
+}
 
 namespace {
 
@@ -359,8 +364,83 @@ void write_all(const Fd& fd, const std::string& text, const std::string& dir, co
   }
 }
 
-// Names of the plain files in a directory (symbolic links and sub-directories left out).
-std::vector<std::string> plain_files(const std::string& dir) {
+// What a name in a directory stands for: a plain file (itself, or the one a symbolic link
+// leads to in the same directory), a link left out, or nothing (missing, or something that
+// is no file).
+struct Entry {
+  enum class Kind { kNothing, kFile, kLeftOut } kind = Kind::kNothing;
+  std::string file;             // kFile: the plain file's own name in the directory
+  LinkFault why = LinkFault::kMissing;  // kLeftOut
+};
+
+std::string real_path(const std::string& path, int& err) {
+  char* real = ::realpath(path.c_str(), nullptr);
+  if (!real) {
+    err = errno;
+    return "";
+  }
+  std::string out(real);
+  std::free(real);
+  return out;
+}
+
+Entry link_target(const Fd& dir_fd, const std::string& dir, const std::string& name) {
+  const std::string base = dir.empty() ? "." : dir;
+  int err = 0;
+  const std::string real_dir = real_path(base, err);
+  if (real_dir.empty()) fail("cannot examine directory", dir, "", err);
+  const std::string real = real_path(base + "/" + name, err);
+  if (real.empty()) {
+    if (err == ENOENT || err == ENOTDIR) return {Entry::Kind::kLeftOut, "", LinkFault::kMissing};
+    if (err == ELOOP) return {Entry::Kind::kLeftOut, "", LinkFault::kLoop};
+    fail("cannot examine", dir, name, err);
+  }
+  const std::size_t slash = real.rfind('/');
+  const std::string parent = slash == 0 ? "/" : real.substr(0, slash);
+  const std::string leaf = real.substr(slash + 1);
+  if (parent != real_dir || !is_plain_file_name(leaf)) return {Entry::Kind::kLeftOut, "", LinkFault::kOutside};
+  // The leaf is looked at again from the directory itself, links not followed, so a link put
+  // in its place meanwhile leads nowhere.
+  struct stat st {};
+  if (::fstatat(dir_fd.get(), leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+    if (errno == ENOENT) return {Entry::Kind::kLeftOut, "", LinkFault::kMissing};
+    fail("cannot examine", dir, leaf, errno);
+  }
+  if (!S_ISREG(st.st_mode)) return {Entry::Kind::kLeftOut, "", LinkFault::kNotAFile};
+  return {Entry::Kind::kFile, leaf, LinkFault::kMissing};
+}
+
+Entry look_up(const Fd& dir_fd, const std::string& dir, const std::string& name) {
+  struct stat st {};
+  if (::fstatat(dir_fd.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+    if (errno == ENOENT) return {};
+    // A directory that can be listed but not searched lands here: its files cannot be read.
+    fail("cannot examine", dir, name, errno);
+  }
+  if (S_ISREG(st.st_mode)) return {Entry::Kind::kFile, name, LinkFault::kMissing};
+  if (S_ISLNK(st.st_mode)) return link_target(dir_fd, dir, name);
+  return {};
+}
+
+// The name to open for `name`: the plain file it stands for, or the name itself when there is
+// nothing by that name (to be created, or to fail as missing). A link left out fails here.
+std::string file_to_open(const Fd& dir_fd, const std::string& dir, const std::string& name) {
+  const Entry e = look_up(dir_fd, dir, name);
+  if (e.kind == Entry::Kind::kFile) return e.file;
+  if (e.kind == Entry::Kind::kLeftOut)
+    throw DiskError("cannot open " + dir + "/" + name +
+                    (e.why == LinkFault::kOutside ? ": the link leads out of its directory" : ": the link leads to no file"));
+  return name;
+}
+
+// The entries of a directory: the names of its plain files (links that lead to one included)
+// and the links left out.
+struct DirectoryScan {
+  std::vector<std::string> files;
+  std::vector<LinkLeftOut> left_out;
+};
+
+DirectoryScan scan_directory(const std::string& dir) {
   Fd dir_fd = open_directory(dir);
   int scan_fd = ::dup(dir_fd.get());
   if (scan_fd < 0) fail("cannot list", dir, "", errno);
@@ -370,22 +450,27 @@ std::vector<std::string> plain_files(const std::string& dir) {
     ::close(scan_fd);
     fail("cannot list", dir, "", err);
   }
+  DirectoryScan scan;
   std::vector<std::string> names;
   errno = 0;
   while (struct dirent* e = ::readdir(d)) {
-    std::string name = e->d_name;
-    struct stat st {};
-    if (is_plain_file_name(name) && ::fstatat(dir_fd.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
-        S_ISREG(st.st_mode))
-      names.push_back(name);
+    names.emplace_back(e->d_name);
     errno = 0;
   }
   int err = errno;
   ::closedir(d);
   if (err != 0) fail("cannot list", dir, "", err);
   std::sort(names.begin(), names.end());
-  return names;
+  for (const std::string& name : names) {
+    if (!is_plain_file_name(name)) continue;
+    const Entry entry = look_up(dir_fd, dir, name);
+    if (entry.kind == Entry::Kind::kFile) scan.files.push_back(name);
+    if (entry.kind == Entry::Kind::kLeftOut) scan.left_out.push_back({name, entry.why});
+  }
+  return scan;
 }
+
+std::vector<std::string> plain_files(const std::string& dir) { return scan_directory(dir).files; }
 
 // flock(2) locks belong to the open file, not to the process: closing another descriptor of
 // the same file (as reopening a set does) leaves them standing.
@@ -405,6 +490,12 @@ class RealDisk : public Disk {
     refuse_unless_plain(dir, name);
     if (record_size <= 0) fail("bad record size for", dir, name, EINVAL);
     Fd dir_fd = open_directory(dir);
+    const std::string file = file_to_open(dir_fd, dir, name);
+    return open_record_file_in(std::move(dir_fd), dir, file, record_size, create);
+  }
+
+  std::unique_ptr<RecordFile> open_record_file_in(Fd dir_fd, const std::string& dir, const std::string& name,
+                                                  int record_size, bool create) {
     bool created = false;
     int fd = ::openat(dir_fd.get(), name.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
     // A write-protected file (or a read-only file system) still reads, as a write-protected
@@ -426,7 +517,7 @@ class RealDisk : public Disk {
   std::vector<std::string> read_lines(const std::string& dir, const std::string& name) override {
     refuse_unless_plain(dir, name);
     Fd dir_fd = open_directory(dir);
-    Fd fd = open_in(dir_fd, dir, name, O_RDONLY);
+    Fd fd = open_in(dir_fd, dir, file_to_open(dir_fd, dir, name), O_RDONLY);
     std::string text = read_all(fd, dir, name);
     std::vector<std::string> lines;
     std::size_t start = 0;
@@ -442,10 +533,12 @@ class RealDisk : public Disk {
   }
 
   // Written to a fresh file beside the old one and renamed over it, so a failure part-way
-  // leaves the old file whole.
-  void write_lines(const std::string& dir, const std::string& name, const std::vector<std::string>& lines) override {
-    refuse_unless_plain(dir, name);
+  // leaves the old file whole. Through a link, the file it leads to is replaced and the link
+  // stays.
+  void write_lines(const std::string& dir, const std::string& named, const std::vector<std::string>& lines) override {
+    refuse_unless_plain(dir, named);
     Fd dir_fd = open_directory(dir);
+    const std::string name = file_to_open(dir_fd, dir, named);
     struct stat old {};
     mode_t mode = 0644;
     if (::fstatat(dir_fd.get(), name.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0) {
@@ -479,13 +572,16 @@ class RealDisk : public Disk {
     return names;
   }
 
+  std::vector<LinkLeftOut> links_left_out(const std::string& dir, const std::string& pattern) override {
+    std::vector<LinkLeftOut> links = scan_directory(dir).left_out;
+    std::erase_if(links, [&](const LinkLeftOut& l) { return !matches_wildcard(l.name, pattern); });
+    return links;
+  }
+
   bool exists(const std::string& dir, const std::string& name) override {
     if (!is_plain_file_name(name)) return false;
     Fd dir_fd = open_directory(dir);
-    struct stat st {};
-    if (::fstatat(dir_fd.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) return S_ISREG(st.st_mode);
-    if (errno == ENOENT) return false;
-    fail("cannot examine", dir, name, errno);
+    return look_up(dir_fd, dir, name).kind == Entry::Kind::kFile;
   }
 
   bool remove(const std::string& dir, const std::string& name) override {
@@ -519,10 +615,11 @@ class RealDisk : public Disk {
     return name;
   }
 
-  std::unique_ptr<FileLock> try_lock(const std::string& dir, const std::string& name, LockKind kind,
+  std::unique_ptr<FileLock> try_lock(const std::string& dir, const std::string& named, LockKind kind,
                                      bool create) override {
-    refuse_unless_plain(dir, name);
+    refuse_unless_plain(dir, named);
     Fd dir_fd = open_directory(dir);
+    const std::string name = file_to_open(dir_fd, dir, named);
     int fd = ::openat(dir_fd.get(), name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     bool created = false;
     if (fd < 0 && errno == ENOENT && create) {

@@ -82,17 +82,6 @@ TEST_F(RealDiskTest, NamesThatLeaveTheDirectoryAreRefusedLikeMissingFiles) {
   EXPECT_TRUE(fs::is_empty(inner));
 }
 
-TEST_F(RealDiskTest, SymbolicLinksAreNotFollowed) {
-  dir.write("target.txt", "secret\r\n");
-  fs::create_symlink(dir.file("target.txt"), dir.file("LINK.WNA"));
-  EXPECT_THROW(disk->open_record_file(dir.path(), "LINK.WNA", 2, true), DiskError);
-  EXPECT_THROW(disk->read_lines(dir.path(), "LINK.WNA"), DiskError);
-  EXPECT_THROW(disk->write_lines(dir.path(), "LINK.WNA", {"changed"}), DiskError);
-  EXPECT_FALSE(disk->exists(dir.path(), "LINK.WNA"));
-  EXPECT_EQ(disk->list(dir.path(), "*.WNA"), std::vector<std::string>{});
-  EXPECT_EQ(dir.read("target.txt"), "secret\r\n");
-}
-
 TEST_F(RealDiskTest, TextLinesLoseTheirCrLfOrLf) {
   dir.write("T.WNA", "first\r\nsecond\n\r\nlast without end");
   EXPECT_EQ(disk->read_lines(dir.path(), "T.WNA"),

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -262,6 +263,50 @@ TEST_F(StartUp, TheOpenWineFileIsHeldUntilTheStateGoes) {
   EXPECT_NO_THROW(SetLock(*real, b.path(), "DEMO", SetUse::kWriting));
 }
 
+TEST_F(StartUp, LinksInsideTheDriveAreListedAndOpenedOthersAreLeftOutWithTheReason) {
+  wine_file(b, {.file_base = "STORE", .wines = 4});
+  wine_file(b, {.file_base = "REAL", .wines = 1});
+  for (const auto& entry : std::filesystem::directory_iterator(b.path())) {
+    const std::string name = entry.path().filename().string();
+    if (name.starts_with("STORE.")) std::filesystem::create_symlink(name, b.path() + "/DEMO" + name.substr(5));
+  }
+  std::filesystem::create_symlink(c.path() + "/ELSEWHERE.WNA", b.path() + "/AWAY.WNA");
+  wine_file(c, {.file_base = "ELSEWHERE"});
+  std::filesystem::create_symlink("NOTHING.WNA", b.path() + "/gone.wna");
+  console.key("B").type("DEMO\r");
+  EXPECT_EQ(choose().where, Destination::MainMenu);
+  const Screen& list = at_wait(1);
+  EXPECT_EQ(list.text(3, 1, 48), "DEMO    .WNA    REAL    .WNA    STORE   .WNA    ");
+  EXPECT_EQ(row_of(list, 4), "AWAY.WNA is left out: it links to a file outside B:.");
+  EXPECT_EQ(row_of(list, 5), "GONE.WNA is left out: it links to a file that does not exist.");
+  EXPECT_EQ(row_of(list, 6), "");
+  EXPECT_EQ(row_of(list, 7), repeat("═", 80));
+  EXPECT_EQ(list.cursor_row, 10);
+  EXPECT_EQ(state.cellar.heads.wine_count(), 4);
+}
+
+TEST_F(StartUp, DriveWithOnlyLinksLeftOutSaysWhyBeforeItHasNoWineFiles) {
+  std::filesystem::create_symlink(c.path() + "/ELSEWHERE.WNA", b.path() + "/AWAY.WNA");
+  console.keys({"B", " ", keys::kEscape});
+  EXPECT_EQ(choose().where, Destination::ExitScreen);
+  const Screen& message = at_wait(1);
+  EXPECT_EQ(row_of(message, 3), "AWAY.WNA is left out: it links to a file that does not exist.");
+  EXPECT_EQ(row_of(message, 4), "There are no WINE files on B:.  Press any key to continue:");
+  EXPECT_EQ(message.at(4, 1).attr, Attr::of(14, 1));  // Heading
+}
+
+TEST_F(StartUp, ManyLinksLeftOutShareTheRoomOfTheList) {
+  for (int i = 0; i < 30; ++i)
+    std::filesystem::create_symlink("/nowhere", b.path() + "/L" + std::to_string(10 + i) + ".WNA");
+  console.keys({"B", " ", keys::kEscape});
+  EXPECT_EQ(choose().where, Destination::ExitScreen);
+  const Screen& message = at_wait(1);
+  EXPECT_EQ(row_of(message, 3), "L10.WNA is left out: it links to a file that does not exist.");
+  EXPECT_EQ(row_of(message, 9), "L16.WNA is left out: it links to a file that does not exist.");
+  EXPECT_EQ(row_of(message, 10), "+ 23 more links left out.");
+  EXPECT_EQ(row_of(message, 11), "There are no WINE files on B:.  Press any key to continue:");
+}
+
 TEST_F(StartUp, EmptyOrCancelledNameGoesBackToTheDrivePrompt) {
   wine_file(b, {.file_base = "CELLAR", .wines = 3});
   console.keys({"B", keys::kReturn});                   // empty name
@@ -287,6 +332,44 @@ TEST_F(StartUp, NameTypedInSmallLettersOpensTheWineFileInCapitals) {
   EXPECT_EQ(state.cellar.heads.highest_number(), 12);
   EXPECT_EQ(at_wait(1).text(8, 36, 8), "********");
   EXPECT_EQ(seen.back().text(8, 36, 6), "CELLAR");
+}
+
+// A change that a kill broke off leaves its journal beside the set: start-up undoes the change
+// and says so once; a journal that cannot be read is reported and left alone.
+TEST_F(StartUp, InterruptedChangeIsUndoneAndTheUserIsToldOnce) {
+  wine_file(b, {.file_base = "CELLAR", .wines = 12});
+  std::string journal;
+  {
+    WineFileSet files(*real, b.path(), "CELLAR");
+    files.open();
+    ChainHeads heads;
+    files.load_chain_heads(heads);
+    files.set_chain_head(heads, kWineCountEntry, 99);
+    journal = b.read("CELLAR.WJ");  // what a kill here would leave
+  }
+  b.write("CELLAR.WJ", journal);
+  console.key("B").type("CELLAR\r").key(" ");
+  EXPECT_EQ(choose().where, Destination::MainMenu);
+  EXPECT_EQ(state.cellar.heads.wine_count(), 12);
+  const Screen& notice = seen.back();
+  EXPECT_EQ(row_of(notice, 10), "An interrupted change to CELLAR was undone.  Press any key to continue:");
+  EXPECT_EQ(notice.at(10, 1).attr, Attr::of(14, 1));
+  EXPECT_FALSE(std::ifstream(b.path() + "/CELLAR.WJ").good());
+
+  // The next start-up has nothing to tell.
+  seen.clear();
+  console.key("B").type("CELLAR\r");
+  EXPECT_EQ(choose().where, Destination::MainMenu);
+  EXPECT_EQ(seen.size(), 8u) << "a key wait for the drive and one for each key of the name, no more";
+
+  b.write("CELLAR.WJ", "not a journal at all");
+  const std::string heads_before = b.read("CELLAR.WPO");
+  console.key("B").type("CELLAR\r").keys({" ", keys::kEscape});
+  EXPECT_EQ(choose().where, Destination::ExitScreen);
+  EXPECT_EQ(row_of(seen[seen.size() - 2], 10),
+            "An interrupted change to CELLAR cannot be undone.  Press any key to continue:");
+  EXPECT_EQ(b.read("CELLAR.WJ"), "not a journal at all");
+  EXPECT_EQ(b.read("CELLAR.WPO"), heads_before);
 }
 
 TEST_F(StartUp, AfterAnErrorAnotherDriveAndFileCanBeChosen) {

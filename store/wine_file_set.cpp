@@ -280,9 +280,13 @@ void WineFileSet::abandon_change() {
 
 bool WineFileSet::take_undone_change() { return std::exchange(undone_, false); }
 
+bool WineFileSet::undo_interrupted_change() {
+  recover();
+  return take_undone_change();
+}
+
 ControlSettings WineFileSet::read_control() const {
   if (!is_valid_base_name(base_name_)) throw DiskError("no wine file named \"" + base_name_ + "\"");
-  recover();
   return parse_control_lines(disk_.read_lines(directory_, file_name(".WNA")));
 }
 

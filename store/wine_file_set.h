@@ -72,12 +72,16 @@ class WineFileSet {
   // is never committed. write_control outside a change is a change of its own.
   void commit_change();
   bool change_under_way() const { return change_ != nullptr; }
-  // True once after an open (or a read of the control file) that undid an interrupted change:
+  // True once after an open that undid an interrupted change:
   // the caller tells the user, and reloads the chain heads it holds.
   bool take_undone_change();
+  // Rolls back the journal of an interrupted change, if there is one, before a tool works on
+  // the set; true when a change was undone.
+  bool undo_interrupted_change();
 
-  // 3. Read the control file (lines 1..14), after rolling back an interrupted change. A file
-  //    ending before line 11, or with numbers that cannot be read, is a DiskError.
+  // 3. Read the control file (lines 1..14). A file ending before line 11, or with numbers
+  //    that cannot be read, is a DiskError. An interrupted change is not rolled back here (the
+  //    set may not be locked yet): read it again after an open that undid a change.
   ControlSettings read_control() const;
   // 4. Write all 14 lines of the control file; the record files stay usable afterwards.
   void write_control(const ControlSettings& settings);
