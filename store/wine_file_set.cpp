@@ -423,6 +423,10 @@ void WineFileSet::push_freed_number(ChainHeads& heads, int n) {
   write_counters(heads);
 }
 
+int WineFileSet::read_free_number_record(int r) { return read_integer(*open_files().free_numbers, r); }
+
+void WineFileSet::write_free_number_record(int r, int value) { write_integer(*open_files().free_numbers, r, value); }
+
 int WineFileSet::inventory_record_count() { return static_cast<int>(open_files().inventory->record_count()); }
 
 const std::string& WineFileSet::inventory_bytes() const { return inventory_bytes_; }

@@ -121,6 +121,11 @@ class WineFileSet {
   // 15. Push freed number n: one wine fewer, n onto the free-number stack, the highest
   //     number lowered by one when n is the highest; counters written.
   void push_freed_number(ChainHeads& heads, int n);
+  // Record r of the free-number file (1 holds the top entry's record number, 2.. the freed
+  // numbers), read and written as one more change of the set; for tools that give freed
+  // numbers out again or lay the stack anew.
+  int read_free_number_record(int r);
+  void write_free_number_record(int r, int value);
 
   // Number of records in the inventory file (for tools adding wines after the last record).
   int inventory_record_count();
