@@ -86,12 +86,24 @@ struct SearchMemory {
 };
 
 enum class PrintDestination { Screen, Printer };
+enum class PageMode { Continuous, OneWinePerPage };
 
-// The print settings of a run and the page line counter that the layouts add to.
+// The print settings of a run and the page line counter that the layouts add to. One set,
+// kept while the program runs; a printer-menu run overwrites what it asks.
 struct PrintSettings {
   PrintDestination destination = PrintDestination::Screen;
   bool print_wine_number = false;  // the heading ends "  #" and the wine number
   int page_lines = 0;              // lines counted on the current page
+
+  int layout = 1;                  // 1..6, or 8 for a blank tasting form alone
+  PageMode page_mode = PageMode::Continuous;
+  int lines_per_page = 66;         // at least 1
+  bool single_sheets = false;
+  bool pause_after_each = false;
+  int copies = 1;                  // at least 1
+  int copy_counter = 1;            // 1 up to copies
+  bool print_heading = false;      // "no" each time the printer menu is shown
+  int order = 0;                   // into kOrderNames: 1..4 an index, 5 Record Number, 6 Marked Records
 };
 
 struct AppState {

@@ -28,7 +28,11 @@ bool same_folded(const std::string& a, const std::string& b) {
 
 }  // namespace
 
+// Holders of each locked name: a count of shared locks, or -1 for the one exclusive lock.
+using LockTable = std::map<std::string, int>;
+
 struct CrashDisk::State {
+  std::shared_ptr<LockTable> locks = std::make_shared<LockTable>();
   std::map<std::string, Directory> dirs;
   long points = 0;
   long armed_at = 0;
@@ -262,6 +266,35 @@ void CrashDisk::sync_directory(const std::string& dir) {
   Directory& d = state_->dir(dir);
   state_->point();
   d.durable_names = d.names;
+}
+
+namespace {
+
+class MemoryLock : public FileLock {
+ public:
+  MemoryLock(std::shared_ptr<LockTable> table, std::string key) : table_(std::move(table)), key_(std::move(key)) {}
+  ~MemoryLock() override {
+    int& holders = (*table_)[key_];
+    holders = holders < 0 ? 0 : holders - 1;
+  }
+
+ private:
+  std::shared_ptr<LockTable> table_;
+  std::string key_;
+};
+
+}  // namespace
+
+std::unique_ptr<FileLock> CrashDisk::try_lock(const std::string& dir, const std::string& name, LockKind kind,
+                                              bool create) {
+  static_cast<void>(create);
+  if (!exists(dir, name)) throw DiskError(name + ": no such file");
+  const std::shared_ptr<LockTable>& table = state_->locks;
+  const std::string key = dir + "/" + name;
+  int& holders = (*table)[key];
+  if (kind == LockKind::kExclusive ? holders != 0 : holders < 0) return nullptr;
+  holders = kind == LockKind::kExclusive ? -1 : holders + 1;
+  return std::make_unique<MemoryLock>(table, key);
 }
 
 }  // namespace corklore::test

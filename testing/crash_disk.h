@@ -64,6 +64,10 @@ class CrashDisk : public Disk {
   std::string resolve_case(const std::string& dir, const std::string& name) override;
   bool remove(const std::string& dir, const std::string& name) override;
   void sync_directory(const std::string& dir) override;
+  // Locks as the real disk takes them (shared ones together, an exclusive one alone), kept in
+  // memory and never a write point: a lock is gone at a restart, as at a power cut.
+  std::unique_ptr<FileLock> try_lock(const std::string& dir, const std::string& name, LockKind kind,
+                                     bool create) override;
 
   struct State;
 

@@ -17,6 +17,7 @@
 #include "tools/csv.h"
 #include "tools/export.h"
 #include "tools/import.h"
+#include "tools/supplement_cli.h"
 #include "tools/wine_csv.h"
 
 #ifndef CORKLORE_VERSION
@@ -49,6 +50,13 @@ constexpr const char* kUsage =
     "  check DIR/BASE\n"
     "      Verifies the chains of every index, the chain heads, the wine count, the highest\n"
     "      number and the free-number stack, and names every problem found.\n"
+    "  info DIR/BASE\n"
+    "      Lists the sections of supplementary information the wine file carries.\n"
+    "  info add DIR/BASE --subject TEXT FILE.txt\n"
+    "      Adds a section from a UTF-8 text file (\"-\" reads standard input) before the\n"
+    "      way back to the main menu, which stays the last section. Lines are wrapped at\n"
+    "      76 columns; a character code page 437 lacks is refused with its line and column.\n"
+    "      The subject (up to 70 characters) names the section in the menu.\n"
     "\n"
     "CSV columns (any may be left out but the first six; number is ignored on import):\n"
     "  number, appellation, producer, vintage, type, country, region, vendor, purchase_date,\n"
@@ -316,6 +324,7 @@ int run_winefile(const std::vector<std::string>& args, Disk& disk, std::istream&
     if (command == "import") return run_import(args, disk, in, out, err);
     if (command == "export") return run_export(args, disk, out);
     if (command == "check") return run_check(args, disk, out, err);
+    if (command == "info") return run_info(args, disk, in, out, err);
     throw UsageError("unknown command \"" + command + "\"");
   } catch (const UsageError& e) {
     err << "winefile: " << e.what() << "\nTry \"winefile --help\".\n";

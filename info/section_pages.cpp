@@ -1,0 +1,81 @@
+#include "info/section_pages.h"
+
+#include "kit/screen_kit.h"
+
+namespace corklore {
+
+namespace {
+constexpr int kTextColumn = 5;
+constexpr int kTextWidth = Screen::kCols - kTextColumn + 1;
+}  // namespace
+
+SectionReader::SectionReader(Disk& disk, std::string directory, std::string name)
+    : disk_(disk), directory_(std::move(directory)), name_(std::move(name)) {
+  open();
+}
+
+void SectionReader::open() {
+  lines_ = disk_.read_lines(directory_, name_);
+  next_ = 0;
+}
+
+Page SectionReader::read_page() {
+  Page page;
+  bool at_end = lines_.empty();
+  for (std::string& line : page) {
+    if (at_end) break;
+    const std::string& read = lines_[next_++];
+    // The line after which the file has no more data is never shown.
+    if (next_ == lines_.size()) {
+      at_end = true;
+      break;
+    }
+    line = read;
+  }
+  if (at_end) open();
+  return page;
+}
+
+char page_display(Console& console, std::string_view subject, const Page& page) {
+  set_style(console, Style::Normal);
+  console.clear_screen();
+  set_style(console, Style::Heading);
+  blank_row(console, 1);
+  console.locate(1, 1);
+  centred_line(console, subject.substr(0, Screen::kCols));
+  set_style(console, Style::Normal);
+  for (int i = 0; i < kPageLines; ++i)
+    print_at(console, 2 + i, kTextColumn, std::string_view(page[i]).substr(0, kTextWidth));
+
+  for (;;) {
+    set_style(console, Style::Heading);
+    blank_row(console, 23);
+    print_at(console, 23, 21, "(P)rint, (F)orward, (M)enu: ");
+    console.show_cursor(true);
+    const Key key = key_wait(console);
+    set_style(console, Style::Normal);
+    if (key == "P" || key == "F" || key == "M") return key[0];
+    console.beep();
+  }
+}
+
+void print_page(Printer& printer, std::string_view line_ending, const Page& page) {
+  try {
+    for (const std::string& line : page) {
+      std::string printed = line.empty() ? std::string() : std::string(kTextColumn - 1, ' ') + line;
+      printed += line_ending;
+      printed += '\r';
+      printer.write(printed);
+    }
+    printer.end_job();
+  } catch (const PrinterError&) {
+    // What was printed of the page is handed over; the failure is the caller's to report.
+    try {
+      printer.end_job();
+    } catch (const PrinterError&) {
+    }
+    throw;
+  }
+}
+
+}  // namespace corklore

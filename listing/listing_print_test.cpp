@@ -1,0 +1,170 @@
+// Printing a listing page (P) and choosing a wine from it (S).
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "testing/listing_fixture.h"
+
+namespace corklore::test {
+namespace {
+
+const std::vector<ListedWine> kThree = {
+    {"BORDEAUX", "CHATEAU MARSAN", "1982", "RED", "FRANCE", "PAUILLAC", "6", "12.50", "A1"},
+    {"CHABLIS", "DOMAINE FOREST", "1992", "WHITE", "FRANCE", "BURGUNDY", "12", "9.75", "B2"},
+    {"MEDOC", "CHATEAU ANDRON", "1985", "RED", "FRANCE", "PAUILLAC", "", "", ""},
+};
+
+const std::string kBordeaux = "BORDEAUX                     CHATEAU MARSAN         1982 6    $12.50  A1  ";
+const std::string kChablis = "CHABLIS                      DOMAINE FOREST         1992 12   $9.75   B2  ";
+// An empty price still fills its seven columns.
+const std::string kMedoc = "MEDOC                        CHATEAU ANDRON         1985      $       ";
+
+std::vector<ListedWine> producers(int count) {
+  std::vector<ListedWine> wines;
+  for (int i = 1; i <= count; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "P %03d", i);
+    wines.push_back({"BORDEAUX", name, "1985", "RED", "FRANCE", "MEDOC"});
+  }
+  return wines;
+}
+
+using ListingPrintTest = ListingFixture;
+
+TEST_F(ListingPrintTest, ATypeAndCountryPagePutsAnEmptyLineBeforeEveryGroupLine) {
+  create(kThree);
+  state_.cellar.printer_line_ending = "\n";
+  run("3P");
+  ASSERT_EQ(recorder_.jobs.size(), 1u);  // the whole page, one job
+  const std::vector<std::string> expected = {
+      "",
+      "RED       FRANCE     PAUILLAC            ",
+      " 1   " + kBordeaux,
+      " 3   " + kMedoc,
+      "",
+      "WHITE     FRANCE     BURGUNDY            ",
+      " 2   " + kChablis,
+  };
+  EXPECT_EQ(recorder_.lines(), expected);
+  EXPECT_EQ(recorder_.jobs[0].substr(0, 45), "\n\rRED       FRANCE     PAUILLAC            \n\r");
+  EXPECT_EQ(console_.beeps(), 0);
+  const auto pages = prompt_screens();
+  ASSERT_EQ(pages.size(), 2u);  // the prompt again, over the same page
+  EXPECT_EQ(pages[1], pages[0]);
+}
+
+TEST_F(ListingPrintTest, OtherOrdersPrintOneLinePerWineWithoutHeadings) {
+  create(kThree);
+  run("2P");
+  const std::vector<std::string> expected = {" 3   " + kMedoc, " 1   " + kBordeaux, " 2   " + kChablis};
+  EXPECT_EQ(recorder_.lines(), expected);
+  EXPECT_EQ(recorder_.bytes().find('\n'), std::string::npos);  // the printer feeds lines itself
+}
+
+TEST_F(ListingPrintTest, AFourDigitWineNumberPushesItsTextToColumn6OfTheNextLine) {
+  create(kThree);
+  add({"ZINFANDEL", "ALTA VISTA", "NV", "RED", "USA", "NAPA", "1", "8", "C3"}, 1234);
+  add({"ZWEIGELT", "ALTA VISTA", "1990", "RED", "OTHER", "BURGENLAND", "2", "11", "C4"}, 123);
+  run("2P");
+  const std::string zinfandel = "ZINFANDEL                    ALTA VISTA             NV   1    $8      C3  ";
+  const std::string zweigelt = "ZWEIGELT                     ALTA VISTA             1990 2    $11     C4  ";
+  const std::vector<std::string> expected = {" 1234 ", "     " + zinfandel, " 123 " + zweigelt, " 3   " + kMedoc,
+                                             " 1   " + kBordeaux, " 2   " + kChablis};
+  EXPECT_EQ(recorder_.lines(), expected);
+  // On the screen the number stands alone at column 1 and the text at column 6.
+  const auto pages = prompt_screens();
+  ASSERT_FALSE(pages.empty());
+  EXPECT_EQ(pages[0].text(2, 1, 80), "1234 " + zinfandel + " ");
+  EXPECT_EQ(pages[0].text(3, 1, 80), "123  " + zweigelt + " ");
+}
+
+TEST_F(ListingPrintTest, WithoutAPrinterPrintBeepsAndSendsNothing) {
+  ControlSettings settings;
+  settings.printer_flag = 'N';
+  create(kThree, settings);
+  run("1P");
+  EXPECT_EQ(console_.beeps(), 1);
+  EXPECT_TRUE(recorder_.bytes().empty());
+  EXPECT_EQ(prompt_screens().size(), 2u);
+}
+
+TEST_F(ListingPrintTest, APrinterFailureSaysSoAndComesBackToThePromptWithNothingChanged) {
+  create(producers(25));
+  printer_.fail_from(3, PrinterCondition::out_of_paper);
+  // The printer is put right while the message is on the screen.
+  console_.on_wait = [this](const Screen& s) {
+    waits_.push_back(s);
+    if (s.row_utf8(1).find("The printer is not turned on.") != std::string::npos) printer_.clear();
+  };
+  run("2PxFP");
+  ASSERT_EQ(waits_.size(), 6u);  // menu, page 1, message, page 1 again, page 2, page 2 again
+  const Screen& message = waits_[2];
+  EXPECT_EQ(without_trailing_blanks(message.row_utf8(1)), std::string(26, ' ') + "The printer is not turned on.");
+  EXPECT_EQ(message.at(1, 27).attr, Attr::of(14, 1));  // Heading
+  EXPECT_EQ(without_trailing_blanks(message.row_utf8(14)), std::string(26, ' ') + "Press any key to continue:");
+  EXPECT_EQ(console_.beeps(), 1);
+  EXPECT_EQ(waits_[3], waits_[1]);  // the page and its prompt as they were
+
+  // Forward goes on from where the page ended, as if nothing had been printed.
+  std::vector<int> rest;
+  for (int i = 21; i <= 25; ++i) rest.push_back(i);
+  EXPECT_EQ(numbers_on(waits_[4]), rest);
+
+  // The two lines the printer took stay printed; that job was ended, so the next is whole.
+  ASSERT_EQ(recorder_.jobs.size(), 2u);
+  EXPECT_EQ(std::count(recorder_.jobs[0].begin(), recorder_.jobs[0].end(), '\r'), 2);
+  EXPECT_EQ(recorder_.lines().size(), 2u + 5u);
+  EXPECT_EQ(recorder_.lines()[2].substr(0, 10), " 21  BORDE");
+}
+
+struct SelectCase {
+  const char* typed;
+  bool accepted;
+};
+
+TEST_F(ListingPrintTest, SelectTakesOnlyANumberFromOneToTheHighest) {
+  const std::vector<SelectCase> cases = {
+      {"0|", false}, {"4|", false}, {"|", false}, {"A|", false}, {"^", false}, {"3|", true}, {"1~", true},
+  };
+  create(kThree);
+  for (const SelectCase& c : cases) {
+    SCOPED_TRACE(c.typed);
+    waits_.clear();
+    const int beeps_before = console_.beeps();
+    state_.memory.history[1] = {2, 131};
+    const auto next = run(std::string("1S") + c.typed);
+    if (c.accepted) {
+      ASSERT_TRUE(next.has_value());
+      EXPECT_EQ(next->where, Destination::ShowWineByNumber);
+      EXPECT_EQ(next->wine, c.typed[0] - '0');
+      EXPECT_EQ(state_.memory.history[1].wine, 0);  // the viewing history starts empty
+      EXPECT_EQ(console_.beeps(), beeps_before);
+    } else {
+      EXPECT_FALSE(next.has_value());
+      EXPECT_EQ(console_.beeps(), beeps_before + 1);
+      EXPECT_EQ(prompt_screens().size(), 2u);  // the prompt again
+    }
+  }
+}
+
+TEST_F(ListingPrintTest, TheWineNumberEntryIsAsWideAsTheHighestNumber) {
+  create(kThree);
+  add({"ZINFANDEL", "ALTA VISTA", "NV", "RED", "USA", "NAPA"}, 1234);
+  const auto next = run("1S12345|");
+  ASSERT_TRUE(next.has_value());
+  EXPECT_EQ(next->where, Destination::ShowWineByNumber);
+  EXPECT_EQ(next->wine, 1234);  // the fifth digit found no room
+  // At the first key of the entry: the line blanked in the Heading style, the prompt, four
+  // places for the number.
+  const Screen& entry = waits_[2];
+  EXPECT_EQ(entry.row_utf8(23), std::string(20, ' ') + "Wine number: ****" + std::string(43, ' '));
+  EXPECT_EQ(entry.at(23, 1).attr, Attr::of(14, 1));
+  EXPECT_EQ(entry.at(23, 79).attr, Attr::of(14, 1));
+  EXPECT_EQ(entry.cursor_col, 34);
+}
+
+}  // namespace
+}  // namespace corklore::test

@@ -1,0 +1,119 @@
+#include "tools/supplement_cli.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <optional>
+
+#include "base/cp437.h"
+#include "store/wine_file_set.h"
+#include "tools/supplement.h"
+#include "tools/winefile_cli.h"
+
+namespace corklore {
+
+namespace {
+
+struct InfoUsageError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+SetPath checked_set_path(const std::string& argument) {
+  SetPath p = split_set_path(argument);
+  if (p.base_name.empty() || p.base_name.size() > 8 || !WineFileSet::is_valid_base_name(p.base_name))
+    throw InfoUsageError("\"" + argument + "\" does not end in a wine file's name (1 to 8 characters)");
+  for (char& c : p.base_name)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return p;
+}
+
+int list(const std::vector<std::string>& args, Disk& disk, std::ostream& out, std::ostream& err) {
+  if (args.size() != 2) throw InfoUsageError("info needs DIR/BASE (or: info add DIR/BASE --subject TEXT FILE)");
+  const SetPath path = checked_set_path(args[1]);
+  const auto sections = list_supplement(disk, path.directory, path.base_name);
+  if (sections.empty()) {
+    out << path.base_name << ": no supplementary information\n";
+    return kExitOk;
+  }
+  int missing = 0;
+  for (const SupplementSection& s : sections) {
+    std::string number = std::to_string(s.number);
+    out << std::string(3 - std::min<std::size_t>(3, number.size()), ' ') << number << "  "
+        << cp437::to_utf8(s.subject);
+    if (s.way_back) out << "  (the way back)";
+    else if (s.missing) out << "  (" << s.file_name << " is missing)", ++missing;
+    else out << "  (" << s.file_name << ", " << s.lines << (s.lines == 1 ? " line)" : " lines)");
+    out << "\n";
+  }
+  if (missing > 0) {
+    err << "winefile: " << path.base_name << ": " << missing << (missing == 1 ? " section file is" : " section files are")
+        << " missing\n";
+    return kExitProblems;
+  }
+  return kExitOk;
+}
+
+int add(const std::vector<std::string>& args, Disk& disk, std::istream& in, std::ostream& out, std::ostream& err) {
+  std::vector<std::string> positional;
+  std::optional<std::string> subject;
+  for (std::size_t i = 2; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (a == "--subject" || a.starts_with("--subject=")) {
+      if (a.size() > 9) subject = a.substr(10);
+      else if (i + 1 < args.size()) subject = args[++i];
+      else throw InfoUsageError("the option --subject needs a value");
+    } else if (a.starts_with("-") && a != "-") {
+      throw InfoUsageError("unknown option " + a + " for info add");
+    } else {
+      positional.push_back(a);
+    }
+  }
+  if (positional.size() != 2 || !subject)
+    throw InfoUsageError("info add needs DIR/BASE, --subject TEXT and a text file");
+  const SetPath path = checked_set_path(positional[0]);
+  const std::string& source = positional[1];
+  std::string text;
+  if (source == "-") {
+    text.assign(std::istreambuf_iterator<char>(in), {});
+  } else {
+    std::ifstream file(source, std::ios::binary);
+    if (!file) {
+      err << "winefile: cannot read " << source << ": " << std::strerror(errno) << "\n";
+      return kExitUsage;
+    }
+    text.assign(std::istreambuf_iterator<char>(file), {});
+  }
+  try {
+    const int number = add_supplement_section(disk, path.directory, path.base_name, *subject, text);
+    out << path.base_name << ": section " << number << " added, " << *subject << "\n";
+    return kExitOk;
+  } catch (const SupplementError& e) {
+    err << "winefile: ";
+    if (e.line > 0) err << (source == "-" ? "standard input" : source) << ":" << e.line << ": column " << e.column << ": ";
+    err << e.what() << "; nothing was added\n";
+    return kExitProblems;
+  }
+}
+
+}  // namespace
+
+int run_info(const std::vector<std::string>& args, Disk& disk, std::istream& in, std::ostream& out,
+             std::ostream& err) {
+  try {
+    if (args.size() >= 2 && args[1] == "add") return add(args, disk, in, out, err);
+    return list(args, disk, out, err);
+  } catch (const InfoUsageError& e) {
+    err << "winefile: " << e.what() << "\nTry \"winefile --help\".\n";
+    return kExitUsage;
+  } catch (const SupplementError& e) {
+    err << "winefile: " << e.what() << "\n";
+    return kExitProblems;
+  } catch (const DiskError& e) {
+    err << "winefile: " << e.what() << "\n";
+    return kExitUsage;
+  }
+}
+
+}  // namespace corklore
