@@ -10,6 +10,7 @@
 #include "forms/field_editor.h"
 #include "base/cp437.h"
 #include "platform/disk.h"
+#include "store/journal.h"
 #include "store/set_lock.h"
 #include "shell/first_screens.h"
 #include "shell/left_out_links.h"
@@ -150,12 +151,23 @@ NameOutcome open_typed_name(AppState& state, const std::string& directory, int n
     state.cellar.printer_line_ending = control.line_feed_flag == 'N' ? "\n" : "";
     if (!control.notice_holder().empty()) notice_screen(console, control);
     files->open();
+    const bool undone = files->take_undone_change();
+    if (undone) state.cellar.control = files->read_control();  // as it was before the change
     ChainHeads heads;
     files->load_chain_heads(heads);
     state.cellar.heads = heads;
     state.cellar.files = std::move(files);
     state.cellar.lock = std::move(lock);
+    if (undone) {
+      // Told once: the change that a power cut or a crash broke off last time is gone.
+      console.locate(name_row + 2, 1);
+      report(console, "An interrupted change to " + state.cellar.base_name + " was undone.  ");
+    }
     return NameOutcome::kOpened;
+  } catch (const JournalError&) {
+    console.locate(console.row() + 2, 1);
+    report(console, "An interrupted change to " + state.cellar.base_name + " cannot be undone.  ");
+    return NameOutcome::kDrivePrompt;
   } catch (const SetInUse& e) {
     // The name was right, only the moment is wrong: the name is asked for again.
     console.locate(name_row + 2, 1);

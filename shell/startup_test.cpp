@@ -334,6 +334,44 @@ TEST_F(StartUp, NameTypedInSmallLettersOpensTheWineFileInCapitals) {
   EXPECT_EQ(seen.back().text(8, 36, 6), "CELLAR");
 }
 
+// A change that a kill broke off leaves its journal beside the set: start-up undoes the change
+// and says so once; a journal that cannot be read is reported and left alone.
+TEST_F(StartUp, InterruptedChangeIsUndoneAndTheUserIsToldOnce) {
+  wine_file(b, {.file_base = "CELLAR", .wines = 12});
+  std::string journal;
+  {
+    WineFileSet files(*real, b.path(), "CELLAR");
+    files.open();
+    ChainHeads heads;
+    files.load_chain_heads(heads);
+    files.set_chain_head(heads, kWineCountEntry, 99);
+    journal = b.read("CELLAR.WJ");  // what a kill here would leave
+  }
+  b.write("CELLAR.WJ", journal);
+  console.key("B").type("CELLAR\r").key(" ");
+  EXPECT_EQ(choose().where, Destination::MainMenu);
+  EXPECT_EQ(state.cellar.heads.wine_count(), 12);
+  const Screen& notice = seen.back();
+  EXPECT_EQ(row_of(notice, 10), "An interrupted change to CELLAR was undone.  Press any key to continue:");
+  EXPECT_EQ(notice.at(10, 1).attr, Attr::of(14, 1));
+  EXPECT_FALSE(std::ifstream(b.path() + "/CELLAR.WJ").good());
+
+  // The next start-up has nothing to tell.
+  seen.clear();
+  console.key("B").type("CELLAR\r");
+  EXPECT_EQ(choose().where, Destination::MainMenu);
+  EXPECT_EQ(seen.size(), 8u) << "a key wait for the drive and one for each key of the name, no more";
+
+  b.write("CELLAR.WJ", "not a journal at all");
+  const std::string heads_before = b.read("CELLAR.WPO");
+  console.key("B").type("CELLAR\r").keys({" ", keys::kEscape});
+  EXPECT_EQ(choose().where, Destination::ExitScreen);
+  EXPECT_EQ(row_of(seen[seen.size() - 2], 10),
+            "An interrupted change to CELLAR cannot be undone.  Press any key to continue:");
+  EXPECT_EQ(b.read("CELLAR.WJ"), "not a journal at all");
+  EXPECT_EQ(b.read("CELLAR.WPO"), heads_before);
+}
+
 TEST_F(StartUp, AfterAnErrorAnotherDriveAndFileCanBeChosen) {
   wine_file(c, {.file_base = "CELLAR", .wines = 5});
   console.key("B").key(" ");  // no wine files on B

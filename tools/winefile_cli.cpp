@@ -139,6 +139,13 @@ SetPath set_path(const std::string& argument) {
   return p;
 }
 
+// Every command, once it holds the set's lock, first undoes a change that an earlier program
+// left unfinished, and says so.
+void undo_interrupted_change(Disk& disk, const SetPath& p, std::ostream& err) {
+  WineFileSet set(disk, p.directory, p.base_name);
+  if (set.undo_interrupted_change()) err << "winefile: an interrupted change to " << p.base_name << " was undone\n";
+}
+
 std::string read_whole(std::istream& in) { return std::string(std::istreambuf_iterator<char>(in), {}); }
 
 std::array<int, 5> parse_indexes(const std::string& list) {
@@ -215,6 +222,7 @@ int run_import(const std::vector<std::string>& args, Disk& disk, std::istream& i
   const std::string shown = source == "-" ? "standard input" : source;
   try {
     const SetLock lock(disk, path.directory, path.base_name, SetUse::kWriting);
+    undo_interrupted_change(disk, path, err);
     const ImportSummary summary = import_wines(disk, path.directory, path.base_name, text);
     if (summary.count == 0)
       out << path.base_name << ": no wines to import\n";
@@ -238,7 +246,7 @@ int run_import(const std::vector<std::string>& args, Disk& disk, std::istream& i
   }
 }
 
-int run_export(const std::vector<std::string>& args, Disk& disk, std::ostream& out) {
+int run_export(const std::vector<std::string>& args, Disk& disk, std::ostream& out, std::ostream& err) {
   const Arguments a = parse_arguments(args, {}, {});
   if (a.help) {
     out << kUsage;
@@ -247,6 +255,7 @@ int run_export(const std::vector<std::string>& args, Disk& disk, std::ostream& o
   expect_positionals(a, "export", 1, 2);
   const SetPath path = set_path(a.positional[0]);
   const SetLock lock(disk, path.directory, path.base_name, SetUse::kReading);
+  undo_interrupted_change(disk, path, err);
   if (a.positional.size() == 1 || a.positional[1] == "-") {
     export_wines(disk, path.directory, path.base_name, out);
     out.flush();
@@ -271,6 +280,7 @@ int run_check(const std::vector<std::string>& args, Disk& disk, std::ostream& ou
   expect_positionals(a, "check", 1, 1);
   const SetPath path = set_path(a.positional[0]);
   const SetLock lock(disk, path.directory, path.base_name, SetUse::kReading);
+  undo_interrupted_change(disk, path, err);
   const auto problems = check_wine_file(disk, path.directory, path.base_name);
   if (problems.empty()) {
     out << path.base_name << ": no problems found\n";
@@ -322,7 +332,7 @@ int run_winefile(const std::vector<std::string>& args, Disk& disk, std::istream&
     }
     if (command == "create") return run_create(args, disk, out, err);
     if (command == "import") return run_import(args, disk, in, out, err);
-    if (command == "export") return run_export(args, disk, out);
+    if (command == "export") return run_export(args, disk, out, err);
     if (command == "check") return run_check(args, disk, out, err);
     if (command == "info") return run_info(args, disk, in, out, err);
     throw UsageError("unknown command \"" + command + "\"");
