@@ -161,7 +161,8 @@ bool copy_from_mapping(char* to, const char* from, std::size_t length) {
 // would be lost with the ghost. Under a presence hold that check is made when the hold begins
 // and where an access fails.
 //
-// Reads come from a read-only shared mapping of the file, made when a hold begins: a walk costs
+// Reads come from a read-only shared mapping of the file, made when an operation first checks
+// the file: a walk costs
 // no system call per record, the mapped pages are the page cache's own (no private copy), and
 // every write through this file or any other is seen at once. Records past the end mapped (the
 // file grew since) are read with pread.
@@ -169,11 +170,14 @@ class RealRecordFile : public RecordFile {
  public:
   RealRecordFile(std::string dir, std::string name, int record_size, Fd dir_fd, Fd fd, bool created)
       : dir_(std::move(dir)), name_(std::move(name)), record_size_(record_size), dir_fd_(std::move(dir_fd)),
-        fd_(std::move(fd)), created_(created) {}
+        fd_(std::move(fd)), created_(created) {
+    file_id_ = examine();
+    if (::fstat(dir_fd_.get(), &dir_id_) != 0) fail("cannot examine directory", dir_, "", errno);
+  }
   ~RealRecordFile() override { unmap(); }
 
   void read(std::int64_t index, std::span<char> out, char fill) override {
-    if (holds_ == 0) check_present();
+    check_unless_held();
     check_index(index);
     const std::int64_t offset = index * record_size_;
     if (map_ && offset + static_cast<std::int64_t>(out.size()) <= mapped_size_) {
@@ -198,7 +202,7 @@ class RealRecordFile : public RecordFile {
   }
 
   void write(std::int64_t index, std::span<const char> bytes) override {
-    if (holds_ == 0) check_present();
+    check_unless_held();
     check_index(index);
     std::int64_t offset = index * record_size_;
     std::size_t done = 0;
@@ -215,26 +219,26 @@ class RealRecordFile : public RecordFile {
   }
 
   std::int64_t record_count() override {
-    struct stat st = holds_ == 0 ? check_present() : examine();
-    return st.st_size / record_size_;
+    check_unless_held();
+    return examine().st_size / record_size_;
   }
 
   std::int64_t size_in_bytes() override {
-    check_present();
-    struct stat st {};
-    if (::fstat(fd_.get(), &st) != 0) fail("cannot examine", dir_, name_, errno);
-    return st.st_size;
+    check_unless_held();
+    return examine().st_size;
   }
 
   void truncate(std::int64_t bytes) override {
-    check_present();
+    check_unless_held();
     if (bytes < 0) fail("no length below zero for", dir_, name_, EINVAL);
+    unmap();  // the pages past the new end are gone with it
+    checked_in_hold_ = false;  // the next access maps the file at its new length
     while (::ftruncate(fd_.get(), bytes) != 0)
       if (errno != EINTR) fail("cannot shorten", dir_, name_, errno);
   }
 
   void sync() override {
-    if (holds_ == 0) check_present();
+    check_unless_held();
     if (::fsync(fd_.get()) != 0) fail("cannot flush", dir_, name_, errno);
     if (created_) {
       // A file made by this open is durable only once its directory entry is.
@@ -243,18 +247,10 @@ class RealRecordFile : public RecordFile {
     }
   }
 
-  void hold_presence() override {
-    if (holds_ > 0) {
-      ++holds_;
-      return;
-    }
-    struct stat st = check_present();
-    map(st.st_size);
-    holds_ = 1;
-  }
+  void hold_presence() override { ++holds_; }
 
   void release_presence() override {
-    if (holds_ > 0) --holds_;
+    if (holds_ > 0 && --holds_ == 0) checked_in_hold_ = false;
   }
 
  private:
@@ -268,17 +264,35 @@ class RealRecordFile : public RecordFile {
     return st;
   }
 
-  // The open file's own status, once it is known to be the file named in its directory.
+  // Every access outside a hold; under a hold, the first access only (a file the operation
+  // never touches costs nothing). That first check also brings the mapping up to the file's
+  // size: an operation of many reads is worth a mapping, single accesses (a tool appending
+  // record after record) are not.
+  void check_unless_held() {
+    if (holds_ == 0) {
+      check_present();
+      return;
+    }
+    if (checked_in_hold_) return;
+    map(check_present().st_size);
+    checked_in_hold_ = true;
+  }
+
+  // The file's status, once it is known to be the open file and named in its directory: the
+  // name leads to the open file (so it was neither removed nor replaced), and the directory's
+  // path to the directory opened. Two system calls: the identities of the open file and of its
+  // directory are taken once, when the file is opened, as an open file's cannot change.
   struct stat check_present() const {
-    struct stat open_file = examine(), named_file {}, dir_now {}, dir_open {};
-    if (open_file.st_nlink == 0) fail("file was removed:", dir_, name_, ENOENT);
-    if (::fstatat(dir_fd_.get(), name_.c_str(), &named_file, AT_SYMLINK_NOFOLLOW) != 0)
-      fail("file is gone:", dir_, name_, errno);
-    if (!same_file(open_file, named_file)) fail("file was replaced:", dir_, name_, ESTALE);
-    if (::fstat(dir_fd_.get(), &dir_open) != 0) fail("cannot examine directory", dir_, "", errno);
+    struct stat named_file {}, dir_now {};
+    if (::fstatat(dir_fd_.get(), name_.c_str(), &named_file, AT_SYMLINK_NOFOLLOW) != 0) {
+      const int err = errno;
+      if (examine().st_nlink == 0) fail("file was removed:", dir_, name_, ENOENT);
+      fail("file is gone:", dir_, name_, err);
+    }
+    if (!same_file(file_id_, named_file)) fail("file was replaced:", dir_, name_, ESTALE);
     if (::stat(dir_.empty() ? "." : dir_.c_str(), &dir_now) != 0) fail("directory is gone:", dir_, "", errno);
-    if (!same_file(dir_open, dir_now)) fail("directory was replaced:", dir_, "", ESTALE);
-    return open_file;
+    if (!same_file(dir_id_, dir_now)) fail("directory was replaced:", dir_, "", ESTALE);
+    return named_file;
   }
 
   // Maps the file's first `size` bytes (again, when its size changed since the last mapping).
@@ -306,7 +320,9 @@ class RealRecordFile : public RecordFile {
   Fd dir_fd_;
   Fd fd_;
   bool created_;
+  struct stat file_id_ {}, dir_id_ {};  // device and inode of the open file and its directory
   int holds_ = 0;
+  bool checked_in_hold_ = false;
   const char* map_ = nullptr;
   std::int64_t mapped_size_ = 0;
 };

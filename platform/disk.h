@@ -45,8 +45,8 @@ struct LinkLeftOut {
 // A file of fixed-size records, read and written one record at a time at its offset.
 //
 // Every access first makes sure the file is still there: the one named in its directory, on a
-// disk still in the drive. While a presence hold is on, that check is made once, when the hold
-// begins, and again only where an access fails; an operation of many accesses (a walk, a save)
+// disk still in the drive. While a presence hold is on, that check is made once, at the first
+// access, and again only where an access fails; an operation of many accesses (a walk, a save)
 // holds it from its start to its end.
 class RecordFile {
  public:
@@ -66,8 +66,7 @@ class RecordFile {
   virtual std::int64_t size_in_bytes();
   // Cuts the file to `bytes` bytes (the rollback of a change puts back each file's old length).
   virtual void truncate(std::int64_t bytes);
-  // Holds nest: the first hold checks presence (a DiskError when the file is gone), the last
-  // release ends the hold.
+  // Holds nest; the last release ends the hold.
   virtual void hold_presence() {}
   virtual void release_presence() {}
 };

@@ -544,7 +544,15 @@ Key TerminalConsole::wait_key() {
 
 std::optional<Key> TerminalConsole::poll_key() {
   render("");
-  if (keys_.empty()) wait_for_input(0, false);
+  // The terminal is asked at most once a millisecond: a walk polls between every two wines,
+  // thousands of times a second, and a key pressed is taken within a millisecond either way.
+  if (keys_.empty()) {
+    const std::int64_t now = now_ms();
+    if (now != last_poll_ms_) {
+      last_poll_ms_ = now;
+      wait_for_input(0, false);
+    }
+  }
   if (keys_.empty()) return std::nullopt;
   Key k = std::move(keys_.front());
   keys_.pop_front();

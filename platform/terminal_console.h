@@ -99,6 +99,8 @@ class TerminalConsole : public Console {
   bool measure_ = true;
   // The resize request has been sent since the window last fitted.
   bool asked_to_grow_ = false;
+  // When poll_key last looked at the input (milliseconds of the steady clock).
+  std::int64_t last_poll_ms_ = -1;
 };
 
 // Runs `program` on the terminal: opens it (when that fails, prints why on standard error and

@@ -1,7 +1,9 @@
 #include "store/wine_file_set.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <exception>
 #include <utility>
 #include <stdexcept>
@@ -42,11 +44,21 @@ void check_wine_number(int n) {
 
 // A stored number group: leading blanks skipped, then decimal digits; anything else ends it.
 int digits_value(std::string_view text) {
+  if (text.size() == 4 && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
+    return (text[0] - '0') * 1000 + (text[1] - '0') * 100 + (text[2] - '0') * 10 + (text[3] - '0');  // a link
   std::size_t i = 0;
   while (i < text.size() && text[i] == ' ') ++i;
   int value = 0;
   for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) value = value * 10 + (text[i] - '0');
   return value;
+}
+
+// A stored field into a buffer that mostly has the room already (a walk reads wine after wine
+// into the same record): no allocation, one copy.
+void copy_field(std::string& to, const std::string& bytes, int f) {
+  const auto width = static_cast<std::size_t>(kFieldWidth[f]);
+  to.resize(width);
+  std::memcpy(to.data(), bytes.data() + kFieldOffset[f], width);
 }
 
 void put_field(std::string& bytes, int f, const std::string& value) {
@@ -101,8 +113,11 @@ class WineFileSet::GuardedFile : public RecordFile {
   void read(std::int64_t index, std::span<char> out, char fill) override { inner_->read(index, out, fill); }
   void write(std::int64_t index, std::span<const char> bytes) override {
     try {
-      owner_.change().before_write(id_, *inner_, record_size_, index * record_size_,
-                                   static_cast<std::int64_t>(bytes.size()));
+      if (owner_.journalled_)
+        owner_.change().before_write(id_, *inner_, record_size_, index * record_size_,
+                                     static_cast<std::int64_t>(bytes.size()));
+      else
+        owner_.unjournalled_writes_ = true;
       inner_->write(index, bytes);
     } catch (...) {
       owner_.change_failed_ = true;
@@ -134,16 +149,7 @@ struct WineFileSet::Files {
 };
 
 void WineFileSet::hold_presence(Files& files) {
-  std::size_t held = 0;
-  try {
-    for (RecordFile* file : files.all()) {
-      file->hold_presence();
-      ++held;
-    }
-  } catch (...) {
-    for (std::size_t i = 0; i < held; ++i) files.all()[i]->release_presence();
-    throw;
-  }
+  for (RecordFile* file : files.all()) file->hold_presence();
 }
 
 WineFileSet::Operation::Operation(WineFileSet& files) : files_(files) {
@@ -252,6 +258,9 @@ Journal& WineFileSet::change() {
 }
 
 void WineFileSet::commit_change() {
+  if (std::exchange(unjournalled_writes_, false) && files_)
+    for (GuardedFile* file : {files_->inventory.get(), files_->tasting.get(), files_->heads.get(), files_->free_numbers.get()})
+      file->sync();
   if (!change_) return;
   if (change_failed_)
     throw DiskError("a write of this change to " + base_name_ + " failed; it is undone when the set is opened again");
@@ -338,7 +347,7 @@ void WineFileSet::write_inventory(int n) {
 
 void WineFileSet::read_wine(int n, WineRecord& wine) {
   read_header(n, wine);
-  for (int f = 1; f <= kInventoryFields; ++f) wine[f].assign(inventory_bytes_, kFieldOffset[f], kFieldWidth[f]);
+  for (int f = 1; f <= kInventoryFields; ++f) copy_field(wine[f], inventory_bytes_, f);
   wine.number = n;
 }
 
@@ -350,6 +359,11 @@ void WineFileSet::read_header(int n, WineRecord& wine) {
     wine.next[k] = digits_value(bytes.substr(1 + 8 * (k - 1), 4));
     wine.prev[k] = digits_value(bytes.substr(5 + 8 * (k - 1), 4));
   }
+}
+
+std::string_view WineFileSet::stored_field(int f) const {
+  if (f < 1 || f > kInventoryFields) throw std::out_of_range("inventory field " + std::to_string(f));
+  return std::string_view(inventory_bytes_).substr(kFieldOffset[f], kFieldWidth[f]);
 }
 
 void WineFileSet::write_header(int n, const WineRecord& wine) {
@@ -371,7 +385,7 @@ void WineFileSet::read_tasting(int n, WineRecord& wine) {
   open_files().tasting->read(n - 1, tasting_bytes_, ' ');
   ++tasting_reads_;
   for (int f = kInventoryFields + 1; f <= kColourCodeField; ++f)
-    wine[f].assign(tasting_bytes_, kFieldOffset[f], kFieldWidth[f]);
+    copy_field(wine[f], tasting_bytes_, f);
 }
 
 void WineFileSet::assemble_tasting(const WineRecord& wine) {
@@ -396,9 +410,13 @@ void WineFileSet::push_freed_number(ChainHeads& heads, int n) {
   check_wine_number(n);
   RecordFile& stack = *open_files().free_numbers;
   heads.entry[kWineCountEntry] = static_cast<std::int16_t>(heads.wine_count() - 1);
-  int top = read_integer(stack, 1);
-  top = top == 0 ? 2 : top + 1;
-  if (top < 2 || top > INT16_MAX) throw DiskError("the free-number stack of " + base_name_ + " is damaged");
+  // The stack grows one record at a time: a top below the first entry, or beyond the records
+  // the file holds, is damage (and would make the file grow by the whole gap).
+  const int old_top = read_integer(stack, 1);
+  const std::int64_t records = stack.record_count();
+  if (old_top != 0 && (old_top < 2 || old_top > records || old_top >= INT16_MAX))
+    throw DiskError("the free-number stack of " + base_name_ + " is damaged");
+  const int top = old_top == 0 ? 2 : old_top + 1;
   write_integer(stack, 1, top);
   write_integer(stack, top, n);
   if (n == heads.highest_number()) heads.entry[kHighestNumberEntry] = static_cast<std::int16_t>(n - 1);

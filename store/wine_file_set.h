@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "platform/disk.h"
 #include "store/chain_heads.h"
@@ -34,9 +35,9 @@ class WineFileSet {
   std::string file_name(const std::string& suffix) const;
 
   // One operation on the set: a walk, a save, a delete. While one lives, the data disk's
-  // presence is checked once, when it begins (a DiskError if the disk is out), and again only
-  // where an access fails, instead of before every record read and write. Operations nest;
-  // record files reopened meanwhile are checked as they join.
+  // presence is checked once per record file, at its first access (a DiskError if the disk is
+  // out), and again only where an access fails, instead of before every record read and write.
+  // Operations nest; record files reopened meanwhile join the operation.
   //
   //   WineFileSet::Operation walk(files);
   //   for (...) files.read_wine(w, wine);
@@ -71,6 +72,9 @@ class WineFileSet {
   // is never committed. write_control outside a change is a change of its own.
   void commit_change();
   bool change_under_way() const { return change_ != nullptr; }
+  // Off, writes go straight into the files and a commit only flushes all four record files,
+  // as before there was a journal: for measuring what the journal costs, never for use.
+  void set_journalled(bool on) { journalled_ = on; }
   // True once after an open that undid an interrupted change:
   // the caller tells the user, and reloads the chain heads it holds.
   bool take_undone_change();
@@ -96,6 +100,9 @@ class WineFileSet {
   void read_wine(int n, WineRecord& wine);
   // 9. Read only the status and links of record n into `wine` (fields untouched).
   void read_header(int n, WineRecord& wine);
+  // Field f (1..19) of the inventory record last read (8, 9), at its full stored width, as a
+  // view into the bytes held; valid until the next read or write.
+  std::string_view stored_field(int f) const;
   // 10. Write record n: the header built from wine.status and the links, followed by the
   //     241 body bytes last read (8, 9) or assembled (11, 14). If the bytes held were read
   //     from another record, record n's own body is read first, so no wine's fields ever
@@ -154,6 +161,8 @@ class WineFileSet {
   JournalFiles journal_files() const;
   std::unique_ptr<Journal> change_;
   bool change_failed_ = false;
+  bool journalled_ = true;
+  bool unjournalled_writes_ = false;
   mutable bool undone_ = false;
   void hold_presence(Files& files);
   void read_inventory(int n);

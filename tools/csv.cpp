@@ -109,7 +109,7 @@ bool Reader::next(Record& record) {
   }
 }
 
-std::vector<Record> parse(std::string_view text) {
+void for_each_record(std::string_view text, const std::function<void(const Record&)>& row) {
   bool given = false;
   Reader reader([&](std::string& out) {
     if (given) return false;
@@ -117,9 +117,13 @@ std::vector<Record> parse(std::string_view text) {
     out.append(text);
     return true;
   });
-  std::vector<Record> records;
   Record record;
-  while (reader.next(record)) records.push_back(record);
+  while (reader.next(record)) row(record);
+}
+
+std::vector<Record> parse(std::string_view text) {
+  std::vector<Record> records;
+  for_each_record(text, [&](const Record& r) { records.push_back(r); });
   return records;
 }
 

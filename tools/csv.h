@@ -64,6 +64,11 @@ class Reader {
 // Splits a whole comma-separated text into records, as Reader does.
 std::vector<Record> parse(std::string_view text);
 
+// The same reading, one record at a time: `row` sees each record in turn, in a Record that is
+// reused for the next one (copy what is to be kept). Throws as parse does, after the records
+// before the fault have been seen.
+void for_each_record(std::string_view text, const std::function<void(const Record&)>& row);
+
 // One field as it must be written: quoted when it holds a comma, a quote, a line break or
 // a blank at either end (spreadsheet programs would otherwise drop the blanks).
 std::string format_field(std::string_view value);
