@@ -95,7 +95,7 @@ bool Reader::next(Record& record) {
         ++at_;
       }
     }
-    record.fields.push_back(field);
+    record.fields.push_back(std::move(field));
     const int end = peek();
     if (end < 0) return true;
     ++at_;
