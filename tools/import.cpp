@@ -129,14 +129,9 @@ ImportReport import_wines(Disk& disk, const std::string& directory, const std::s
   if (rows > room) {
     if (options.keep_numbers)
       throw ImportError("the file holds " + wines(rows) + "; a wine file holds at most " + wines(kMaxWineNumber));
-    const int spare = static_cast<int>(free_numbers.top_first().size());
-    throw ImportError("the wine file's records run to " + std::to_string(records) +
-                      (spare ? " and " + std::to_string(spare) + (spare == 1 ? " number is" : " numbers are") +
-                                   " free"
-                             : std::string()) +
-                      "; " + std::to_string(rows - spare) +
-                      (rows - spare == 1 ? " more wine would need a number beyond " : " more wines would need numbers beyond ") +
-                      std::to_string(kMaxWineNumber));
+    throw ImportError("the file holds " + wines(rows) + "; the wine file has room for " +
+                      (room == 0 ? std::string("no more") : std::to_string(room) + " more") +
+                      " (wine numbers stop at " + std::to_string(kMaxWineNumber) + ")");
   }
 
   const int count = packed.size();

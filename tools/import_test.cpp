@@ -383,7 +383,7 @@ TEST_F(ImportTest, NoNumbersBeyond9999) {
     ADD_FAILURE() << "imported";
   } catch (const ImportError& e) {
     EXPECT_EQ(std::string(e.what()),
-              "the wine file's records run to 9998; 2 more wines would need numbers beyond 9999");
+              "the file holds 2 wines; the wine file has room for 1 more (wine numbers stop at 9999)");
   }
   EXPECT_TRUE(all_bytes() == before);
   EXPECT_EQ(accepted(kKeys + "\nBORDEAUX,A,1985,RED,FRANCE,MEDOC\n").numbers, std::vector<int>{9999});
@@ -391,7 +391,7 @@ TEST_F(ImportTest, NoNumbersBeyond9999) {
     import(kKeys + "\nBORDEAUX,C,1985,RED,FRANCE,MEDOC\n");
     ADD_FAILURE() << "imported a wine number 10000";
   } catch (const ImportError& e) {
-    EXPECT_EQ(std::string(e.what()), "the wine file's records run to 9999; 1 more wine would need a number beyond 9999");
+    EXPECT_EQ(std::string(e.what()), "the file holds 1 wine; the wine file has room for no more (wine numbers stop at 9999)");
   }
   expect_sound();
 }
