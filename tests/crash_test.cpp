@@ -230,6 +230,63 @@ TEST_P(CrashAtEveryWritePoint, LeavesTheSetAsItWasBeforeOrAfter) {
   }
 }
 
+// The rollback itself cut short, at each of its own write points, after a power cut at each
+// point of a re-filing save: opening once more finishes it, since putting old bytes back twice
+// changes nothing.
+TEST(CrashDuringRecovery, ARollbackCutShortIsFinishedByTheNextOpen) {
+  const Operation& save = kOperations[0];
+  CrashDisk clean;
+  build_cellar(clean, save.wines);
+  const Snapshot before = set_files(clean);
+  CrashDisk whole;
+  whole.put_directory(kDir, before);
+  save.run(whole);
+  const long points = whole.points();
+  const Snapshot after = set_files(whole);
+
+  auto open_again = [](CrashDisk& disk) {
+    WineFileSet again(disk, kDir, kBase);
+    again.open();
+    again.close();
+  };
+  long pairs = 0;
+  for (long n = 1; n <= points; ++n) {
+    CrashDisk cut;
+    cut.put_directory(kDir, before);
+    cut.arm(Fault::power_cut, n);
+    try {
+      save.run(cut);
+    } catch (const CrashDisk::Stopped&) {
+    }
+    cut.restart();
+    const Snapshot left = set_files(cut);
+
+    CrashDisk counting;
+    counting.put_directory(kDir, left);
+    const long start = counting.points();
+    open_again(counting);
+    const long recovery_points = counting.points() - start;
+    for (long m = 1; m <= recovery_points; ++m) {
+      SCOPED_TRACE("save cut at " + std::to_string(n) + ", its rollback at " + std::to_string(m));
+      CrashDisk disk;
+      disk.put_directory(kDir, left);
+      disk.arm(Fault::power_cut, m);
+      try {
+        open_again(disk);
+      } catch (const CrashDisk::Stopped&) {
+      }
+      disk.restart();
+      open_again(disk);
+      const Snapshot now = set_files(disk);
+      EXPECT_TRUE(now == before || now == after);
+      EXPECT_TRUE(check_wine_file(disk, kDir, kBase).empty());
+      ++pairs;
+      if (HasFailure()) return;
+    }
+  }
+  std::cout << "rollbacks cut short: " << pairs << " pairs of write points\n";
+}
+
 INSTANTIATE_TEST_SUITE_P(Changes, CrashAtEveryWritePoint, ::testing::ValuesIn(kOperations),
                          [](const ::testing::TestParamInfo<Operation>& info) {
                            std::string name;
