@@ -243,6 +243,10 @@ int run_import(const std::vector<std::string>& args, Disk& disk, std::istream& i
     err << "winefile: " << shown << ":" << e.line << ": column " << e.column << ": " << e.what()
         << "; nothing was imported\n";
     return kExitUsage;
+  } catch (const DiskError& e) {
+    // A write that failed part-way: the journal has put the wine file back as it was.
+    err << "winefile: " << e.what() << "; nothing was imported\n";
+    return kExitUsage;
   }
 }
 
