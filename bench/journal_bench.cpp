@@ -17,6 +17,7 @@
 #include "testing/temp_dir.h"
 #include "testing/wine_file_fixture.h"
 #include "tools/bulk_link.h"
+#include "tools/packed_wines.h"
 
 namespace corklore::test {
 namespace {
@@ -30,6 +31,21 @@ WineRecord bench_wine(int i) {
                            std::to_string(1960 + i % 60), kTypes[i % 4], kCountries[i % 5]);
   w[field::kComment1] = "benchmark wine " + std::to_string(i);
   return w;
+}
+
+// Wines packed for a bulk link, with their numbers 1..n.
+struct NumberedWines {
+  std::vector<int> numbers;
+  PackedWines wines;
+};
+
+NumberedWines numbered(const std::vector<WineRecord>& list) {
+  NumberedWines out;
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    out.numbers.push_back(static_cast<int>(i) + 1);
+    out.wines.add(list[i]);
+  }
+  return out;
 }
 
 std::vector<WineRecord> bench_wines(int count, int from = 0) {
@@ -48,8 +64,8 @@ void build_set(Disk& disk, const std::string& dir, int count) {
   ChainHeads heads;
   for (int e = 1; e <= kChainHeadRecords; ++e) files.set_chain_head(heads, e, 0);
   if (count > 0) {
-    std::vector<WineRecord> wines = bench_wines(count);
-    link_new_wines(files, heads, control, 1, wines);
+    const NumberedWines batch = numbered(bench_wines(count));
+    link_new_wines(files, heads, control, batch.numbers, batch.wines);
   }
   heads.entry[kWineCountEntry] = static_cast<std::int16_t>(count);
   heads.entry[kHighestNumberEntry] = static_cast<std::int16_t>(count);
@@ -132,15 +148,14 @@ BENCHMARK(BM_Delete)->ArgName("journal")->Arg(0)->Arg(1)->Iterations(1000)->Unit
 // 9,999 wines linked into a new, empty set in bulk, counters written, reopened: the writing
 // half of winefile import.
 void BM_Import9999(benchmark::State& state) {
-  const std::vector<WineRecord> prepared = bench_wines(kMaxWineNumber);
+  const NumberedWines prepared = numbered(bench_wines(kMaxWineNumber));
   long total = 0;
   for (auto _ : state) {
     state.PauseTiming();
     auto set = std::make_unique<OpenSet>(0, state.range(0) != 0);
-    std::vector<WineRecord> wines = prepared;
     const long start = flushes(set->counted);
     state.ResumeTiming();
-    link_new_wines(*set->files, set->heads, set->control, 1, wines);
+    link_new_wines(*set->files, set->heads, set->control, prepared.numbers, prepared.wines);
     set->heads.entry[kWineCountEntry] = static_cast<std::int16_t>(kMaxWineNumber);
     set->heads.entry[kHighestNumberEntry] = static_cast<std::int16_t>(kMaxWineNumber);
     set->files->write_counters(set->heads);

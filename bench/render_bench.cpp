@@ -1,8 +1,10 @@
 // What the terminal renderer sends: the bytes and time for one keystroke's change on a typical
-// form screen, and for a whole redraw of it. "bytes" is the output of one render.
+// form screen (a typed letter and a Backspace apart), for a frame with nothing changed, and for
+// a whole redraw. "bytes" is the output of one render.
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <string>
 #include <string_view>
 
@@ -66,26 +68,51 @@ ColourDepth depth_of(const benchmark::State& state) {
   return state.range(0) ? ColourDepth::kTrueColour : ColourDepth::kSixteen;
 }
 
-// One keystroke in the Producer field: a letter replaces the placeholder under the cursor and
-// the cursor moves on. Alternates between the two screens so every render has that change.
-void BM_RenderKeystroke(benchmark::State& state) {
-  Screen before = form_screen();
-  Screen after = before;
-  after.put(6, 21, 'M', kNormal);
-  after.cursor_col = 22;
+// One keystroke in the Producer field, the letter and the Backspace that takes it back timed
+// apart: the letter replaces the placeholder under the cursor and the cursor moves on; the
+// Backspace puts the placeholder back and the cursor with it. Each iteration renders both
+// changes, one timed, so every render has its change to send.
+void keystroke(benchmark::State& state, bool time_the_letter) {
+  Screen placeholder = form_screen();
+  Screen typed = placeholder;
+  typed.put(6, 21, 'M', kNormal);
+  typed.cursor_col = 22;
   Renderer renderer(depth_of(state));
-  renderer.update(before);
+  renderer.update(placeholder);
   std::size_t bytes = 0;
-  bool typed = false;
   for (auto _ : state) {
-    typed = !typed;
-    std::string out = renderer.update(typed ? after : before);
+    for (const bool letter : {true, false}) {
+      const auto start = std::chrono::steady_clock::now();
+      std::string out = renderer.update(letter ? typed : placeholder);
+      const auto stop = std::chrono::steady_clock::now();
+      benchmark::DoNotOptimize(out);
+      if (letter == time_the_letter) {
+        state.SetIterationTime(std::chrono::duration<double>(stop - start).count());
+        bytes += out.size();
+      }
+    }
+  }
+  state.counters["bytes"] = benchmark::Counter(static_cast<double>(bytes), benchmark::Counter::kAvgIterations);
+}
+void BM_RenderTypedLetter(benchmark::State& state) { keystroke(state, true); }
+void BM_RenderBackspace(benchmark::State& state) { keystroke(state, false); }
+BENCHMARK(BM_RenderTypedLetter)->ArgName("truecolour")->Arg(0)->Arg(1)->UseManualTime();
+BENCHMARK(BM_RenderBackspace)->ArgName("truecolour")->Arg(0)->Arg(1)->UseManualTime();
+
+// Nothing changed since the last frame, as between two wines of a walk.
+void BM_RenderUnchanged(benchmark::State& state) {
+  Screen screen = form_screen();
+  Renderer renderer(depth_of(state));
+  renderer.update(screen);
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    std::string out = renderer.update(screen);
     bytes += out.size();
     benchmark::DoNotOptimize(out);
   }
   state.counters["bytes"] = benchmark::Counter(static_cast<double>(bytes), benchmark::Counter::kAvgIterations);
 }
-BENCHMARK(BM_RenderKeystroke)->ArgName("truecolour")->Arg(0)->Arg(1);
+BENCHMARK(BM_RenderUnchanged)->ArgName("truecolour")->Arg(0)->Arg(1);
 
 // The field shown again at its end (RETURN): the typed text and blanks over the placeholders,
 // and the cursor to the next field.

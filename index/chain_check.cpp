@@ -49,6 +49,7 @@ class Checker {
     // Wine numbers stop at 9999; records beyond cannot be reached by any link.
     const int count = std::min(files.inventory_record_count(), kMaxWineNumber);
     entries_.resize(count + 1);
+    const WineFileSet::Operation reading(files);
     for (int n = 1; n <= count; ++n) {
       Entry& e = entries_[n];
       files.read_wine(n, e.wine);

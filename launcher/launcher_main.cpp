@@ -7,11 +7,44 @@
 #include <string>
 
 #include "launcher/title_screen.h"
+#include "platform/command_line.h"
 #include "platform/program_start.h"
 #include "platform/terminal_console.h"
 
-int main() {
+#ifndef CORKLORE_VERSION
+#define CORKLORE_VERSION "0"
+#endif
+
+namespace {
+
+constexpr const char* kHelp =
+    "Usage: corklore [--help | --version]\n"
+    "Corklore keeps the record of a wine cellar: every wine's inventory form and tasting\n"
+    "notes, found by number or by what is typed on the form, listed, printed and changed.\n"
+    "corklore shows the title, then starts the main program CRKMAIN from its own\n"
+    "directory. Both run full screen in a terminal of 80 columns by 25 rows.\n"
+    "\n"
+    "Environment:\n"
+    "  CORKLORE_DRIVE_B=DIR  the directory drive B stands for (any letter A to Z); a drive\n"
+    "                        without its variable is the current directory\n"
+    "  CORKLORE_PRINTER      where printing goes: a file or device, or |COMMAND\n"
+    "                        (default: the file PRINTER.TXT in the current directory)\n"
+    "  ESCDELAY              milliseconds ESC waits for the rest of a key (default 50)\n"
+    "\n"
+    "Options: --help (-h) shows this text, --version (-V) the version.\n"
+    "See also CRKMAIN(1) and winefile(1); wine files are made with winefile.\n";
+
+}  // namespace
+
+int main(int argc, char** argv) {
   using namespace corklore;
+  const CommandLineAnswer answer = answer_command_line("corklore", kHelp, CORKLORE_VERSION, arguments_of(argc, argv));
+  if (!answer.run) {
+    std::fputs(answer.out.c_str(), stdout);
+    std::fputs(answer.err.c_str(), stderr);
+    return answer.status;
+  }
+
   const std::string directory = running_program_directory();
   if (directory.empty()) {
     std::fprintf(stderr, "corklore: cannot find the directory this program was started from\n");

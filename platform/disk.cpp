@@ -4,14 +4,15 @@
 #include <fcntl.h>
 #include <setjmp.h>
 #include <signal.h>
-#include <sys/mman.h>
 #include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <utility>
 
@@ -57,6 +58,10 @@ std::int64_t RecordFile::size_in_bytes() { throw DiskError("this disk cannot tel
 void RecordFile::truncate(std::int64_t) { throw DiskError("this disk cannot shorten a file"); }
 bool Disk::remove(const std::string&, const std::string&) { throw DiskError("this disk cannot remove a file"); }
 void Disk::sync_directory(const std::string&) { throw DiskError("this disk cannot flush a directory"); }
+std::vector<LinkLeftOut> Disk::links_left_out(const std::string&, const std::string&) { return {}; }
+std::unique_ptr<FileLock> Disk::try_lock(const std::string&, const std::string&, LockKind, bool) {
+  return std::make_unique<FileLock>();
+}
 
 namespace {
 
@@ -156,7 +161,8 @@ bool copy_from_mapping(char* to, const char* from, std::size_t length) {
 // would be lost with the ghost. Under a presence hold that check is made when the hold begins
 // and where an access fails.
 //
-// Reads come from a read-only shared mapping of the file, made when a hold begins: a walk costs
+// Reads come from a read-only shared mapping of the file, made when an operation first checks
+// the file: a walk costs
 // no system call per record, the mapped pages are the page cache's own (no private copy), and
 // every write through this file or any other is seen at once. Records past the end mapped (the
 // file grew since) are read with pread.
@@ -164,11 +170,14 @@ class RealRecordFile : public RecordFile {
  public:
   RealRecordFile(std::string dir, std::string name, int record_size, Fd dir_fd, Fd fd, bool created)
       : dir_(std::move(dir)), name_(std::move(name)), record_size_(record_size), dir_fd_(std::move(dir_fd)),
-        fd_(std::move(fd)), created_(created) {}
+        fd_(std::move(fd)), created_(created) {
+    file_id_ = examine();
+    if (::fstat(dir_fd_.get(), &dir_id_) != 0) fail("cannot examine directory", dir_, "", errno);
+  }
   ~RealRecordFile() override { unmap(); }
 
   void read(std::int64_t index, std::span<char> out, char fill) override {
-    if (holds_ == 0) check_present();
+    check_unless_held();
     check_index(index);
     const std::int64_t offset = index * record_size_;
     if (map_ && offset + static_cast<std::int64_t>(out.size()) <= mapped_size_) {
@@ -193,7 +202,7 @@ class RealRecordFile : public RecordFile {
   }
 
   void write(std::int64_t index, std::span<const char> bytes) override {
-    if (holds_ == 0) check_present();
+    check_unless_held();
     check_index(index);
     std::int64_t offset = index * record_size_;
     std::size_t done = 0;
@@ -210,26 +219,26 @@ class RealRecordFile : public RecordFile {
   }
 
   std::int64_t record_count() override {
-    struct stat st = holds_ == 0 ? check_present() : examine();
-    return st.st_size / record_size_;
+    check_unless_held();
+    return examine().st_size / record_size_;
   }
 
   std::int64_t size_in_bytes() override {
-    check_present();
-    struct stat st {};
-    if (::fstat(fd_.get(), &st) != 0) fail("cannot examine", dir_, name_, errno);
-    return st.st_size;
+    check_unless_held();
+    return examine().st_size;
   }
 
   void truncate(std::int64_t bytes) override {
-    check_present();
+    check_unless_held();
     if (bytes < 0) fail("no length below zero for", dir_, name_, EINVAL);
+    unmap();  // the pages past the new end are gone with it
+    checked_in_hold_ = false;  // the next access maps the file at its new length
     while (::ftruncate(fd_.get(), bytes) != 0)
       if (errno != EINTR) fail("cannot shorten", dir_, name_, errno);
   }
 
   void sync() override {
-    if (holds_ == 0) check_present();
+    check_unless_held();
     if (::fsync(fd_.get()) != 0) fail("cannot flush", dir_, name_, errno);
     if (created_) {
       // A file made by this open is durable only once its directory entry is.
@@ -238,18 +247,10 @@ class RealRecordFile : public RecordFile {
     }
   }
 
-  void hold_presence() override {
-    if (holds_ > 0) {
-      ++holds_;
-      return;
-    }
-    struct stat st = check_present();
-    map(st.st_size);
-    holds_ = 1;
-  }
+  void hold_presence() override { ++holds_; }
 
   void release_presence() override {
-    if (holds_ > 0) --holds_;
+    if (holds_ > 0 && --holds_ == 0) checked_in_hold_ = false;
   }
 
  private:
@@ -263,17 +264,35 @@ class RealRecordFile : public RecordFile {
     return st;
   }
 
-  // The open file's own status, once it is known to be the file named in its directory.
+  // Every access outside a hold; under a hold, the first access only (a file the operation
+  // never touches costs nothing). That first check also brings the mapping up to the file's
+  // size: an operation of many reads is worth a mapping, single accesses (a tool appending
+  // record after record) are not.
+  void check_unless_held() {
+    if (holds_ == 0) {
+      check_present();
+      return;
+    }
+    if (checked_in_hold_) return;
+    map(check_present().st_size);
+    checked_in_hold_ = true;
+  }
+
+  // The file's status, once it is known to be the open file and named in its directory: the
+  // name leads to the open file (so it was neither removed nor replaced), and the directory's
+  // path to the directory opened. Two system calls: the identities of the open file and of its
+  // directory are taken once, when the file is opened, as an open file's cannot change.
   struct stat check_present() const {
-    struct stat open_file = examine(), named_file {}, dir_now {}, dir_open {};
-    if (open_file.st_nlink == 0) fail("file was removed:", dir_, name_, ENOENT);
-    if (::fstatat(dir_fd_.get(), name_.c_str(), &named_file, AT_SYMLINK_NOFOLLOW) != 0)
-      fail("file is gone:", dir_, name_, errno);
-    if (!same_file(open_file, named_file)) fail("file was replaced:", dir_, name_, ESTALE);
-    if (::fstat(dir_fd_.get(), &dir_open) != 0) fail("cannot examine directory", dir_, "", errno);
+    struct stat named_file {}, dir_now {};
+    if (::fstatat(dir_fd_.get(), name_.c_str(), &named_file, AT_SYMLINK_NOFOLLOW) != 0) {
+      const int err = errno;
+      if (examine().st_nlink == 0) fail("file was removed:", dir_, name_, ENOENT);
+      fail("file is gone:", dir_, name_, err);
+    }
+    if (!same_file(file_id_, named_file)) fail("file was replaced:", dir_, name_, ESTALE);
     if (::stat(dir_.empty() ? "." : dir_.c_str(), &dir_now) != 0) fail("directory is gone:", dir_, "", errno);
-    if (!same_file(dir_open, dir_now)) fail("directory was replaced:", dir_, "", ESTALE);
-    return open_file;
+    if (!same_file(dir_id_, dir_now)) fail("directory was replaced:", dir_, "", ESTALE);
+    return named_file;
   }
 
   // Maps the file's first `size` bytes (again, when its size changed since the last mapping).
@@ -301,7 +320,9 @@ class RealRecordFile : public RecordFile {
   Fd dir_fd_;
   Fd fd_;
   bool created_;
+  struct stat file_id_ {}, dir_id_ {};  // device and inode of the open file and its directory
   int holds_ = 0;
+  bool checked_in_hold_ = false;
   const char* map_ = nullptr;
   std::int64_t mapped_size_ = 0;
 };
@@ -343,8 +364,83 @@ void write_all(const Fd& fd, const std::string& text, const std::string& dir, co
   }
 }
 
-// Names of the plain files in a directory (symbolic links and sub-directories left out).
-std::vector<std::string> plain_files(const std::string& dir) {
+// What a name in a directory stands for: a plain file (itself, or the one a symbolic link
+// leads to in the same directory), a link left out, or nothing (missing, or something that
+// is no file).
+struct Entry {
+  enum class Kind { kNothing, kFile, kLeftOut } kind = Kind::kNothing;
+  std::string file;             // kFile: the plain file's own name in the directory
+  LinkFault why = LinkFault::kMissing;  // kLeftOut
+};
+
+std::string real_path(const std::string& path, int& err) {
+  char* real = ::realpath(path.c_str(), nullptr);
+  if (!real) {
+    err = errno;
+    return "";
+  }
+  std::string out(real);
+  std::free(real);
+  return out;
+}
+
+Entry link_target(const Fd& dir_fd, const std::string& dir, const std::string& name) {
+  const std::string base = dir.empty() ? "." : dir;
+  int err = 0;
+  const std::string real_dir = real_path(base, err);
+  if (real_dir.empty()) fail("cannot examine directory", dir, "", err);
+  const std::string real = real_path(base + "/" + name, err);
+  if (real.empty()) {
+    if (err == ENOENT || err == ENOTDIR) return {Entry::Kind::kLeftOut, "", LinkFault::kMissing};
+    if (err == ELOOP) return {Entry::Kind::kLeftOut, "", LinkFault::kLoop};
+    fail("cannot examine", dir, name, err);
+  }
+  const std::size_t slash = real.rfind('/');
+  const std::string parent = slash == 0 ? "/" : real.substr(0, slash);
+  const std::string leaf = real.substr(slash + 1);
+  if (parent != real_dir || !is_plain_file_name(leaf)) return {Entry::Kind::kLeftOut, "", LinkFault::kOutside};
+  // The leaf is looked at again from the directory itself, links not followed, so a link put
+  // in its place meanwhile leads nowhere.
+  struct stat st {};
+  if (::fstatat(dir_fd.get(), leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+    if (errno == ENOENT) return {Entry::Kind::kLeftOut, "", LinkFault::kMissing};
+    fail("cannot examine", dir, leaf, errno);
+  }
+  if (!S_ISREG(st.st_mode)) return {Entry::Kind::kLeftOut, "", LinkFault::kNotAFile};
+  return {Entry::Kind::kFile, leaf, LinkFault::kMissing};
+}
+
+Entry look_up(const Fd& dir_fd, const std::string& dir, const std::string& name) {
+  struct stat st {};
+  if (::fstatat(dir_fd.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+    if (errno == ENOENT) return {};
+    // A directory that can be listed but not searched lands here: its files cannot be read.
+    fail("cannot examine", dir, name, errno);
+  }
+  if (S_ISREG(st.st_mode)) return {Entry::Kind::kFile, name, LinkFault::kMissing};
+  if (S_ISLNK(st.st_mode)) return link_target(dir_fd, dir, name);
+  return {};
+}
+
+// The name to open for `name`: the plain file it stands for, or the name itself when there is
+// nothing by that name (to be created, or to fail as missing). A link left out fails here.
+std::string file_to_open(const Fd& dir_fd, const std::string& dir, const std::string& name) {
+  const Entry e = look_up(dir_fd, dir, name);
+  if (e.kind == Entry::Kind::kFile) return e.file;
+  if (e.kind == Entry::Kind::kLeftOut)
+    throw DiskError("cannot open " + dir + "/" + name +
+                    (e.why == LinkFault::kOutside ? ": the link leads out of its directory" : ": the link leads to no file"));
+  return name;
+}
+
+// The entries of a directory: the names of its plain files (links that lead to one included)
+// and the links left out.
+struct DirectoryScan {
+  std::vector<std::string> files;
+  std::vector<LinkLeftOut> left_out;
+};
+
+DirectoryScan scan_directory(const std::string& dir) {
   Fd dir_fd = open_directory(dir);
   int scan_fd = ::dup(dir_fd.get());
   if (scan_fd < 0) fail("cannot list", dir, "", errno);
@@ -354,22 +450,27 @@ std::vector<std::string> plain_files(const std::string& dir) {
     ::close(scan_fd);
     fail("cannot list", dir, "", err);
   }
+  DirectoryScan scan;
   std::vector<std::string> names;
   errno = 0;
   while (struct dirent* e = ::readdir(d)) {
-    std::string name = e->d_name;
-    struct stat st {};
-    if (is_plain_file_name(name) && ::fstatat(dir_fd.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
-        S_ISREG(st.st_mode))
-      names.push_back(name);
+    names.emplace_back(e->d_name);
     errno = 0;
   }
   int err = errno;
   ::closedir(d);
   if (err != 0) fail("cannot list", dir, "", err);
   std::sort(names.begin(), names.end());
-  return names;
+  for (const std::string& name : names) {
+    if (!is_plain_file_name(name)) continue;
+    const Entry entry = look_up(dir_fd, dir, name);
+    if (entry.kind == Entry::Kind::kFile) scan.files.push_back(name);
+    if (entry.kind == Entry::Kind::kLeftOut) scan.left_out.push_back({name, entry.why});
+  }
+  return scan;
 }
+
+std::vector<std::string> plain_files(const std::string& dir) { return scan_directory(dir).files; }
 
 // flock(2) locks belong to the open file, not to the process: closing another descriptor of
 // the same file (as reopening a set does) leaves them standing.
@@ -389,6 +490,12 @@ class RealDisk : public Disk {
     refuse_unless_plain(dir, name);
     if (record_size <= 0) fail("bad record size for", dir, name, EINVAL);
     Fd dir_fd = open_directory(dir);
+    const std::string file = file_to_open(dir_fd, dir, name);
+    return open_record_file_in(std::move(dir_fd), dir, file, record_size, create);
+  }
+
+  std::unique_ptr<RecordFile> open_record_file_in(Fd dir_fd, const std::string& dir, const std::string& name,
+                                                  int record_size, bool create) {
     bool created = false;
     int fd = ::openat(dir_fd.get(), name.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
     // A write-protected file (or a read-only file system) still reads, as a write-protected
@@ -410,7 +517,7 @@ class RealDisk : public Disk {
   std::vector<std::string> read_lines(const std::string& dir, const std::string& name) override {
     refuse_unless_plain(dir, name);
     Fd dir_fd = open_directory(dir);
-    Fd fd = open_in(dir_fd, dir, name, O_RDONLY);
+    Fd fd = open_in(dir_fd, dir, file_to_open(dir_fd, dir, name), O_RDONLY);
     std::string text = read_all(fd, dir, name);
     std::vector<std::string> lines;
     std::size_t start = 0;
@@ -426,10 +533,12 @@ class RealDisk : public Disk {
   }
 
   // Written to a fresh file beside the old one and renamed over it, so a failure part-way
-  // leaves the old file whole.
-  void write_lines(const std::string& dir, const std::string& name, const std::vector<std::string>& lines) override {
-    refuse_unless_plain(dir, name);
+  // leaves the old file whole. Through a link, the file it leads to is replaced and the link
+  // stays.
+  void write_lines(const std::string& dir, const std::string& named, const std::vector<std::string>& lines) override {
+    refuse_unless_plain(dir, named);
     Fd dir_fd = open_directory(dir);
+    const std::string name = file_to_open(dir_fd, dir, named);
     struct stat old {};
     mode_t mode = 0644;
     if (::fstatat(dir_fd.get(), name.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0) {
@@ -463,13 +572,16 @@ class RealDisk : public Disk {
     return names;
   }
 
+  std::vector<LinkLeftOut> links_left_out(const std::string& dir, const std::string& pattern) override {
+    std::vector<LinkLeftOut> links = scan_directory(dir).left_out;
+    std::erase_if(links, [&](const LinkLeftOut& l) { return !matches_wildcard(l.name, pattern); });
+    return links;
+  }
+
   bool exists(const std::string& dir, const std::string& name) override {
     if (!is_plain_file_name(name)) return false;
     Fd dir_fd = open_directory(dir);
-    struct stat st {};
-    if (::fstatat(dir_fd.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) return S_ISREG(st.st_mode);
-    if (errno == ENOENT) return false;
-    fail("cannot examine", dir, name, errno);
+    return look_up(dir_fd, dir, name).kind == Entry::Kind::kFile;
   }
 
   bool remove(const std::string& dir, const std::string& name) override {
@@ -503,10 +615,11 @@ class RealDisk : public Disk {
     return name;
   }
 
-  std::unique_ptr<FileLock> try_lock(const std::string& dir, const std::string& name, LockKind kind,
+  std::unique_ptr<FileLock> try_lock(const std::string& dir, const std::string& named, LockKind kind,
                                      bool create) override {
-    refuse_unless_plain(dir, name);
+    refuse_unless_plain(dir, named);
     Fd dir_fd = open_directory(dir);
+    const std::string name = file_to_open(dir_fd, dir, named);
     int fd = ::openat(dir_fd.get(), name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     bool created = false;
     if (fd < 0 && errno == ENOENT && create) {

@@ -2,7 +2,9 @@
 // Drives and files: the stand-in for the PC's disks. Every failure is a DiskError; the
 // program's recovery catches it. Files are always named by a directory and a plain name:
 // nothing outside the directory is ever opened (names with a path separator, NUL, "." or
-// ".." are refused like a missing file) and symbolic links are not followed.
+// ".." are refused like a missing file). A symbolic link stands for the file it leads to
+// when that is a plain file in the same directory (through any number of links); any other
+// link is left out of listings and opens like a missing file.
 
 #include <cstdint>
 #include <memory>
@@ -27,11 +29,24 @@ class FileLock {
 // Readers share a lock; a writer's lock stands alone.
 enum class LockKind { kShared, kExclusive };
 
+// Why a symbolic link that a listing matched was left out of it.
+enum class LinkFault {
+  kOutside,   // it leads out of the directory (a sub-directory counts as out)
+  kMissing,   // it leads to nothing
+  kNotAFile,  // it leads to a directory or a device
+  kLoop,      // its links go round in a circle
+};
+
+struct LinkLeftOut {
+  std::string name;
+  LinkFault why;
+};
+
 // A file of fixed-size records, read and written one record at a time at its offset.
 //
 // Every access first makes sure the file is still there: the one named in its directory, on a
-// disk still in the drive. While a presence hold is on, that check is made once, when the hold
-// begins, and again only where an access fails; an operation of many accesses (a walk, a save)
+// disk still in the drive. While a presence hold is on, that check is made once, at the first
+// access, and again only where an access fails; an operation of many accesses (a walk, a save)
 // holds it from its start to its end.
 class RecordFile {
  public:
@@ -51,8 +66,7 @@ class RecordFile {
   virtual std::int64_t size_in_bytes();
   // Cuts the file to `bytes` bytes (the rollback of a change puts back each file's old length).
   virtual void truncate(std::int64_t bytes);
-  // Holds nest: the first hold checks presence (a DiskError when the file is gone), the last
-  // release ends the hold.
+  // Holds nest; the last release ends the hold.
   virtual void hold_presence() {}
   virtual void release_presence() {}
 };
@@ -69,24 +83,29 @@ class Disk {
   virtual void write_lines(const std::string& dir, const std::string& name,
                            const std::vector<std::string>& lines) = 0;
   // Names in `dir` matching a DOS wildcard pattern such as "*.WNA", case-insensitively,
-  // sorted. An unreadable or missing directory is a DiskError.
+  // sorted. An unreadable or missing directory, or one whose files cannot be looked at (it can
+  // be listed but not searched), is a DiskError.
   virtual std::vector<std::string> list(const std::string& dir, const std::string& pattern) = 0;
+  // The symbolic links in `dir` matching `pattern` that list() leaves out, and why, sorted by
+  // name. A disk without links has none.
+  virtual std::vector<LinkLeftOut> links_left_out(const std::string& dir, const std::string& pattern);
   virtual bool exists(const std::string& dir, const std::string& name) = 0;
   // The name as it is stored in `dir` when it differs only in case (so CELLAR finds
   // cellar.wna); the name itself when no such file exists.
   virtual std::string resolve_case(const std::string& dir, const std::string& name) = 0;
+  // Locks the file `name` in `dir` without waiting, creating it empty when it is missing, if
+  // `create`. Null when another holder's lock stands in the way (a shared lock stands in the
+  // way of an exclusive one only); a missing file without `create` is a DiskError. Each lock
+  // is its own: two locks taken by one process stand in each other's way as two programs'.
+  // A disk that keeps no locks (a test's stand-in) grants every one.
+  virtual std::unique_ptr<FileLock> try_lock(const std::string& dir, const std::string& name, LockKind kind,
+                                             bool create);
 
   // Removes the file; true if it existed. A file removed stays removed only once the
   // directory has been flushed.
   virtual bool remove(const std::string& dir, const std::string& name);
   // Flushes the directory itself, so that the files made and removed in it stay so.
   virtual void sync_directory(const std::string& dir);
-  // Locks the file `name` in `dir` without waiting, creating it empty when it is missing, if
-  // `create`. Null when another holder's lock stands in the way (a shared lock stands in the
-  // way of an exclusive one only); a missing file without `create` is a DiskError. Each lock
-  // is its own: two locks taken by one process stand in each other's way as two programs'.
-  virtual std::unique_ptr<FileLock> try_lock(const std::string& dir, const std::string& name, LockKind kind,
-                                             bool create) = 0;
 };
 
 // The real file system.

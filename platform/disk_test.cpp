@@ -82,17 +82,6 @@ TEST_F(RealDiskTest, NamesThatLeaveTheDirectoryAreRefusedLikeMissingFiles) {
   EXPECT_TRUE(fs::is_empty(inner));
 }
 
-TEST_F(RealDiskTest, SymbolicLinksAreNotFollowed) {
-  dir.write("target.txt", "secret\r\n");
-  fs::create_symlink(dir.file("target.txt"), dir.file("LINK.WNA"));
-  EXPECT_THROW(disk->open_record_file(dir.path(), "LINK.WNA", 2, true), DiskError);
-  EXPECT_THROW(disk->read_lines(dir.path(), "LINK.WNA"), DiskError);
-  EXPECT_THROW(disk->write_lines(dir.path(), "LINK.WNA", {"changed"}), DiskError);
-  EXPECT_FALSE(disk->exists(dir.path(), "LINK.WNA"));
-  EXPECT_EQ(disk->list(dir.path(), "*.WNA"), std::vector<std::string>{});
-  EXPECT_EQ(dir.read("target.txt"), "secret\r\n");
-}
-
 TEST_F(RealDiskTest, TextLinesLoseTheirCrLfOrLf) {
   dir.write("T.WNA", "first\r\nsecond\n\r\nlast without end");
   EXPECT_EQ(disk->read_lines(dir.path(), "T.WNA"),
@@ -207,23 +196,25 @@ TEST_F(RealDiskTest, HeldFileReadsWhatWasWrittenSinceByAnyone) {
   EXPECT_EQ(read_record(*file, 0, 16, ' '), std::string("XXXXbbbb\0\0\0\0DDDD", 16));
 }
 
-TEST_F(RealDiskTest, PresenceHoldChecksWhenItBeginsAndEveryAccessChecksAgainOnceReleased) {
+TEST_F(RealDiskTest, PresenceHoldChecksAtItsFirstAccessAndEveryAccessChecksAgainOnceReleased) {
   fs::create_directory(dir.file("drive"));
   auto file = disk->open_record_file(dir.file("drive"), "DATA.W", 4, true);
   file->write(0, std::string("AAAA"));
   file->hold_presence();
   file->hold_presence();  // nested
+  EXPECT_EQ(read_record(*file, 0, 4, ' '), "AAAA");
   file->release_presence();
   fs::rename(dir.file("drive"), dir.file("away"));
   EXPECT_EQ(read_record(*file, 0, 4, ' '), "AAAA") << "no check while the hold lasts";
   file->release_presence();
   std::string out(4, ' ');
   EXPECT_THROW(file->read(0, out, ' '), DiskError);
-  EXPECT_THROW(file->hold_presence(), DiskError);
+  file->hold_presence();
+  EXPECT_THROW(file->read(0, out, ' '), DiskError) << "the first access under a hold checks";
+  EXPECT_THROW(file->read(0, out, ' '), DiskError) << "and so does the next after a failed check";
   fs::rename(dir.file("away"), dir.file("drive"));
-  EXPECT_NO_THROW(file->hold_presence()) << "a hold refused leaves none behind";
-  file->release_presence();
   EXPECT_EQ(read_record(*file, 0, 4, ' '), "AAAA");
+  file->release_presence();
 }
 
 // Another program cutting a held file short must not bring the program down: the read of a

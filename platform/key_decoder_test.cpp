@@ -43,7 +43,7 @@ const std::vector<Case> kPlainKeys = {
     {"CTRL-Q", "\x11", {keys::kCtrlQ}},
     {"CTRL-S", "\x13", {keys::kCtrlS}},
     {"CTRL-C is just a key", "\x03", {"\x03"}},
-    {"CTRL-Z is just a key", "\x1a", {"\x1a"}},
+    {"CTRL-Z is a key to the decoder (the terminal suspends on it first)", "\x1a", {"\x1a"}},
     {"CTRL-backslash is just a key", "\x1c", {"\x1c"}},
     {"Tab", "\t", {"\t"}},
     {"keypad Enter as a line feed (tmux) is Enter", "\n", {keys::kReturn}},
@@ -104,18 +104,56 @@ const std::vector<Case> kSequences = {
     {"keypad point", "\x1bOn", {"."}},
 };
 
+// Keys with a modifier held, as the PC reports them: zero and a scan code, never the letter.
+const std::vector<Case> kModified = {
+    {"Alt-x", "\x1bx", {keys::extended(45)}},
+    {"Alt-X (with Shift) is the same key", "\x1bX", {keys::extended(45)}},
+    {"Alt-q, first of the top row", "\x1bq", {keys::extended(16)}},
+    {"Alt-p, last of the top row", "\x1bp", {keys::extended(25)}},
+    {"Alt-a", "\x1b" "a", {keys::extended(30)}},
+    {"Alt-l", "\x1bl", {keys::extended(38)}},
+    {"Alt-z", "\x1bz", {keys::extended(44)}},
+    {"Alt-m", "\x1bm", {keys::extended(50)}},
+    {"Alt-y is no Y", "\x1by", {keys::extended(21)}},
+    {"Alt-n is no N", "\x1bn", {keys::extended(49)}},
+    {"Alt-1", "\x1b" "1", {keys::extended(120)}},
+    {"Alt-0", "\x1b" "0", {keys::extended(129)}},
+    {"Alt-! is Alt-1", "\x1b!", {keys::extended(120)}},
+    {"Alt-minus", "\x1b-", {keys::extended(130)}},
+    {"Alt-equals", "\x1b=", {keys::extended(131)}},
+    {"Alt-slash", "\x1b/", {keys::extended(53)}},
+    {"Alt-blank is the blank", "\x1b ", {" "}},
+    {"Ctrl-Up", "\x1b[1;5A", {keys::extended(141)}},
+    {"Ctrl-Left", "\x1b[1;5D", {keys::extended(115)}},
+    {"Ctrl-Right", "\x1b[1;5C", {keys::extended(116)}},
+    {"Alt-Down", "\x1b[1;3B", {keys::extended(160)}},
+    {"Ctrl-Alt-Home counts as Alt", "\x1b[1;7H", {keys::extended(151)}},
+    {"Meta-End counts as Alt", "\x1b[1;9F", {keys::extended(159)}},
+    {"Shift-Right is Right, as on the PC", "\x1b[1;2C", {keys::kRight}},
+    {"Ctrl-Shift-Left counts as Ctrl", "\x1b[1;6D", {keys::extended(115)}},
+    {"Ctrl-Delete", "\x1b[3;5~", {keys::extended(147)}},
+    {"Ctrl-PgUp", "\x1b[5;5~", {keys::extended(132)}},
+    {"Alt-Insert", "\x1b[2;3~", {keys::extended(162)}},
+    {"Shift-F1", "\x1b[1;2P", {keys::extended(84)}},
+    {"Ctrl-F1", "\x1b[1;5P", {keys::extended(94)}},
+    {"Alt-F4", "\x1b[1;3S", {keys::extended(107)}},
+    {"Shift-F5", "\x1b[15;2~", {keys::extended(88)}},
+    {"Ctrl-F10", "\x1b[21;5~", {keys::extended(103)}},
+    {"Alt-F10", "\x1b[21;3~", {keys::extended(113)}},
+    {"F11", "\x1b[23~", {keys::extended(133)}},
+    {"F12", "\x1b[24~", {keys::extended(134)}},
+    {"Shift-F12", "\x1b[24;2~", {keys::extended(136)}},
+    {"older xterm Ctrl-F1", "\x1bO5P", {keys::extended(94)}},
+    {"older xterm Alt-Up", "\x1bO3A", {keys::extended(152)}},
+    {"rxvt Shift-Insert is Insert", "\x1b[2$", {keys::kInsert}},
+    {"rxvt Ctrl-Insert", "\x1b[2^", {keys::extended(146)}},
+    {"rxvt Ctrl-Shift-Insert counts as Ctrl", "\x1b[2@", {keys::extended(146)}},
+    {"rxvt Shift-Up is Up", "\x1b[a", {keys::kUp}},
+    {"rxvt Ctrl-Left", "\x1bOd", {keys::extended(115)}},
+};
+
 // Sequences that are no key of ours: each is dropped whole, and the "z" after it comes through.
 const std::vector<Case> kDropped = {
-    {"Ctrl-Up", "\x1b[1;5A", {}},
-    {"Shift-Right", "\x1b[1;2C", {}},
-    {"Ctrl-Delete", "\x1b[3;5~", {}},
-    {"Shift-F1", "\x1b[1;2P", {}},
-    {"rxvt Shift-Insert", "\x1b[2$", {}},
-    {"rxvt Ctrl-Insert", "\x1b[2^", {}},
-    {"rxvt Ctrl-Insert with Shift", "\x1b[2@", {}},
-    {"rxvt Shift-Up", "\x1b[a", {}},
-    {"F11", "\x1b[23~", {}},
-    {"F12", "\x1b[24~", {}},
     {"unknown tilde number", "\x1b[99~", {}},
     {"tilde without a number", "\x1b[~", {}},
     {"device attributes reply", "\x1b[?1;2c", {}},
@@ -123,14 +161,13 @@ const std::vector<Case> kDropped = {
     {"window size reply", "\x1b[8;25;80t", {}},
     {"bracketed paste start", "\x1b[200~", {}},
     {"focus in", "\x1b[I", {}},
-    {"SS3 with modifier", "\x1bO5P", {}},
+    {"SS3 with two numbers", "\x1bO1;5P", {}},
     {"keypad 5 as Begin", "\x1bOE", {}},
     {"Linux console keypad 5", "\x1b[G", {}},
     {"Linux console unknown", "\x1b[[Z", {}},
     {"Linux console with digits", "\x1b[[12A", {}},
     {"intermediate byte", "\x1b[1 q", {}},
-    {"Alt-x", "\x1bx", {}},
-    {"Alt-é", "\x1b\xc3\xa9", {}},
+    {"Alt-é: no key of the PC", "\x1b\xc3\xa9", {}},
     {"parameter runaway", "\x1b[" + std::string(40, '1') + "A", {}},
 };
 
@@ -170,11 +207,21 @@ TEST(KeyDecoder, SequencesGivePcScanCodes) { check_table(kSequences, "", {}); }
 
 TEST(KeyDecoder, SequenceFollowedByTypingLeavesTheTypingAlone) { check_table(kSequences, "x\r", {"x", "\r"}); }
 
-TEST(KeyDecoder, UnknownAndModifiedSequencesAreDroppedWhole) { check_table(kDropped, "z", {"z"}); }
+TEST(KeyDecoder, ModifiedKeysGiveThePcScanCodes) { check_table(kModified, "z", {"z"}); }
+
+TEST(KeyDecoder, EscapeBracketOrEscapeOAloneWasAlt) {
+  KeyDecoder d;
+  EXPECT_TRUE(d.feed("\x1b[", 0).empty());
+  EXPECT_EQ(show(d.on_timeout(50)), show({keys::extended(26)}));
+  EXPECT_TRUE(d.feed("\x1bO", 100).empty());
+  EXPECT_EQ(show(d.on_timeout(150)), show({keys::extended(24)}));
+}
+
+TEST(KeyDecoder, UnknownSequencesAreDroppedWhole) { check_table(kDropped, "z", {"z"}); }
 
 TEST(KeyDecoder, SequencesBetweenOtherKeysInOneRead) {
   EXPECT_EQ(show(decode_at_once("a\x1b[Ab\x1b[1;5Cc\x1bOPd")),
-            show({"a", keys::kUp, "b", "c", keys::function_key(1), "d"}));
+            show({"a", keys::kUp, "b", keys::extended(116), "c", keys::function_key(1), "d"}));
 }
 
 TEST(KeyDecoder, ControlByteBreaksOffASequenceAndCountsOnItsOwn) {

@@ -1,41 +1,16 @@
 #include "platform/printer.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
+#include <string_view>
+
+#include "platform/command_printer.h"
+#include "platform/path_printer.h"
 
 namespace corklore {
-namespace {
 
-// Appends every byte to a file, opened for each job.
-class FilePrinter : public Printer {
- public:
-  explicit FilePrinter(std::string path) : path_(std::move(path)) {}
-  ~FilePrinter() override {
-    if (file_) std::fclose(file_);
-  }
-  void write(std::string_view bytes) override {
-    if (!file_) file_ = std::fopen(path_.c_str(), "ab");
-    if (!file_) throw PrinterError(PrinterCondition::device_fault, path_ + ": " + std::strerror(errno));
-    if (std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size())
-      throw PrinterError(PrinterCondition::out_of_paper, path_ + ": " + std::strerror(errno));
-  }
-  void end_job() override {
-    if (!file_) return;
-    const bool ok = std::fclose(file_) == 0;
-    file_ = nullptr;
-    if (!ok) throw PrinterError(PrinterCondition::out_of_paper, path_ + ": " + std::strerror(errno));
-  }
-
- private:
-  std::string path_;
-  std::FILE* file_ = nullptr;
-};
-
-}  // namespace
-
-std::unique_ptr<Printer> make_printer(const char* setting) {
-  return std::make_unique<FilePrinter>(setting && *setting ? setting : "PRINTER.TXT");
+std::unique_ptr<Printer> make_printer(const char* setting, PrinterOptions options) {
+  const std::string_view named = setting ? setting : "";
+  if (named.starts_with('|')) return make_command_printer(std::string(named.substr(1)), options);
+  return make_path_printer(named.empty() ? "PRINTER.TXT" : std::string(named), options);
 }
 
 }  // namespace corklore

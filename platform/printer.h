@@ -7,6 +7,7 @@
 // print session, one printed listing or text page). A back end that spools jobs hands the
 // job over at end_job; a failure there is a PrinterError as well.
 
+#include <chrono>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -39,8 +40,21 @@ class Printer {
   virtual void end_job() = 0;
 };
 
-// The printer named by the setting `CORKLORE_PRINTER` (nullptr: unset): a path, or
-// "|command" for a spooler. Unset, the file PRINTER.TXT in the current directory.
-std::unique_ptr<Printer> make_printer(const char* setting);
+// How long a printer may accept nothing before a write is a time-out (no_response); tests
+// shorten it.
+struct PrinterOptions {
+  std::chrono::milliseconds time_out{10'000};
+};
+
+// The printer named by the setting `CORKLORE_PRINTER` (nullptr or empty: unset):
+// - a path: a regular file (or none yet) is appended to, with the paper as text, one line per
+//   printed line; anything else there (a character device, a FIFO) is opened for writing and
+//   gets the bytes exactly as printed;
+// - "|command": each job is piped to the command, run by /bin/sh -c, as the paper's text; the
+//   command's own output is discarded; a command that cannot start or exits non-zero fails
+//   the job when it ends;
+// - unset: the file PRINTER.TXT in the current directory.
+// Nothing is opened before a job's first write.
+std::unique_ptr<Printer> make_printer(const char* setting, PrinterOptions options = {});
 
 }  // namespace corklore

@@ -125,6 +125,7 @@ void Renderer::draw_cells(int row, int first, int last, const Screen& wanted, st
 }
 
 void Renderer::draw_row_changes(int row, const Screen& wanted, std::string& out) {
+  if (shown_.same_row(wanted, row)) return;
   auto differs = [&](int c) { return !(shown_.at(row, c) == wanted.at(row, c)); };
   int c = 1;
   while (c <= Screen::kCols) {

@@ -1,5 +1,7 @@
 #include "platform/screen.h"
 
+#include <algorithm>
+
 #include "base/cp437.h"
 
 namespace corklore {
@@ -28,6 +30,12 @@ void Screen::put(int row, int col, std::uint8_t ch, Attr attr) {
 void Screen::clear(Attr attr) {
   cells_.fill(Cell{' ', attr});
   restamp();
+}
+
+bool Screen::same_row(const Screen& other, int row) const {
+  if (row < 1 || row > kRows) return true;
+  const auto first = cells_.begin() + (row - 1) * kCols;
+  return std::equal(first, first + kCols, other.cells_.begin() + (row - 1) * kCols);
 }
 
 std::string Screen::text(int row, int col, int length) const {

@@ -43,6 +43,9 @@ class Screen {
   void put(int row, int col, std::uint8_t ch, Attr attr);
   void clear(Attr attr);
 
+  // True when row `row` holds the same cells in both (compared at once, not cell by cell).
+  bool same_row(const Screen& other, int row) const;
+
   // The characters of one row as CP437 bytes (80 of them), or a part of it.
   std::string row_text(int row) const;
   std::string text(int row, int col, int length) const;

@@ -432,12 +432,50 @@ bool TerminalConsole::wait_for_input(int timeout_ms, bool discard) {
   return open_terminal.resized != 0;  // left for the next frame to take
 }
 
+namespace {
+
+// One paragraph broken between words into lines of at most `width` characters (ASCII text).
+void wrap_paragraph(std::string_view text, std::size_t width, std::string& out) {
+  std::string line;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    const std::size_t end = std::min(text.find(' ', at), text.size());
+    std::string_view word = text.substr(at, end - at);
+    at = end + 1;
+    if (word.empty()) continue;
+    if (!line.empty() && line.size() + 1 + word.size() > width) {
+      out += line + "\r\n";
+      line.clear();
+    }
+    while (word.size() > width) {  // no room for the word even alone
+      if (!line.empty()) {
+        out += line + "\r\n";
+        line.clear();
+      }
+      out += std::string(word.substr(0, width)) + "\r\n";
+      word.remove_prefix(width);
+    }
+    if (!word.empty()) line += (line.empty() ? "" : " ") + std::string(word);
+  }
+  out += line;
+}
+
+}  // namespace
+
+std::string too_small_notice(int rows, int cols) {
+  const std::size_t width = static_cast<std::size_t>(std::max(cols, 1));
+  std::string out;
+  wrap_paragraph(kWindowTooSmall, width, out);
+  out += "\r\n\r\n";
+  wrap_paragraph("This window has " + std::to_string(cols) + " columns and " + std::to_string(rows) +
+                     " rows: please make it larger.",
+                 width, out);
+  return out;
+}
+
 void TerminalConsole::show_too_small_notice(int rows, int cols) {
-  std::string out = "\x1b[0m\x1b[?25l\x1b[2J\x1b[H\x1b[?7h";  // wrapped, so a narrow window shows it all
-  out += kWindowTooSmall;
-  out += "\r\n\r\nThis window has " + std::to_string(cols) + " columns and " + std::to_string(rows) +
-         " rows: please make it larger.";
-  write_all(out);
+  // Wrapping stays on for a line that fills the width exactly.
+  write_all("\x1b[0m\x1b[?25l\x1b[2J\x1b[H\x1b[?7h" + too_small_notice(rows, cols));
 }
 
 void TerminalConsole::fit_window() {
@@ -506,7 +544,15 @@ Key TerminalConsole::wait_key() {
 
 std::optional<Key> TerminalConsole::poll_key() {
   render("");
-  if (keys_.empty()) wait_for_input(0, false);
+  // The terminal is asked at most once a millisecond: a walk polls between every two wines,
+  // thousands of times a second, and a key pressed is taken within a millisecond either way.
+  if (keys_.empty()) {
+    const std::int64_t now = now_ms();
+    if (now != last_poll_ms_) {
+      last_poll_ms_ = now;
+      wait_for_input(0, false);
+    }
+  }
   if (keys_.empty()) return std::nullopt;
   Key k = std::move(keys_.front());
   keys_.pop_front();
@@ -520,12 +566,13 @@ void TerminalConsole::pause(std::chrono::milliseconds how_long) {
     if (wait_for_resize(static_cast<int>(left))) render("");
 }
 
-int run_on_terminal(const std::function<int(Console&)>& program) {
+int run_on_terminal(const std::function<int(Console&)>& program, std::string_view program_name) {
+  const std::string prefix = program_name.empty() ? "" : std::string(program_name) + ": ";
   std::unique_ptr<TerminalConsole> console;
   try {
     console = TerminalConsole::open();
   } catch (const TerminalUnavailable& e) {
-    std::fprintf(stderr, "%s\n", e.what());
+    std::fprintf(stderr, "%s%s\n", prefix.c_str(), e.what());
     return 1;
   }
   try {
@@ -534,11 +581,12 @@ int run_on_terminal(const std::function<int(Console&)>& program) {
     return status;
   } catch (const std::exception& e) {
     console->restore();
-    std::fprintf(stderr, "Corklore stopped on an unexpected error: %s\n", safe_for_terminal(e.what()).c_str());
+    std::fprintf(stderr, "%sCorklore stopped on an unexpected error: %s\n", prefix.c_str(),
+                 safe_for_terminal(e.what()).c_str());
     return 2;
   } catch (...) {
     console->restore();
-    std::fprintf(stderr, "Corklore stopped on an unexpected error.\n");
+    std::fprintf(stderr, "%sCorklore stopped on an unexpected error.\n", prefix.c_str());
     return 2;
   }
 }

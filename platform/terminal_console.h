@@ -52,6 +52,10 @@ std::string safe_for_terminal(std::string_view text);
 // The notice shown while the window is smaller than 80x25.
 inline constexpr std::string_view kWindowTooSmall = "Corklore needs a window of at least 80 columns by 25 rows.";
 
+// The notice for a window of `rows` by `cols`, its lines broken between words to fit the width
+// (a word longer than a whole line is cut), separated by CR LF.
+std::string too_small_notice(int rows, int cols);
+
 class TerminalConsole : public Console {
  public:
   // Opens the terminal on standard input and output. Throws TerminalUnavailable.
@@ -95,12 +99,15 @@ class TerminalConsole : public Console {
   bool measure_ = true;
   // The resize request has been sent since the window last fitted.
   bool asked_to_grow_ = false;
+  // When poll_key last looked at the input (milliseconds of the steady clock).
+  std::int64_t last_poll_ms_ = -1;
 };
 
 // Runs `program` on the terminal: opens it (when that fails, prints why on standard error and
 // returns 1), runs the program, restores the terminal and returns the program's status. An
 // exception escaping the program is reported on standard error after the terminal is
-// restored, with status 2.
-int run_on_terminal(const std::function<int(Console&)>& program);
+// restored, with status 2. Every message begins with `program_name` and a colon, when one
+// is given, as the messages of any program in a terminal do.
+int run_on_terminal(const std::function<int(Console&)>& program, std::string_view program_name = "");
 
 }  // namespace corklore

@@ -150,3 +150,43 @@ TEST(SafeForTerminal, OutsideTextCannotSendEscapeSequences) {
 
 }  // namespace
 }  // namespace corklore::test
+
+namespace corklore::test {
+namespace {
+
+std::vector<std::string> notice_lines(int rows, int cols) {
+  std::vector<std::string> lines;
+  const std::string text = too_small_notice(rows, cols);
+  for (std::size_t at = 0;;) {
+    const std::size_t end = text.find("\r\n", at);
+    lines.push_back(text.substr(at, end == std::string::npos ? std::string::npos : end - at));
+    if (end == std::string::npos) return lines;
+    at = end + 2;
+  }
+}
+
+TEST(TooSmallNotice, BreaksBetweenWordsToFitTheWindow) {
+  EXPECT_EQ(notice_lines(24, 80),
+            (std::vector<std::string>{"Corklore needs a window of at least 80 columns by 25 rows.", "",
+                                      "This window has 80 columns and 24 rows: please make it larger."}));
+  EXPECT_EQ(notice_lines(24, 40),
+            (std::vector<std::string>{"Corklore needs a window of at least 80", "columns by 25 rows.", "",
+                                      "This window has 40 columns and 24 rows:", "please make it larger."}));
+  for (int cols : {60, 33, 17, 9}) {
+    SCOPED_TRACE(cols);
+    std::string words;
+    for (const std::string& line : notice_lines(20, cols)) {
+      EXPECT_LE(line.size(), static_cast<std::size_t>(cols)) << line;
+      EXPECT_FALSE(line.starts_with(" ") || line.ends_with(" ")) << line;
+      words += (words.empty() || line.empty() ? "" : " ") + line;
+    }
+    // Nothing lost, no word split: the lines put back together are the two sentences.
+    EXPECT_EQ(words, "Corklore needs a window of at least 80 columns by 25 rows. This window has " +
+                         std::to_string(cols) + " columns and 20 rows: please make it larger.");
+  }
+  // A word longer than the window is cut, the rest kept.
+  EXPECT_EQ(notice_lines(20, 5).front(), "Corkl");
+}
+
+}  // namespace
+}  // namespace corklore::test

@@ -5,6 +5,7 @@
 #include "index/names.h"
 #include "kit/screen_kit.h"
 #include "print/print_runs.h"
+#include "print/printer_setup.h"
 #include "store/record_layout.h"
 
 namespace corklore {
@@ -46,18 +47,27 @@ void run_entry(AppState& state, int choice) {
   }
 }
 
-// A run and its print job; a printer failure ends both.
+// Hands over what a broken-off run printed; the printer may fail here too.
+void end_broken_job(Printer& printer) {
+  try {
+    printer.end_job();
+  } catch (const PrinterError&) {
+  }
+}
+
+// A run and its print job; a printer failure ends both. Any other error ends the job and goes
+// on to the recovery.
 void run_and_end_job(AppState& state, int choice) {
   try {
     run_entry(state, choice);
     state.console.present();  // a spooler may take its time over the job
     state.printer.end_job();
   } catch (const PrinterError&) {
-    try {
-      state.printer.end_job();  // what was printed stays printed
-    } catch (const PrinterError&) {
-    }
+    end_broken_job(state.printer);  // what was printed stays printed
     printer_not_on_message(state.console);
+  } catch (...) {
+    end_broken_job(state.printer);
+    throw;
   }
 }
 
@@ -110,7 +120,7 @@ Next printer_menu(AppState& state) {
     }
     switch (choice) {
       case 8: clear_marked_wines(state); break;
-      case 9: break;  // the printer setup
+      case 9: printer_setup(state); break;
       case 10: return Next{Destination::MainMenu};
       case 11: return Next{Destination::ExitScreen};
       default: run_and_end_job(state, choice); break;

@@ -1,33 +1,64 @@
 #include "search/display_preparation.h"
 
+#include <cstring>
+
 #include "store/record_layout.h"
 
 namespace corklore {
 
-std::string trim_key_field(std::string_view stored) {
+namespace {
+
+std::size_t trimmed_length(std::string_view stored) {
+  const char* text = stored.data();
   std::size_t length = stored.size();
-  while (length > 1 && stored[length - 1] == ' ') --length;
-  return std::string(stored.substr(0, length));
+  while (length > 1 && text[length - 1] == ' ') --length;
+  return length;
 }
 
+// In place: a walk prepares every wine it visits, and copies would cost more than the reading.
+void unmark_in_place(std::string& field) {
+  if (!field.empty() && field[0] == '\\') field.clear();
+}
+
+}  // namespace
+
+std::string trim_key_field(std::string_view stored) { return std::string(stored.substr(0, trimmed_length(stored))); }
+
 void trim_key_fields(WineRecord& wine) {
-  for (int f = 1; f <= kKeyFields; ++f) wine[f] = trim_key_field(wine[f]);
+  for (int f = 1; f <= kKeyFields; ++f) wine[f].resize(trimmed_length(wine[f]));
 }
 
 void prepare_inventory_fields(WineRecord& wine) {
-  for (int f = 1; f <= kInventoryFields; ++f) wine[f] = unmark_empty(wine[f]);
+  for (int f = 1; f <= kInventoryFields; ++f) unmark_in_place(wine[f]);
   trim_key_fields(wine);
 }
 
+void prepare_stored_field(const WineFileSet& files, int f, WineRecord& wine) {
+  std::string_view stored = files.stored_field(f);
+  if (!stored.empty() && stored[0] == '\\') {
+    wine[f].clear();
+    return;
+  }
+  if (f <= kKeyFields) stored = stored.substr(0, trimmed_length(stored));
+  // Into a buffer that mostly has the room already: no allocation, one copy.
+  std::string& to = wine[f];
+  to.resize(stored.size());
+  std::memcpy(to.data(), stored.data(), stored.size());
+}
+
+void prepare_stored_fields(const WineFileSet& files, WineRecord& wine) {
+  for (int f = 1; f <= kInventoryFields; ++f) prepare_stored_field(files, f, wine);
+}
+
 void prepare_wine(WineFileSet& files, int n, WineRecord& wine) {
-  files.read_wine(n, wine);
+  files.read_header(n, wine);
   wine.number = n;
-  prepare_inventory_fields(wine);
+  prepare_stored_fields(files, wine);
 }
 
 void read_prepared_tasting(WineFileSet& files, WineRecord& wine) {
   files.read_tasting(wine.number, wine);
-  for (int f = field::kTastingDate; f <= kLabelledFields; ++f) wine[f] = unmark_empty(wine[f]);
+  for (int f = field::kTastingDate; f <= kLabelledFields; ++f) unmark_in_place(wine[f]);
 }
 
 }  // namespace corklore

@@ -24,6 +24,11 @@ void trim_key_fields(WineRecord& wine);
 // Reads inventory record n into `wine` (status, links, fields 1..19) and prepares it.
 // One record read. wine.number becomes n.
 void prepare_wine(WineFileSet& files, int n, WineRecord& wine);
+// Field f (1..19), or all 19, of the inventory record `files` read last, prepared as above,
+// into `wine` (after files.read_header: the search tests a candidate on the fields its
+// criteria name and prepares the rest only for a wine it shows).
+void prepare_stored_field(const WineFileSet& files, int f, WineRecord& wine);
+void prepare_stored_fields(const WineFileSet& files, WineRecord& wine);
 
 // Reads the tasting record of wine.number into fields 20..42; fields 20..41 that begin
 // with "\" become empty (the colour code, field 42, is kept as stored).

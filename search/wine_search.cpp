@@ -129,18 +129,25 @@ SearchStep search_candidate(SearchSession& session) {
   }
   if (const auto key = console.poll_key(); key && *key == keys::kCtrlQ) return SearchStep::NumberPrompt;
 
-  prepare_wine(*state.cellar.files, candidate, state.wine);
+  // The candidate's display preparation, field by field as the tests need them: the early end
+  // and the matching look only at the fields that have a criterion (and the order's own
+  // field), so the rest is prepared only for the wine that is shown.
+  WineFileSet& files = *state.cellar.files;
+  files.read_header(candidate, state.wine);
+  state.wine.number = candidate;
   if (state.wine.status == 0) return SearchStep::NextCandidate;
   if (session.order == kRecordOrder) {
+    prepare_stored_fields(files, state.wine);
     enter_in_history(state.memory.history, candidate, session.current_bucket());
     return SearchStep::ShowWine;
   }
   const Criteria& criteria = state.criteria.search;
-  if (session.order <= 2) {
-    const int own = own_field_of(session.order);
-    if (walk_is_past(session.order, criteria.text[own], state.wine[own])) return SearchStep::NotFound;
-  }
+  const int own = session.order <= 2 ? own_field_of(session.order) : 0;
+  for (int f = 1; f <= kInventoryFields; ++f)
+    if (f == own || !criteria.text[f].empty()) prepare_stored_field(files, f, state.wine);
+  if (own != 0 && walk_is_past(session.order, criteria.text[own], state.wine[own])) return SearchStep::NotFound;
   if (matches_criteria(state.wine, criteria)) {
+    prepare_stored_fields(files, state.wine);
     enter_in_history(state.memory.history, candidate, session.current_bucket());
     return SearchStep::ShowWine;
   }

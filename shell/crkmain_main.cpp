@@ -1,21 +1,57 @@
 // CRKMAIN: the main program. Everything a user does with a wine file runs in the shell's
 // loop, on the terminal and the real disks.
 
+#include <cstdio>
 #include <cstdlib>
 
+#include "platform/command_line.h"
 #include "platform/disk.h"
-#include "platform/printer.h"
 #include "platform/drives.h"
+#include "platform/printer.h"
 #include "platform/terminal_console.h"
 #include "shell/destinations.h"
 #include "shell/program.h"
 
-int main() {
+#ifndef CORKLORE_VERSION
+#define CORKLORE_VERSION "0"
+#endif
+
+namespace {
+
+constexpr const char* kHelp =
+    "Usage: CRKMAIN [--help | --version]\n"
+    "The main program of Corklore, normally started by corklore. It asks for the monitor\n"
+    "type, today's date, the drive and the wine file, then shows the main menu: search,\n"
+    "edit, taste, delete and mark wines, print them, list them by index and bin, read the\n"
+    "instructions and the wine file's own information, and set up the printer. It runs\n"
+    "full screen in a terminal of 80 columns by 25 rows.\n"
+    "\n"
+    "Keys: ESC ends a form or a list, CTRL-Q cancels, CTRL-Z suspends (fg continues).\n"
+    "A wine file is open in one Corklore program at a time.\n"
+    "\n"
+    "Environment:\n"
+    "  CORKLORE_DRIVE_B=DIR  the directory drive B stands for (any letter A to Z); a drive\n"
+    "                        without its variable is the current directory\n"
+    "  CORKLORE_PRINTER      where printing goes: a file or device, or |COMMAND\n"
+    "                        (default: the file PRINTER.TXT in the current directory)\n"
+    "  ESCDELAY              milliseconds ESC waits for the rest of a key (default 50)\n"
+    "\n"
+    "Options: --help (-h) shows this text, --version (-V) the version.\n"
+    "See also corklore(1) and winefile(1).\n";
+
+}  // namespace
+
+int main(int argc, char** argv) {
   using namespace corklore;
+  const CommandLineAnswer answer = answer_command_line("CRKMAIN", kHelp, CORKLORE_VERSION, arguments_of(argc, argv));
+  if (!answer.run) {
+    std::fputs(answer.out.c_str(), stdout);
+    std::fputs(answer.err.c_str(), stderr);
+    return answer.status;
+  }
   const std::unique_ptr<Disk> disk = make_real_disk();
   const DriveMap drives = DriveMap::from_environment();
   const std::unique_ptr<Printer> printer = make_printer(std::getenv("CORKLORE_PRINTER"));
-  return run_on_terminal([&](Console& console) {
-    return run_program(console, *disk, *printer, standard_routines(drives));
-  });
+  return run_on_terminal(
+      [&](Console& console) { return run_program(console, *disk, *printer, standard_routines(drives)); }, "CRKMAIN");
 }

@@ -153,8 +153,9 @@ TEST_F(Program, ChoiceHandsTheWineNumberOnThroughTheLoop) {
 }
 
 TEST_F(Program, DestinationWithoutARoutineGoesBackToTheMenu) {
+  routines.destinations.erase(Destination::PrinterMenu);  // nothing behind it here
   routines.destinations[Destination::StartSearch] = [](AppState&, const Next&) {
-    return Next{Destination::PrinterMenu, 0};  // nothing behind it in this build
+    return Next{Destination::PrinterMenu, 0};
   };
   start_keys();
   console.keys({"1", "7", "N"});

@@ -13,6 +13,7 @@
 #include "store/journal.h"
 #include "store/set_lock.h"
 #include "shell/first_screens.h"
+#include "shell/left_out_links.h"
 #include "kit/deliverable_texts.h"
 #include "kit/screen_kit.h"
 
@@ -25,6 +26,8 @@ constexpr int kListFirstRow = 3;
 // Five names a row in columns of 16, at most 16 rows: the name prompt and a message two
 // rows below the name still fit on the screen.
 constexpr int kNamesPerRow = 5, kNameColumnWidth = 16, kMaxListRows = 16;
+// Without files the reasons stop at row 10: the message follows, above the drive prompt.
+constexpr int kMaxReasonRowsWithoutFiles = 8;
 constexpr int kBaseNameLength = 8, kNameColumn = 36, kExtensionColumn = 45;
 // The notice screen has no key wait; it stays up this long so that it can be read.
 constexpr std::chrono::milliseconds kNoticeShowing{2000};
@@ -84,6 +87,21 @@ int show_file_list(Console& console, const std::vector<std::string>& entries) {
   return row + 1;
 }
 
+// Why links were left out of the list, one a row from `row`, at most `room` rows (the last
+// one counting the rest when there are more). Returns the row after the last.
+int show_left_out(Console& console, int row, const std::vector<std::string>& lines, int room) {
+  if (room <= 0 || lines.empty()) return row;
+  std::vector<std::string> shown = lines;
+  if (static_cast<int>(shown.size()) > room) {
+    const std::size_t more = shown.size() - static_cast<std::size_t>(room - 1);
+    shown.resize(static_cast<std::size_t>(room - 1));
+    shown.push_back("+ " + std::to_string(more) + " more links left out.");
+  }
+  set_style(console, Style::Normal);
+  for (const std::string& line : shown) print_at(console, row++, 1, line);
+  return row;
+}
+
 void double_line_row(Console& console, int row) {
   console.locate(row, 1);
   for (int col = 1; col <= 80; ++col) console.put_char(cp437::kDoubleHorizontal);
@@ -124,11 +142,11 @@ NameOutcome open_typed_name(AppState& state, const std::string& directory, int n
   state.cellar.base_name = entry.text;
 
   try {
+    // Held until the program ends or starts again: no other Corklore program writes the set
+    // meanwhile (nor rolls back an interrupted change while this one reads it).
+    auto lock = std::make_unique<SetLock>(state.disk, directory, state.cellar.base_name, SetUse::kWriting);
     auto files = std::make_unique<WineFileSet>(state.disk, directory, state.cellar.base_name);
     const ControlSettings control = files->read_control();
-    // Held until the program ends or starts again: no other Corklore program writes the set
-    // meanwhile.
-    auto lock = std::make_unique<SetLock>(state.disk, directory, state.cellar.base_name, SetUse::kWriting);
     state.cellar.control = control;
     state.cellar.printer_line_ending = control.line_feed_flag == 'N' ? "\n" : "";
     if (!control.notice_holder().empty()) notice_screen(console, control);
@@ -211,18 +229,23 @@ Next choose_wine_file(AppState& state, const DriveMap& drives) {
     console.clear_screen();
     console.print("The following WINE files are on " + state.cellar.drive_prefix);
     console.locate(kListFirstRow, 1);
-    std::vector<std::string> entries;
+    std::vector<std::string> entries, left_out;
     try {
       entries = wine_file_list_entries(state.disk.list(directory, "*.WNA"));
+      left_out = left_out_link_lines(state.disk.links_left_out(directory, "*.WNA"), state.cellar.drive_prefix);
     } catch (const std::exception&) {
       report(console, "There is a problem reading " + state.cellar.drive_prefix + ".  ");
       continue;
     }
     if (entries.empty()) {
+      // The reasons first, then the message, clear of the drive prompt that follows.
+      console.locate(show_left_out(console, kListFirstRow, left_out, kMaxReasonRowsWithoutFiles), 1);
       report(console, "There are no WINE files on " + state.cellar.drive_prefix + ".  ");
       continue;
     }
-    const int after_list = show_file_list(console, entries);
+    const int name_rows_end = show_file_list(console, entries);
+    const int after_list =
+        show_left_out(console, name_rows_end, left_out, kListFirstRow + kMaxListRows - name_rows_end);
     double_line_row(console, after_list + 1);  // one blank row, then the double line
 
     const int prompt_row = after_list + 2;

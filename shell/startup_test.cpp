@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -260,6 +261,50 @@ TEST_F(StartUp, TheOpenWineFileIsHeldUntilTheStateGoes) {
   EXPECT_THROW(SetLock(*real, b.path(), "DEMO", SetUse::kReading), SetInUse);
   state.cellar = OpenCellar{};  // a restart makes everything afresh
   EXPECT_NO_THROW(SetLock(*real, b.path(), "DEMO", SetUse::kWriting));
+}
+
+TEST_F(StartUp, LinksInsideTheDriveAreListedAndOpenedOthersAreLeftOutWithTheReason) {
+  wine_file(b, {.file_base = "STORE", .wines = 4});
+  wine_file(b, {.file_base = "REAL", .wines = 1});
+  for (const auto& entry : std::filesystem::directory_iterator(b.path())) {
+    const std::string name = entry.path().filename().string();
+    if (name.starts_with("STORE.")) std::filesystem::create_symlink(name, b.path() + "/DEMO" + name.substr(5));
+  }
+  std::filesystem::create_symlink(c.path() + "/ELSEWHERE.WNA", b.path() + "/AWAY.WNA");
+  wine_file(c, {.file_base = "ELSEWHERE"});
+  std::filesystem::create_symlink("NOTHING.WNA", b.path() + "/gone.wna");
+  console.key("B").type("DEMO\r");
+  EXPECT_EQ(choose().where, Destination::MainMenu);
+  const Screen& list = at_wait(1);
+  EXPECT_EQ(list.text(3, 1, 48), "DEMO    .WNA    REAL    .WNA    STORE   .WNA    ");
+  EXPECT_EQ(row_of(list, 4), "AWAY.WNA is left out: it links to a file outside B:.");
+  EXPECT_EQ(row_of(list, 5), "GONE.WNA is left out: it links to a file that does not exist.");
+  EXPECT_EQ(row_of(list, 6), "");
+  EXPECT_EQ(row_of(list, 7), repeat("═", 80));
+  EXPECT_EQ(list.cursor_row, 10);
+  EXPECT_EQ(state.cellar.heads.wine_count(), 4);
+}
+
+TEST_F(StartUp, DriveWithOnlyLinksLeftOutSaysWhyBeforeItHasNoWineFiles) {
+  std::filesystem::create_symlink(c.path() + "/ELSEWHERE.WNA", b.path() + "/AWAY.WNA");
+  console.keys({"B", " ", keys::kEscape});
+  EXPECT_EQ(choose().where, Destination::ExitScreen);
+  const Screen& message = at_wait(1);
+  EXPECT_EQ(row_of(message, 3), "AWAY.WNA is left out: it links to a file that does not exist.");
+  EXPECT_EQ(row_of(message, 4), "There are no WINE files on B:.  Press any key to continue:");
+  EXPECT_EQ(message.at(4, 1).attr, Attr::of(14, 1));  // Heading
+}
+
+TEST_F(StartUp, ManyLinksLeftOutShareTheRoomOfTheList) {
+  for (int i = 0; i < 30; ++i)
+    std::filesystem::create_symlink("/nowhere", b.path() + "/L" + std::to_string(10 + i) + ".WNA");
+  console.keys({"B", " ", keys::kEscape});
+  EXPECT_EQ(choose().where, Destination::ExitScreen);
+  const Screen& message = at_wait(1);
+  EXPECT_EQ(row_of(message, 3), "L10.WNA is left out: it links to a file that does not exist.");
+  EXPECT_EQ(row_of(message, 9), "L16.WNA is left out: it links to a file that does not exist.");
+  EXPECT_EQ(row_of(message, 10), "+ 23 more links left out.");
+  EXPECT_EQ(row_of(message, 11), "There are no WINE files on B:.  Press any key to continue:");
 }
 
 TEST_F(StartUp, EmptyOrCancelledNameGoesBackToTheDrivePrompt) {

@@ -1,7 +1,9 @@
 #include "store/wine_file_set.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <exception>
 #include <utility>
 #include <stdexcept>
@@ -42,11 +44,21 @@ void check_wine_number(int n) {
 
 // A stored number group: leading blanks skipped, then decimal digits; anything else ends it.
 int digits_value(std::string_view text) {
+  if (text.size() == 4 && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
+    return (text[0] - '0') * 1000 + (text[1] - '0') * 100 + (text[2] - '0') * 10 + (text[3] - '0');  // a link
   std::size_t i = 0;
   while (i < text.size() && text[i] == ' ') ++i;
   int value = 0;
   for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) value = value * 10 + (text[i] - '0');
   return value;
+}
+
+// A stored field into a buffer that mostly has the room already (a walk reads wine after wine
+// into the same record): no allocation, one copy.
+void copy_field(std::string& to, const std::string& bytes, int f) {
+  const auto width = static_cast<std::size_t>(kFieldWidth[f]);
+  to.resize(width);
+  std::memcpy(to.data(), bytes.data() + kFieldOffset[f], width);
 }
 
 void put_field(std::string& bytes, int f, const std::string& value) {
@@ -137,16 +149,7 @@ struct WineFileSet::Files {
 };
 
 void WineFileSet::hold_presence(Files& files) {
-  std::size_t held = 0;
-  try {
-    for (RecordFile* file : files.all()) {
-      file->hold_presence();
-      ++held;
-    }
-  } catch (...) {
-    for (std::size_t i = 0; i < held; ++i) files.all()[i]->release_presence();
-    throw;
-  }
+  for (RecordFile* file : files.all()) file->hold_presence();
 }
 
 WineFileSet::Operation::Operation(WineFileSet& files) : files_(files) {
@@ -350,7 +353,7 @@ void WineFileSet::write_inventory(int n) {
 
 void WineFileSet::read_wine(int n, WineRecord& wine) {
   read_header(n, wine);
-  for (int f = 1; f <= kInventoryFields; ++f) wine[f].assign(inventory_bytes_, kFieldOffset[f], kFieldWidth[f]);
+  for (int f = 1; f <= kInventoryFields; ++f) copy_field(wine[f], inventory_bytes_, f);
   wine.number = n;
 }
 
@@ -362,6 +365,11 @@ void WineFileSet::read_header(int n, WineRecord& wine) {
     wine.next[k] = digits_value(bytes.substr(1 + 8 * (k - 1), 4));
     wine.prev[k] = digits_value(bytes.substr(5 + 8 * (k - 1), 4));
   }
+}
+
+std::string_view WineFileSet::stored_field(int f) const {
+  if (f < 1 || f > kInventoryFields) throw std::out_of_range("inventory field " + std::to_string(f));
+  return std::string_view(inventory_bytes_).substr(kFieldOffset[f], kFieldWidth[f]);
 }
 
 void WineFileSet::write_header(int n, const WineRecord& wine) {
@@ -383,7 +391,7 @@ void WineFileSet::read_tasting(int n, WineRecord& wine) {
   open_files().tasting->read(n - 1, tasting_bytes_, ' ');
   ++tasting_reads_;
   for (int f = kInventoryFields + 1; f <= kColourCodeField; ++f)
-    wine[f].assign(tasting_bytes_, kFieldOffset[f], kFieldWidth[f]);
+    copy_field(wine[f], tasting_bytes_, f);
 }
 
 void WineFileSet::assemble_tasting(const WineRecord& wine) {
@@ -420,6 +428,10 @@ void WineFileSet::push_freed_number(ChainHeads& heads, int n) {
   if (n == heads.highest_number()) heads.entry[kHighestNumberEntry] = static_cast<std::int16_t>(n - 1);
   write_counters(heads);
 }
+
+int WineFileSet::read_free_number_record(int r) { return read_integer(*open_files().free_numbers, r); }
+
+void WineFileSet::write_free_number_record(int r, int value) { write_integer(*open_files().free_numbers, r, value); }
 
 int WineFileSet::inventory_record_count() { return static_cast<int>(open_files().inventory->record_count()); }
 

@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "platform/disk.h"
 #include "store/chain_heads.h"
@@ -34,9 +35,9 @@ class WineFileSet {
   std::string file_name(const std::string& suffix) const;
 
   // One operation on the set: a walk, a save, a delete. While one lives, the data disk's
-  // presence is checked once, when it begins (a DiskError if the disk is out), and again only
-  // where an access fails, instead of before every record read and write. Operations nest;
-  // record files reopened meanwhile are checked as they join.
+  // presence is checked once per record file, at its first access (a DiskError if the disk is
+  // out), and again only where an access fails, instead of before every record read and write.
+  // Operations nest; record files reopened meanwhile join the operation.
   //
   //   WineFileSet::Operation walk(files);
   //   for (...) files.read_wine(w, wine);
@@ -99,6 +100,9 @@ class WineFileSet {
   void read_wine(int n, WineRecord& wine);
   // 9. Read only the status and links of record n into `wine` (fields untouched).
   void read_header(int n, WineRecord& wine);
+  // Field f (1..19) of the inventory record last read (8, 9), at its full stored width, as a
+  // view into the bytes held; valid until the next read or write.
+  std::string_view stored_field(int f) const;
   // 10. Write record n: the header built from wine.status and the links, followed by the
   //     241 body bytes last read (8, 9) or assembled (11, 14). If the bytes held were read
   //     from another record, record n's own body is read first, so no wine's fields ever
@@ -117,6 +121,11 @@ class WineFileSet {
   // 15. Push freed number n: one wine fewer, n onto the free-number stack, the highest
   //     number lowered by one when n is the highest; counters written.
   void push_freed_number(ChainHeads& heads, int n);
+  // Record r of the free-number file (1 holds the top entry's record number, 2.. the freed
+  // numbers), read and written as one more change of the set; for tools that give freed
+  // numbers out again or lay the stack anew.
+  int read_free_number_record(int r);
+  void write_free_number_record(int r, int value);
 
   // Number of records in the inventory file (for tools adding wines after the last record).
   int inventory_record_count();

@@ -223,8 +223,8 @@ TEST_F(WineFileSetTest, ChainHeadTableIsLoadedInOneRead) {
   EXPECT_EQ(disk.operations(DiskOp::read) - reads, 1);
 }
 
-// An operation checks the data disk when it begins, and record files reopened inside it join
-// it; once it ends, every access checks again, so a disk taken out in between is noticed.
+// An operation checks the data disk at its first access, and record files reopened inside it
+// join it; once it ends, every access checks again, so a disk taken out in between is noticed.
 TEST_F(WineFileSetTest, OperationChecksTheDiskOnceAndAccessesCheckAgainAfterIt) {
   WineFileSet files{*real, dir.path() + "/drive", "CELLAR"};
   fs::create_directory(dir.path() + "/drive");
@@ -240,7 +240,10 @@ TEST_F(WineFileSetTest, OperationChecksTheDiskOnceAndAccessesCheckAgainAfterIt) 
   }
   fs::rename(dir.path() + "/drive", dir.path() + "/away");
   EXPECT_THROW(files.read_wine(1, wine), DiskError);
-  EXPECT_THROW(WineFileSet::Operation{files}, DiskError);
+  {
+    WineFileSet::Operation walk(files);
+    EXPECT_THROW(files.read_wine(1, wine), DiskError);
+  }
   fs::rename(dir.path() + "/away", dir.path() + "/drive");
   {
     WineFileSet::Operation walk(files);

@@ -131,6 +131,11 @@ void FaultInjectingDisk::sync_directory(const std::string& dir) {
   inner_.sync_directory(dir);
 }
 
+std::vector<LinkLeftOut> FaultInjectingDisk::links_left_out(const std::string& dir, const std::string& pattern) {
+  if (state_->removed) throw DiskError("disk removed");
+  return inner_.links_left_out(dir, pattern);
+}
+
 std::unique_ptr<FileLock> FaultInjectingDisk::try_lock(const std::string& dir, const std::string& name, LockKind kind,
                                                        bool create) {
   if (state_->removed) throw DiskError("disk removed");

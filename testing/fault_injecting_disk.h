@@ -64,7 +64,8 @@ class FaultInjectingDisk : public Disk {
   std::string resolve_case(const std::string& dir, const std::string& name) override;
   bool remove(const std::string& dir, const std::string& name) override;
   void sync_directory(const std::string& dir) override;
-  // Not counted among the operations; a removed disk cannot be locked either.
+  // Not counted among the operations; a removed disk cannot be listed or locked either.
+  std::vector<LinkLeftOut> links_left_out(const std::string& dir, const std::string& pattern) override;
   std::unique_ptr<FileLock> try_lock(const std::string& dir, const std::string& name, LockKind kind,
                                      bool create) override;
 

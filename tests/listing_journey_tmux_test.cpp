@@ -84,7 +84,9 @@ TEST_F(ListingJourney, ProducerPagesAroundTheOrderThenSelectEditAndListAgain) {
     pane.type("f");
     first_row = next_first_row(pane, first_row);
     ASSERT_TRUE(pane.shows(23, 5, kPrompt)) << "page " << page << "\n" << pane.dump();
-    if (page < 8) EXPECT_NE(pane.at(21, 1, 79), std::string(79, ' ')) << "page " << page << " is full\n" << pane.dump();
+    if (page < 8) {
+      EXPECT_NE(pane.at(21, 1, 79), std::string(79, ' ')) << "page " << page << " is full\n" << pane.dump();
+    }
   }
   ASSERT_TRUE(pane.shows(11, 1, kLastLine)) << pane.dump();
   EXPECT_EQ(pane.at(12, 1, 79), std::string(79, ' '));

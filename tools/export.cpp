@@ -13,11 +13,13 @@ int export_wines(Disk& disk, const std::string& directory, const std::string& ba
   for (const char* suffix : {".WNA", ".W", ".WA", ".WPO", ".WAV"})
     if (!WineFileSet::is_valid_base_name(base_name) || !disk.exists(directory, files.file_name(suffix)))
       throw DiskError("the file " + base_name + suffix + " is missing in " + directory);
+  files.read_control();  // a control file that cannot be read is a failure, not an empty export
   files.open();
   out << csv::kByteOrderMark << csv::format_record(export_header());
   int count = 0;
   const int records = files.inventory_record_count();
   WineRecord wine;
+  const WineFileSet::Operation reading(files);
   for (int n = 1; n <= records && n <= kMaxWineNumber; ++n) {
     files.read_wine(n, wine);
     if (wine.status != 1) continue;

@@ -55,9 +55,13 @@ TEST_F(WinefileLock, CommandsWhileAnotherProgramHoldsTheSet) {
       {SetUse::kReading, {"import", set(), "-"}, 1},
       {SetUse::kReading, {"check", set()}, 0},
       {SetUse::kReading, {"export", set()}, 0},
+      {SetUse::kWriting, {"info", "add", set(), "--subject", "NOTES", "-"}, 1},
+      {SetUse::kReading, {"info", "add", set(), "--subject", "NOTES", "-"}, 1},
+      {SetUse::kWriting, {"info", set()}, 1},
+      {SetUse::kReading, {"info", set()}, 0},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.args[0] + (c.held == SetUse::kWriting ? " beside a writer" : " beside a reader"));
+    SCOPED_TRACE(c.args[0] + " " + c.args[1] + (c.held == SetUse::kWriting ? " beside a writer" : " beside a reader"));
     const SetLock held(*disk_, dir_.path(), "DEMO", c.held);
     EXPECT_EQ(run(c.args, kWines), c.status);
     EXPECT_EQ(err_, c.status == 0 ? "" : refusal);

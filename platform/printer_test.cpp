@@ -1,0 +1,245 @@
+#include "platform/printer.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+
+#include "platform/paper_text.h"
+#include "testing/temp_dir.h"
+
+namespace corklore::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+// --- the paper's text ---------------------------------------------------------------------
+
+struct PaperCase {
+  std::string name;
+  std::vector<std::string> writes;
+  std::string text;  // fed, then finished
+};
+
+class PaperTextTest : public ::testing::TestWithParam<PaperCase> {};
+
+TEST_P(PaperTextTest, OneTextLinePerPrintedLine) {
+  PaperText paper;
+  std::string text;
+  for (const std::string& bytes : GetParam().writes) text += paper.feed(bytes);
+  text += paper.finish();
+  EXPECT_EQ(text, GetParam().text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Bytes, PaperTextTest,
+    ::testing::Values(PaperCase{"AutoLineFeed", {"    A\r", "\r", "B\r"}, "    A\n\nB\n"},
+                      PaperCase{"NoAutoLineFeed", {"    A\n\r", "\n\r", "B\n\r"}, "    A\n\nB\n"},
+                      PaperCase{"TrailingBlanksShowNothing", {"A    \r", "   \r"}, "A\n\n"},
+                      PaperCase{"LineEndSplitAcrossWrites", {"A\n", "\rB", "\r"}, "A\nB\n"},
+                      PaperCase{"CarriageReturnThenLineFeedFeedsTwice", {"A\r\n"}, "A\n\n"},
+                      PaperCase{"UnfinishedLineEndsWithTheJob", {"A\r", "tail  "}, "A\ntail\n"},
+                      PaperCase{"NothingPrintedNothingWritten", {}, ""},
+                      PaperCase{"CodePage437BecomesUtf8", {"Ros\x82 \xCD\xCD\r"}, "Ros\xC3\xA9 \xE2\x95\x90\xE2\x95\x90\n"}),
+    [](const auto& info) { return info.param.name; });
+
+// --- the printer stream ---------------------------------------------------------------------
+
+constexpr auto kShortTimeOut = 150ms;
+
+class PrinterStreamTest : public ::testing::Test {
+ protected:
+  std::unique_ptr<Printer> printer(const std::string& setting) {
+    return make_printer(setting.c_str(), PrinterOptions{kShortTimeOut});
+  }
+  // The condition of the PrinterError that `action` throws (nullopt when it throws none).
+  template <typename F>
+  static std::optional<PrinterCondition> failure_of(F action, std::string* what = nullptr) {
+    try {
+      action();
+    } catch (const PrinterError& e) {
+      if (what) *what = e.what();
+      return e.condition();
+    }
+    return std::nullopt;
+  }
+  TempDir dir_;
+};
+
+TEST_F(PrinterStreamTest, RegularFileGetsThePapersTextAppendedJobByJob) {
+  dir_.write("PRINTER.TXT", "earlier job\n");
+  auto p = printer(dir_.file("PRINTER.TXT"));
+  p->write("    FIRST\r");
+  p->write("\r");
+  p->end_job();
+  p->write("    SECOND  \n\r");  // a printer without automatic line feed
+  p->write("    UNFINISHED");
+  p->end_job();
+  EXPECT_EQ(dir_.read("PRINTER.TXT"), "earlier job\n    FIRST\n\n    SECOND\n    UNFINISHED\n");
+}
+
+TEST_F(PrinterStreamTest, NothingIsOpenedBeforeTheFirstWrite) {
+  auto p = printer(dir_.file("PRINTER.TXT"));
+  p->end_job();
+  EXPECT_FALSE(std::filesystem::exists(dir_.file("PRINTER.TXT")));
+}
+
+TEST_F(PrinterStreamTest, UnsetMeansPrinterTxtInTheCurrentDirectory) {
+  const auto before = std::filesystem::current_path();
+  std::filesystem::current_path(dir_.path());
+  {
+    auto p = make_printer(nullptr);
+    p->write("HERE\r");
+    p->end_job();
+  }
+  std::filesystem::current_path(before);
+  EXPECT_EQ(dir_.read("PRINTER.TXT"), "HERE\n");
+}
+
+TEST_F(PrinterStreamTest, PathInAMissingDirectoryIsADeviceFaultUntilItExists) {
+  auto p = printer(dir_.file("missing/PRINTER.TXT"));
+  std::string what;
+  EXPECT_EQ(failure_of([&] { p->write("LINE\r"); }, &what), PrinterCondition::device_fault);
+  EXPECT_NE(what.find("missing/PRINTER.TXT"), std::string::npos) << what;
+  // The failed job is over; the next one starts afresh.
+  std::filesystem::create_directory(dir_.file("missing"));
+  p->write("AGAIN\r");
+  p->end_job();
+  EXPECT_EQ(dir_.read("missing/PRINTER.TXT"), "AGAIN\n");
+}
+
+TEST_F(PrinterStreamTest, FifoGetsTheBytesExactlyAsPrinted) {
+  const std::string fifo = dir_.file("lp0");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  std::string received;
+  std::thread reader([&] {
+    const int fd = ::open(fifo.c_str(), O_RDONLY);
+    char buffer[256];
+    for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;) received.append(buffer, static_cast<std::size_t>(n));
+    ::close(fd);
+  });
+  auto p = make_printer(fifo.c_str());  // the real time-out: the reader is there at once
+  p->write("    A  \n\r");
+  p->write("\n\r");
+  p->end_job();
+  reader.join();
+  EXPECT_EQ(received, "    A  \n\r\n\r");
+}
+
+TEST_F(PrinterStreamTest, FifoWithoutAReaderTimesOut) {
+  const std::string fifo = dir_.file("lp0");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  auto p = printer(fifo);
+  EXPECT_EQ(failure_of([&] { p->write("A\r"); }), PrinterCondition::no_response);
+}
+
+TEST_F(PrinterStreamTest, ReaderThatNeverReadsTimesOut) {
+  const std::string fifo = dir_.file("lp0");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  auto p = printer(fifo);
+  const std::string line = std::string(999, 'x') + "\r";
+  std::string what;
+  const auto failure = failure_of(
+      [&] {
+        for (int i = 0; i < 1000; ++i) p->write(line);  // far more than a pipe holds
+      },
+      &what);
+  ::close(reader);
+  EXPECT_EQ(failure, PrinterCondition::no_response);
+  EXPECT_NE(what.find("nothing accepted for 150 ms"), std::string::npos) << what;
+}
+
+TEST_F(PrinterStreamTest, CommandGetsThePapersTextAndEachJobRunsItOnce) {
+  const std::string file = dir_.file("spooled.txt");
+  auto p = printer("|cat >> '" + file + "'");
+  p->write("    ONE\n\r");
+  p->write("    TWO  \n\r");
+  p->end_job();
+  EXPECT_EQ(dir_.read("spooled.txt"), "    ONE\n    TWO\n");
+  p->write("THREE\r");
+  p->end_job();
+  EXPECT_EQ(dir_.read("spooled.txt"), "    ONE\n    TWO\nTHREE\n");
+}
+
+struct CommandFailure {
+  std::string name, command;
+  PrinterCondition condition;
+  std::string said;  // part of the failure's text
+};
+
+class CommandFailureTest : public PrinterStreamTest, public ::testing::WithParamInterface<CommandFailure> {};
+
+// A command fails the job when it is handed over, or as soon as a write cannot go through.
+TEST_P(CommandFailureTest, ReportsWhatHappened) {
+  auto p = printer(GetParam().command);
+  std::string what;
+  const auto failure = failure_of(
+      [&] {
+        for (int i = 0; i < 200; ++i) p->write(std::string(999, 'x') + "\r");
+        p->end_job();
+      },
+      &what);
+  EXPECT_EQ(failure, GetParam().condition);
+  EXPECT_NE(what.find(GetParam().said), std::string::npos) << what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, CommandFailureTest,
+    ::testing::Values(
+        CommandFailure{"ExitsOne", "|cat > /dev/null; exit 1", PrinterCondition::device_fault, "exited with status 1"},
+        CommandFailure{"SaysWhy", "|cat > /dev/null; echo 'lp: printer jammed' >&2; exit 2",
+                       PrinterCondition::device_fault, "lp: printer jammed"},
+        CommandFailure{"CannotStart", "|/nonexistent/lp -o raw", PrinterCondition::device_fault, "status 127"},
+        CommandFailure{"StopsReadingEarly", "|head -c 10 > /dev/null", PrinterCondition::device_fault,
+                       "Broken pipe"},
+        CommandFailure{"NeverReads", "|sleep 5", PrinterCondition::no_response, "nothing accepted"},
+        CommandFailure{"NoCommand", "|  ", PrinterCondition::device_fault, "no command"}),
+    [](const auto& info) { return info.param.name; });
+
+TEST_F(PrinterStreamTest, CommandThatNeverEndsTimesOutAndIsStopped) {
+  auto p = printer("|cat > /dev/null; sleep 5");
+  p->write("A\r");
+  const auto started = std::chrono::steady_clock::now();
+  EXPECT_EQ(failure_of([&] { p->end_job(); }), PrinterCondition::no_response);
+  EXPECT_LT(std::chrono::steady_clock::now() - started, 3s);  // stopped, not waited for
+}
+
+TEST_F(PrinterStreamTest, FullDeviceIsOutOfPaper) {
+  auto p = printer("/dev/full");
+  EXPECT_EQ(failure_of([&] { p->write("A\r"); }), PrinterCondition::out_of_paper);
+}
+
+// A regular file on a full file system: out of paper, and the line that did not fit is not
+// left half on the file.
+TEST_F(PrinterStreamTest, FullFileSystemIsOutOfPaperWithNoPartLine) {
+  const std::string mount_point = dir_.file("small");
+  std::filesystem::create_directory(mount_point);
+  if (::mount("tmpfs", mount_point.c_str(), "tmpfs", 0, "size=16k") != 0)
+    GTEST_SKIP() << "a small file system needs root";
+  std::optional<PrinterCondition> failure;
+  int printed = 0;
+  {
+    auto p = printer(mount_point + "/PRINTER.TXT");
+    const std::string line = "    " + std::string(95, 'x') + "\r";  // 100 bytes on paper
+    failure = failure_of([&] {
+      for (; printed < 1000; ++printed) p->write(line);
+    });
+  }
+  const std::string text = dir_.read("small/PRINTER.TXT");
+  ::umount2(mount_point.c_str(), MNT_DETACH);
+  EXPECT_EQ(failure, PrinterCondition::out_of_paper);
+  EXPECT_GT(printed, 0);
+  EXPECT_EQ(text.size(), static_cast<std::size_t>(printed) * 100);
+}
+
+}  // namespace
+}  // namespace corklore::test

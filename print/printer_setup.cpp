@@ -1,0 +1,46 @@
+#include "print/printer_setup.h"
+
+#include "kit/screen_kit.h"
+
+namespace corklore {
+
+namespace {
+
+void show_current_state(Console& console, const ControlSettings& control) {
+  if (control.printer_flag == 'N') {
+    print_at(console, 8, 35, "No printer");
+  } else if (control.line_feed_flag == 'N') {
+    print_at(console, 8, 22, "Printer does not have auto line feed.");
+  } else {
+    print_at(console, 8, 27, "Printer has auto line feed.");
+  }
+}
+
+// Asks the question at (row, col) with the yes/no prompt.
+char ask(Console& console, int row, int col, std::string_view question) {
+  console.locate(row, col);
+  return yes_no(console, question);
+}
+
+}  // namespace
+
+void printer_setup(AppState& state) {
+  Console& console = state.console;
+  OpenCellar& cellar = state.cellar;
+  frame(console, 4, 10, 18);
+  show_current_state(console, cellar.control);
+  if (ask(console, 14, 26, "Change printer setup") == 'N') return;
+
+  ControlSettings changed = cellar.control;
+  frame(console, 5, 10, 18);
+  changed.printer_flag = ask(console, 8, 23, "Do you have a printer");
+  // Without a printer nothing is printed, and nothing needs a line feed.
+  changed.line_feed_flag = changed.printer_flag == 'N' ? 'Y' : ask(console, 12, 18, "Does printer have auto linefeed");
+
+  cellar.files->write_control(changed);
+  cellar.files->reopen();
+  cellar.control = changed;
+  cellar.printer_line_ending = changed.line_feed_flag == 'N' ? "\n" : "";
+}
+
+}  // namespace corklore

@@ -1,0 +1,153 @@
+// Printing in a real terminal: CRKMAIN in tmux (80x25) on a fresh copy of the DEMO wine file,
+// its printer a file. Wine 2 printed from the record view in layouts 3 and 6, the file read
+// back as the paper; then the printer setup changed to a printer without automatic line
+// feed, the control file read back, and one more line printed through the new line ending.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "testing/temp_dir.h"
+#include "testing/tmux_pane.h"
+
+namespace corklore::test {
+namespace {
+
+namespace fs = std::filesystem;
+const std::string kBin = CORKLORE_BIN_DIR;
+const std::string kDemo = std::string(CORKLORE_BUILD_DIR) + "/share/corklore";
+
+class PrinterJourney : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (run("command -v tmux").status != 0) GTEST_SKIP() << "tmux is not installed";
+    ASSERT_TRUE(fs::exists(kDemo + "/DEMO.WNA")) << "the DEMO wine file is built with the programs";
+    fs::create_directory(drive());
+    fs::create_directory(work());
+    for (const auto& entry : fs::directory_iterator(kDemo))
+      if (entry.path().filename().string().starts_with("DEMO."))
+        fs::copy_file(entry.path(), drive() + "/" + entry.path().filename().string());
+  }
+
+  std::string drive() const { return root_.path() + "/b"; }
+  std::string work() const { return root_.path() + "/run"; }
+  std::string paper() const { return work() + "/PRINTER.TXT"; }
+  std::string crkmain() const {
+    return "cd " + sh_quote(work()) + " && CORKLORE_DRIVE_B=" + sh_quote(drive()) +
+           " CORKLORE_PRINTER=" + sh_quote(paper()) + " ESCDELAY=25 " + sh_quote(kBin + "/CRKMAIN") +
+           "; echo ENDED $?; sleep 600";
+  }
+  std::string read(const std::string& path) const {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+
+  TempDir root_;
+};
+
+const std::string kFullChoice = "(B)ack, (F)orward, (C)hange search, (M)ain menu: ";
+const std::string kPrintPrompt = "Tasting with Inventory, (6)Bin Listing, (7)End Print: ";
+
+const std::string kWineTwoOnPaper =
+    "    PAUILLAC  CHATEAU LA TOUR BLANCHE 1990\n"
+    "\n"
+    "    A RED from BORDEAUX, FRANCE\n"
+    "    Vendor:        AUCTION, SPRING SALE\n"
+    "    Purchase Date: 09/26/92       Price:        $72.00\n"
+    "    Value:        $189.71         Quantity:      2\n"
+    "    Bin #:         F14\n"
+    "    Occasion:\n"
+    "    Food:          DUCK CONFIT\n"
+    "    Year Ready:    2003           Breathe Time:  2\n"
+    "    Drink by:      2013           Rating:        13\n"
+    "    Sweetness:     Dry\n"
+    "\n"
+    "    Tasting Date: 12/19/01             Breathe Time (hh:mm): 2:00\n"
+    "    Appearance\n"
+    "      Color:     Red-Brown             Intensity:   Medium\n"
+    "      Clarity:   Very Bright\n"
+    "    Bouquet\n"
+    "      Aroma:     Pleasant              Intensity:   Moderate\n"
+    "    Taste\n"
+    "      Sweetness: Dry                   Body:        Heavy\n"
+    "      Softness:  Firm                  Acidity:     Acid\n"
+    "      Flavor:    Full                  Balance:     Well balanced\n"
+    "      Finish:    Very Smooth           Aftertaste:  60\n"
+    "    Comments\n"
+    "      Brick rim, cigar box and dried plum on the nose.\n"
+    "      Fully mature; drink up.\n"
+    "      Group tasting, 7 tasters; descriptors and scores averaged.\n"
+    "    Rating (0 - 20): 13\n"
+    "      Appearance (0 - 4): 3            Bouquet (0 - 5):         4\n"
+    "      Taste (0 - 6):      3            Overall Quality (0 - 5): 3\n"
+    "\n"
+    "\n";
+const std::string kWineTwoBinLine = "2    PAUILLAC                     CHATEAU LA TOUR BLANCH 1990 2    $72.00  F14\n";
+
+void print_wine(Pane& pane, int wine, const std::string& layouts) {
+  ASSERT_TRUE(pane.shows(19, 25, "Select a number from 1 to 7:")) << pane.dump();
+  pane.type("1");
+  ASSERT_TRUE(pane.shows(23, 21, "or <CTRL> Q to cancel: ***")) << pane.dump();
+  pane.type(std::to_string(wine));
+  pane.press("Enter");
+  ASSERT_TRUE(pane.shows(24, 10, kFullChoice)) << pane.dump();
+  pane.type("p");
+  ASSERT_TRUE(pane.shows(21, 32, "Printer must be on!")) << pane.dump();
+  for (char layout : layouts) {
+    ASSERT_TRUE(pane.shows(24, 15, kPrintPrompt)) << pane.dump();
+    pane.type(std::string(1, layout));
+  }
+  ASSERT_TRUE(pane.shows(24, 10, kFullChoice)) << pane.dump();
+  EXPECT_EQ(pane.at(21, 1, 79), std::string(79, ' '));
+  pane.type("m");
+}
+
+TEST_F(PrinterJourney, RecordViewPrintToAFileThenNoAutoLineFeed) {
+  Pane pane(crkmain());
+  ASSERT_TRUE(pane.shows(3, 18, "Are you using a color monitor? (Y/N): ")) << pane.dump();
+  pane.type("y");
+  ASSERT_TRUE(pane.shows(13, 32, "Input today's date")) << pane.dump();
+  pane.press("Enter");
+  ASSERT_TRUE(pane.shows(13, 10, "Enter the letter of the disk drive")) << pane.dump();
+  pane.type("b");
+  ASSERT_TRUE(pane.shows(8, 36, "********")) << pane.dump();
+  pane.type("DEMO");
+  pane.press("Enter");
+
+  print_wine(pane, 2, "367");
+  const std::string first_session = kWineTwoOnPaper + kWineTwoBinLine + "\n\n\n\n";
+  EXPECT_EQ(read(paper()), first_session);
+
+  // The printer setup: a printer without automatic line feed.
+  ASSERT_TRUE(pane.shows(19, 25, "Select a number from 1 to 7:")) << pane.dump();
+  pane.type("6");
+  ASSERT_TRUE(pane.shows(8, 27, "Printer has auto line feed.")) << pane.dump();
+  ASSERT_TRUE(pane.shows(14, 26, "Change printer setup? (Y/N): ")) << pane.dump();
+  pane.type("y");
+  ASSERT_TRUE(pane.shows(8, 23, "Do you have a printer? (Y/N): ")) << pane.dump();
+  pane.type("y");
+  ASSERT_TRUE(pane.shows(12, 18, "Does printer have auto linefeed? (Y/N): ")) << pane.dump();
+  pane.type("n");
+  ASSERT_TRUE(pane.shows(19, 25, "Select a number from 1 to 7:")) << pane.dump();
+  const std::string control = read(drive() + "/DEMO.WNA");
+  EXPECT_EQ(control.substr(0, control.find('\n') + 1), "DEMO CELLAR,Y,N\r\n");
+  pane.type("6");
+  ASSERT_TRUE(pane.shows(8, 22, "Printer does not have auto line feed.")) << pane.dump();
+  pane.type("n");
+
+  // The same paper through the new line ending.
+  print_wine(pane, 2, "67");
+  EXPECT_EQ(read(paper()), first_session + kWineTwoBinLine + "\n\n\n\n");
+
+  ASSERT_TRUE(pane.shows(19, 25, "Select a number from 1 to 7:")) << pane.dump();
+  pane.type("7");
+  ASSERT_TRUE(pane.shows(10, 35, "DON'T FORGET")) << pane.dump();
+  pane.type("n");
+  ASSERT_TRUE(pane.shows_anywhere("ENDED 0")) << pane.dump();
+}
+
+}  // namespace
+}  // namespace corklore::test
