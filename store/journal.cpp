@@ -224,9 +224,11 @@ bool roll_back_journal(Disk& disk, const JournalFiles& files) {
   if (!disk.exists(files.directory, files.journal_name) || is_live(disk, files)) return false;
   const std::string where = "the journal " + files.journal_name + " of an interrupted change";
   ParsedJournal parsed;
+  std::size_t parsed_size = 0;
   {
     auto handle = disk.open_record_file(files.directory, files.journal_name, 1, false);
     const std::int64_t size = handle->size_in_bytes();
+    parsed_size = static_cast<std::size_t>(std::max<std::int64_t>(size, 0));
     if (size > kMaxJournalBytes) throw JournalError(where + " cannot be read: it is too long to be one");
     std::string bytes(static_cast<std::size_t>(size), '\0');
     if (size > 0) handle->read(0, bytes, '\0');
@@ -249,6 +251,10 @@ bool roll_back_journal(Disk& disk, const JournalFiles& files) {
     }
     if (r.kind == kRegion && (!stated_known[r.file] || r.position + static_cast<std::int64_t>(r.data.size()) > stated[r.file]))
       throw JournalError(where + " cannot be read: it holds old bytes beyond the file's old length");
+    // The control file is saved whole, from its first byte, so all of it is in the journal.
+    if (r.file == kControl && ((r.kind == kRegion && r.position != 0) ||
+                               (r.kind == kLength && r.position > static_cast<std::int64_t>(parsed_size))))
+      throw JournalError(where + " cannot be read: it holds a control file it cannot have saved");
   }
 
   // Every file to be put back is opened before the first byte is written back.

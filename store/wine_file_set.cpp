@@ -170,15 +170,21 @@ WineFileSet::WineFileSet(Disk& disk, std::string directory, std::string base_nam
 
 WineFileSet::~WineFileSet() {
   // Leaving without an error: what was written stands. Leaving by an error, or after a failed
-  // write: the journal stays and the next open undoes the change.
+  // write: the change is undone now if the disk allows, else by the next open.
   if (change_ && !change_failed_ && std::uncaught_exceptions() == 0) {
     try {
       commit_change();
-    } catch (const std::exception&) {
+    } catch (...) {
     }
   }
   files_.reset();
-  change_.reset();
+  if (change_) {
+    change_.reset();
+    try {
+      recover();
+    } catch (...) {
+    }
+  }
 }
 
 bool WineFileSet::is_valid_base_name(const std::string& base_name) {

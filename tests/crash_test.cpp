@@ -210,7 +210,14 @@ TEST_P(CrashAtEveryWritePoint, LeavesTheSetAsItWasBeforeOrAfter) {
         op.run(disk);
       } catch (const CrashDisk::Stopped&) {
       }
-      if (disk.stopped()) disk.restart();
+      if (disk.stopped()) {
+        disk.restart();
+      } else {
+        // A failed call: the program's own recovery (or, for winefile, the command's end) has
+        // undone the change already.
+        const Snapshot now = set_files(disk);
+        EXPECT_TRUE(now == before || now == after) << "before the set was opened again";
+      }
       disk.disarm();
 
       WineFileSet again(disk, kDir, kBase);  // the next start-up, or the next winefile command
@@ -228,6 +235,85 @@ TEST_P(CrashAtEveryWritePoint, LeavesTheSetAsItWasBeforeOrAfter) {
     std::cout << "  fault " << static_cast<int>(fault) << ": " << undone << " of " << points
               << " points left the set as before, the rest as after\n";
   }
+}
+
+// A delete over a free-number stack whose top lies beyond its file: the stack is refused as
+// damaged after the wine was erased and unlinked, and the recovery undoes the whole delete, so
+// the menu's count and the disk agree.
+TEST(DamagedSet, ADeleteOverADamagedFreeNumberStackIsUndoneWhole) {
+  CrashDisk disk;
+  build_cellar(disk, 12);
+  {
+    auto stack = disk.open_record_file(kDir, "CELLAR.WAV", 2, true);
+    const char top[2] = {static_cast<char>(0xF4), 0x01};  // 500, in a file of no records
+    stack->write(0, top);
+    stack->sync();
+  }
+  const Snapshot before = set_files(disk);
+  Program program(disk);
+  program.show(6);
+  script(program.console, "D");
+  program.change([&] { delete_current_wine(program.session); });
+  EXPECT_EQ(set_files(disk), before);
+  EXPECT_EQ(program.state.cellar.heads.wine_count(), 12);
+  EXPECT_EQ(disk.files(kDir).at("CELLAR.WAV").size(), 2u) << "the stack did not grow";
+}
+
+// The rollback itself cut short, at each of its own write points, after a power cut at each
+// point of a re-filing save: opening once more finishes it, since putting old bytes back twice
+// changes nothing.
+TEST(CrashDuringRecovery, ARollbackCutShortIsFinishedByTheNextOpen) {
+  const Operation& save = kOperations[0];
+  CrashDisk clean;
+  build_cellar(clean, save.wines);
+  const Snapshot before = set_files(clean);
+  CrashDisk whole;
+  whole.put_directory(kDir, before);
+  save.run(whole);
+  const long points = whole.points();
+  const Snapshot after = set_files(whole);
+
+  auto open_again = [](CrashDisk& disk) {
+    WineFileSet again(disk, kDir, kBase);
+    again.open();
+    again.close();
+  };
+  long pairs = 0;
+  for (long n = 1; n <= points; ++n) {
+    CrashDisk cut;
+    cut.put_directory(kDir, before);
+    cut.arm(Fault::power_cut, n);
+    try {
+      save.run(cut);
+    } catch (const CrashDisk::Stopped&) {
+    }
+    cut.restart();
+    const Snapshot left = set_files(cut);
+
+    CrashDisk counting;
+    counting.put_directory(kDir, left);
+    const long start = counting.points();
+    open_again(counting);
+    const long recovery_points = counting.points() - start;
+    for (long m = 1; m <= recovery_points; ++m) {
+      SCOPED_TRACE("save cut at " + std::to_string(n) + ", its rollback at " + std::to_string(m));
+      CrashDisk disk;
+      disk.put_directory(kDir, left);
+      disk.arm(Fault::power_cut, m);
+      try {
+        open_again(disk);
+      } catch (const CrashDisk::Stopped&) {
+      }
+      disk.restart();
+      open_again(disk);
+      const Snapshot now = set_files(disk);
+      EXPECT_TRUE(now == before || now == after);
+      EXPECT_TRUE(check_wine_file(disk, kDir, kBase).empty());
+      ++pairs;
+      if (HasFailure()) return;
+    }
+  }
+  std::cout << "rollbacks cut short: " << pairs << " pairs of write points\n";
 }
 
 INSTANTIATE_TEST_SUITE_P(Changes, CrashAtEveryWritePoint, ::testing::ValuesIn(kOperations),

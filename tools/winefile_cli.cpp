@@ -318,6 +318,10 @@ int run_import(const std::vector<std::string>& args, Disk& disk, std::istream& i
   } catch (const std::ios_base::failure&) {
     err << "winefile: cannot read " << shown << ": " << std::strerror(errno) << "\n";
     return kExitUsage;
+  } catch (const DiskError& e) {
+    // A write that failed part-way: the journal has put the wine file back as it was.
+    err << "winefile: " << e.what() << "; nothing was imported\n";
+    return kExitUsage;
   }
   out << path.base_name << ": " << shown << ": " << report.encoding << ", " << csv::separator_name(report.separator)
       << "-separated\n";

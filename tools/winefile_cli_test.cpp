@@ -4,6 +4,8 @@
 
 #include <sstream>
 
+#include "store/record_layout.h"
+#include "store/wine_file_set.h"
 #include "testing/temp_dir.h"
 
 namespace corklore::test {
@@ -171,6 +173,39 @@ TEST(SplitSetPath, DirectoryAndBaseName) {
     EXPECT_EQ(p.directory, directory) << argument;
     EXPECT_EQ(p.base_name, base) << argument;
   }
+}
+
+}  // namespace
+}  // namespace corklore::test
+
+namespace corklore::test {
+namespace {
+
+// An import that a kill cut short leaves its journal; the next command (whichever it is) puts
+// the set back, says so once, and goes on.
+TEST_F(WinefileCli, AnInterruptedChangeIsUndoneByTheNextCommandWhichSaysSo) {
+  ASSERT_EQ(run({"create", set(), "--title", "CELLAR"}).status, 0);
+  ASSERT_EQ(run({"import", set(), "-"}, kWines).status, 0);
+  const std::string inventory = dir_.read("CELLAR.W");
+  std::string journal;
+  {
+    WineFileSet files(*disk_, dir_.path(), "CELLAR");
+    files.open();
+    WineRecord w;
+    files.read_wine(1, w);
+    w[field::kVendor] = "SOMEWHERE ELSE";
+    files.write_whole_wine(1, w, false);
+    journal = dir_.read("CELLAR.WJ");
+  }
+  dir_.write("CELLAR.WJ", journal);
+  for (const char* command : {"check", "export"}) {
+    const Outcome r = run({command, set()});
+    EXPECT_EQ(r.status, 0) << command << r.err;
+    EXPECT_EQ(r.err.find("winefile: an interrupted change to CELLAR was undone") != std::string::npos,
+              std::string(command) == "check")
+        << command << ": told once, by the first command after the interruption";
+  }
+  EXPECT_EQ(dir_.read("CELLAR.W"), inventory);
 }
 
 }  // namespace
