@@ -72,6 +72,9 @@ class WineFileSet {
   // is never committed. write_control outside a change is a change of its own.
   void commit_change();
   bool change_under_way() const { return change_ != nullptr; }
+  // Off, writes go straight into the files and a commit only flushes all four record files,
+  // as before there was a journal: for measuring what the journal costs, never for use.
+  void set_journalled(bool on) { journalled_ = on; }
   // True once after an open that undid an interrupted change:
   // the caller tells the user, and reloads the chain heads it holds.
   bool take_undone_change();
@@ -153,6 +156,8 @@ class WineFileSet {
   JournalFiles journal_files() const;
   std::unique_ptr<Journal> change_;
   bool change_failed_ = false;
+  bool journalled_ = true;
+  bool unjournalled_writes_ = false;
   mutable bool undone_ = false;
   void hold_presence(Files& files);
   void read_inventory(int n);

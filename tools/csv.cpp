@@ -2,19 +2,22 @@
 
 namespace corklore::csv {
 
-std::vector<Record> parse(std::string_view text) {
+void for_each_record(std::string_view text, const std::function<void(const Record&)>& row) {
   if (text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
 
-  std::vector<Record> records;
+  // One record and one field buffer serve every row: a text of thousands of short rows costs
+  // no allocation per row once the buffers have grown.
+  Record record;
+  std::size_t used = 0;  // fields of `record` filled so far
+  std::string field;
   std::size_t i = 0;
   int line = 1;
   while (i < text.size()) {
-    Record record;
     record.line = line;
-    std::string field;
+    used = 0;
     bool record_done = false;
     while (!record_done) {
-      const int column = static_cast<int>(record.fields.size()) + 1;
+      const int column = static_cast<int>(used) + 1;
       if (i < text.size() && text[i] == '"') {
         const int opened_on = line;
         ++i;
@@ -42,7 +45,8 @@ std::vector<Record> parse(std::string_view text) {
           field += text[i++];
         }
       }
-      record.fields.push_back(std::move(field));
+      if (used == record.fields.size()) record.fields.emplace_back();
+      record.fields[used++].swap(field);
       field.clear();
       if (i >= text.size()) {
         record_done = true;
@@ -60,8 +64,14 @@ std::vector<Record> parse(std::string_view text) {
         record_done = true;
       }
     }
-    records.push_back(std::move(record));
+    record.fields.resize(used);
+    row(record);
   }
+}
+
+std::vector<Record> parse(std::string_view text) {
+  std::vector<Record> records;
+  for_each_record(text, [&](const Record& r) { records.push_back(r); });
   return records;
 }
 

@@ -3,6 +3,7 @@
 // too), fields are separated by commas, a field holding a comma, a double quote or a line
 // break is enclosed in double quotes and its own quotes are doubled.
 
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -31,6 +32,11 @@ inline constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 // unquoted field, text after a closing quote, a quoted field never closed, or a carriage
 // return that is not followed by a line feed outside quotes.
 std::vector<Record> parse(std::string_view text);
+
+// The same reading, one record at a time: `row` sees each record in turn, in a Record that is
+// reused for the next one (copy what is to be kept). Throws as parse does, after the records
+// before the fault have been seen.
+void for_each_record(std::string_view text, const std::function<void(const Record&)>& row);
 
 // One field as it must be written: quoted when it holds a comma, a quote, a line break or
 // a blank at either end (spreadsheet programs would otherwise drop the blanks).
