@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -61,7 +62,13 @@ class OnPseudoTerminal {
     reader_.join();
     ::close(master_);
   }
-  long bytes() const { return bytes_; }
+  // The bytes the reader has taken in, once everything written so far has reached it.
+  long bytes_taken_in() const {
+    int waiting = 0;
+    while (::ioctl(master_, FIONREAD, &waiting) == 0 && waiting > 0) std::this_thread::sleep_for(std::chrono::microseconds(50));
+    std::this_thread::sleep_for(std::chrono::microseconds(200));  // its last read counted
+    return bytes_;
+  }
 
  private:
   int master_ = -1, slave_ = -1, saved_in_ = -1, saved_out_ = -1;
@@ -81,10 +88,15 @@ void walk_on_terminal(benchmark::State& bench, const Criteria& criteria) {
     set.open_for(state);
     console->present();  // the first frame, drawn whole, is not part of a search
     for (auto _ : bench) {
-      const long before = pty.bytes();
-      matches = walk_all_matches(state, criteria).size();
+      bench.PauseTiming();  // a screen without the searching rows, as the record view leaves it
+      console->clear_screen();
       console->present();
-      bytes = pty.bytes() - before;
+      const long before = pty.bytes_taken_in();
+      bench.ResumeTiming();
+      matches = walk_all_matches(state, criteria).size();
+      bench.PauseTiming();
+      bytes = pty.bytes_taken_in() - before;
+      bench.ResumeTiming();
     }
     console->restore();
   }

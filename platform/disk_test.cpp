@@ -230,6 +230,20 @@ TEST_F(RealDiskTest, HeldFileCutShortByAnotherProgramFailsTheReadOfWhatIsGone) {
   file->release_presence();
   EXPECT_EQ(read_record(*file, 0, 4, ' '), "AAAA");
   EXPECT_EQ(read_record(*file, 2048, 4, ' '), "    ");
+
+  // Cut short by this file itself (a rollback putting back an old length), under a hold or
+  // after one, it reads on.
+  for (const bool held : {true, false}) {
+    SCOPED_TRACE(held ? "held" : "after a hold");
+    dir.write("DATA.W", std::string(3 * 4096, 'B'));
+    file->hold_presence();
+    EXPECT_EQ(read_record(*file, 2048, 4, ' '), "BBBB");
+    if (!held) file->release_presence();
+    file->truncate(4);
+    EXPECT_EQ(read_record(*file, 2048, 4, ' '), "    ");
+    EXPECT_EQ(read_record(*file, 0, 4, ' '), "BBBB");
+    if (held) file->release_presence();
+  }
 }
 
 TEST_F(RealDiskTest, UnreadableDirectoryFailsOpenFiles) {

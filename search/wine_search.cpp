@@ -130,8 +130,8 @@ SearchStep search_candidate(SearchSession& session) {
   if (const auto key = console.poll_key(); key && *key == keys::kCtrlQ) return SearchStep::NumberPrompt;
 
   // The candidate's display preparation, field by field as the tests need them: the early end
-  // and the matching look only at the fields that have a criterion (and the order's own
-  // field), so the rest is prepared only for the wine that is shown.
+  // and the matching look only at the fields that have a criterion, so the rest is prepared
+  // only for the wine that is shown.
   WineFileSet& files = *state.cellar.files;
   files.read_header(candidate, state.wine);
   state.wine.number = candidate;
@@ -142,10 +142,12 @@ SearchStep search_candidate(SearchSession& session) {
     return SearchStep::ShowWine;
   }
   const Criteria& criteria = state.criteria.search;
-  const int own = session.order <= 2 ? own_field_of(session.order) : 0;
   for (int f = 1; f <= kInventoryFields; ++f)
-    if (f == own || !criteria.text[f].empty()) prepare_stored_field(files, f, state.wine);
-  if (own != 0 && walk_is_past(session.order, criteria.text[own], state.wine[own])) return SearchStep::NotFound;
+    if (!criteria.text[f].empty()) prepare_stored_field(files, f, state.wine);
+  if (session.order <= 2) {
+    const int own = own_field_of(session.order);  // tested only when it has a criterion
+    if (walk_is_past(session.order, criteria.text[own], state.wine[own])) return SearchStep::NotFound;
+  }
   if (matches_criteria(state.wine, criteria)) {
     prepare_stored_fields(files, state.wine);
     enter_in_history(state.memory.history, candidate, session.current_bucket());
