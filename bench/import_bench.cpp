@@ -83,13 +83,18 @@ void count_accesses(benchmark::State& state, long reads, long writes) {
 
 void BM_LinkInBulk(benchmark::State& state) {
   const auto wines = cellar(static_cast<int>(state.range(0)));
+  PackedWines batch;
+  std::vector<int> numbers;
+  for (const auto& w : wines) {
+    batch.add(w);
+    numbers.push_back(static_cast<int>(numbers.size()) + 1);
+  }
   long reads = 0, writes = 0;
   for (auto _ : state) {
     state.PauseTiming();
     EmptySet set;
-    auto batch = wines;
     state.ResumeTiming();
-    link_new_wines(*set.files, set.heads, set.control, 1, batch);
+    link_new_wines(*set.files, set.heads, set.control, numbers, batch);
     set.files->reopen();
     reads = set.files->inventory_reads();
     writes = set.files->inventory_writes() + set.files->tasting_writes();
@@ -126,8 +131,8 @@ void BM_ImportCsv(benchmark::State& state) {
     EmptySet set;
     set.files->close();
     state.ResumeTiming();
-    const ImportSummary summary = import_wines(*set.disk, set.dir.path(), "BENCH", text);
-    benchmark::DoNotOptimize(summary.count);
+    const ImportReport report = import_wines(*set.disk, set.dir.path(), "BENCH", text);
+    benchmark::DoNotOptimize(report.numbers.size());
   }
 }
 

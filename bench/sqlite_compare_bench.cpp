@@ -295,7 +295,7 @@ void BM_Ours_Import(benchmark::State& bench) {
     options.title = "VARIED";
     create_wine_file(*s.disk, dir.path(), "VARIED", options);
     bench.ResumeTiming();
-    n = import_wines(*s.disk, dir.path(), "VARIED", s.csv_text).count;
+    n = static_cast<int>(import_wines(*s.disk, dir.path(), "VARIED", s.csv_text).numbers.size());
   }
   bench.counters["wines"] = n;
 }

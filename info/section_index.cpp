@@ -10,7 +10,8 @@ int section_count(const std::vector<std::string>& index_lines) {
   const std::string& first = index_lines.front();
   const double value = numeric_value(std::string_view(first).substr(0, first.find(',')));
   if (!(value >= 1)) return 0;
-  return value >= kMaxSections + 1 ? kMaxSections + 1 : static_cast<int>(value);
+  // Any count beyond the menu's room stays beyond it, for section_subjects to refuse.
+  return value > kMaxSections ? kMaxSections + 1 : static_cast<int>(value);
 }
 
 std::vector<std::string> section_subjects(const std::vector<std::string>& index_lines, int n) {

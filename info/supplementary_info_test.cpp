@@ -134,7 +134,7 @@ TEST_F(SupplementaryInfo, WithoutInformationOrOnAnyErrorSaysSo) {
     const int beeps = console.beeps();
     EXPECT_EQ(run(c.keys).where, Destination::MainMenu);
     ASSERT_EQ(no_information().size(), 1u);
-    const Screen& message = no_information()[0];
+    const Screen message = no_information()[0];
     EXPECT_EQ(row_of(message, c.message_row), kNoInformation);
     EXPECT_EQ(message.text(14, 27, 27), "Press any key to continue: ");
     EXPECT_EQ(console.beeps(), beeps + 1);

@@ -224,15 +224,15 @@ class RealRecordFile : public RecordFile {
   }
 
   std::int64_t size_in_bytes() override {
-    check_present();
-    struct stat st {};
-    if (::fstat(fd_.get(), &st) != 0) fail("cannot examine", dir_, name_, errno);
-    return st.st_size;
+    check_unless_held();
+    return examine().st_size;
   }
 
   void truncate(std::int64_t bytes) override {
-    check_present();
+    check_unless_held();
     if (bytes < 0) fail("no length below zero for", dir_, name_, EINVAL);
+    unmap();  // the pages past the new end are gone with it
+    checked_in_hold_ = false;  // the next access maps the file at its new length
     while (::ftruncate(fd_.get(), bytes) != 0)
       if (errno != EINTR) fail("cannot shorten", dir_, name_, errno);
   }

@@ -1,6 +1,8 @@
 #include "print/print_options.h"
 
+#include <algorithm>
 #include <cmath>
+#include <optional>
 #include <string>
 
 #include "base/cp437.h"

@@ -1,6 +1,8 @@
 #include "print/print_runs.h"
 
+#include <ranges>
 #include <string>
+#include <vector>
 
 #include "base/number_text.h"
 #include "forms/colour_question.h"
@@ -37,10 +39,9 @@ bool ctrl_q_pressed(Console& console) {
   return key && *key == keys::kCtrlQ;
 }
 
-// Wine n read for the run: display preparation, and its tasting for the layouts that print it.
-void read_for_run(AppState& state, int n) {
-  prepare_wine(*state.cellar.files, n, state.wine);
-}
+// Wine n is read for the run with the display preparation, and its tasting only for the
+// layouts that print it.
+void read_for_run(AppState& state, int n) { prepare_wine(*state.cellar.files, n, state.wine); }
 void read_tasting_if_printed(AppState& state) {
   if (state.print.layout >= 2 && state.print.layout <= 5) read_prepared_tasting(*state.cellar.files, state.wine);
 }
@@ -59,6 +60,7 @@ bool another_copy(AppState& state) {
 // One pass of an index-order run; false when abandoned.
 bool index_pass(AppState& state, int index, const Criteria& criteria) {
   OpenCellar& cellar = state.cellar;
+  const WineFileSet::Operation pass(*cellar.files);  // the data disk checked once, not per wine
   WalkState walk = start_walk(index, walk_criteria_of(criteria), cellar.files->inventory_record_count());
   const int own = kIndexField[index];
   for (int w = first_wine(walk, cellar.heads); w != 0;
@@ -78,6 +80,7 @@ bool index_pass(AppState& state, int index, const Criteria& criteria) {
 // Wines printed by number (a range or the marked list); false when abandoned.
 template <typename Numbers>
 bool numbered_pass(AppState& state, const Numbers& numbers) {
+  const WineFileSet::Operation pass(*state.cellar.files);  // the data disk checked once, not per wine
   const int records = state.cellar.files->inventory_record_count();
   for (const int n : numbers) {
     if (ctrl_q_pressed(state.console)) return false;
@@ -89,18 +92,6 @@ bool numbered_pass(AppState& state, const Numbers& numbers) {
   }
   return true;
 }
-
-struct NumberRange {
-  int first, last;
-  struct Iter {
-    int n;
-    int operator*() const { return n; }
-    Iter& operator++() { ++n; return *this; }
-    bool operator!=(const Iter& o) const { return n != o.n; }
-  };
-  Iter begin() const { return {first}; }
-  Iter end() const { return {last + 1}; }
-};
 
 // A wine number typed at (row, col) after `prompt`, as wide as the highest number, until it
 // lies in low..high; 0 when CTRL-Q ended the entry.
@@ -199,7 +190,7 @@ void print_in_order_of_entry(AppState& state) {
       paper.empty_lines(2);
       state.print.page_lines += 4;
     }
-    if (!numbered_pass(state, NumberRange{first, last})) return;
+    if (!numbered_pass(state, std::views::iota(first, last + 1))) return;
   } while (another_copy(state));
 }
 

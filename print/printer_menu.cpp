@@ -47,18 +47,27 @@ void run_entry(AppState& state, int choice) {
   }
 }
 
-// A run and its print job; a printer failure ends both.
+// Hands over what a broken-off run printed; the printer may fail here too.
+void end_broken_job(Printer& printer) {
+  try {
+    printer.end_job();
+  } catch (const PrinterError&) {
+  }
+}
+
+// A run and its print job; a printer failure ends both. Any other error ends the job and goes
+// on to the recovery.
 void run_and_end_job(AppState& state, int choice) {
   try {
     run_entry(state, choice);
     state.console.present();  // a spooler may take its time over the job
     state.printer.end_job();
   } catch (const PrinterError&) {
-    try {
-      state.printer.end_job();  // what was printed stays printed
-    } catch (const PrinterError&) {
-    }
+    end_broken_job(state.printer);  // what was printed stays printed
     printer_not_on_message(state.console);
+  } catch (...) {
+    end_broken_job(state.printer);
+    throw;
   }
 }
 

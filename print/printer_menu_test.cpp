@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -169,6 +170,25 @@ TEST_F(PrinterMenuTest, AFailureAtTheEndOfTheJobIsAPrinterFailureToo) {
   } catch (const KeyScriptEnded&) {
   }
   EXPECT_NE(row(1).find("The printer is not turned on."), std::string::npos);
+}
+
+// Any other error is not the printer's: it leaves the menu for the shell's recovery, the job
+// under way handed over first.
+TEST_F(PrinterMenuTest, OtherErrorsPassToTheRecovery) {
+  class Broken : public Printer {
+   public:
+    void write(std::string_view) override { throw std::runtime_error("not a printer condition"); }
+    void end_job() override { ++ended; }
+    int ended = 0;
+  } broken;
+  AppState state(console_, *disk_, broken);
+  state.cellar.control = state_.cellar.control;
+  state.cellar.heads = state_.cellar.heads;
+  state.cellar.files = std::move(state_.cellar.files);
+  script(console_, std::string("6|1|1|") + PrinterRun{}.keys());
+  EXPECT_THROW(printer_menu(state), std::runtime_error);
+  EXPECT_EQ(broken.ended, 1);
+  EXPECT_EQ(row(1).find("The printer is not turned on."), std::string::npos);
 }
 
 // A slow spooler takes the first line only once the instructions are on the screen.

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "search/display_preparation.h"
 #include "testing/named_case.h"
 #include "testing/search_fixture.h"
 
@@ -177,6 +178,21 @@ TEST_F(WineSearchTest, SearchingMessageNamesTheOrder) {
   const Screen& searching = console_.presented.front();
   EXPECT_EQ(trimmed_row(searching, 22), std::string(20, ' ') + "Searching in Type & Country order.");
   EXPECT_EQ(trimmed_row(searching, 23), std::string(20, ' ') + "Press '(CTRL>Q' to cancel search.");
+}
+
+// Candidates are tested on the fields their criteria name only; the wine shown must still be
+// prepared whole, with its own fields and nothing of the criteria or of the wines passed over.
+TEST_F(WineSearchTest, WineFoundAfterOthersFailedIsShownWithAllItsOwnFields) {
+  script(console_, criteria("6|MEDOC|"));  // the Appellation order: 3, 10 and 13 fail before 7
+  run_search_until_script_ends();
+  ASSERT_EQ(shown_, std::vector<int>{7});
+  WineRecord expected;
+  state_.cellar.files->read_wine(7, expected);
+  prepare_inventory_fields(expected);
+  ASSERT_EQ(expected[field::kProducer], "CHATEAU ANDRON");
+  for (int f = 1; f <= kInventoryFields; ++f) EXPECT_EQ(state_.wine[f], expected[f]) << "field " << f;
+  EXPECT_EQ(state_.wine.number, 7);
+  EXPECT_EQ(state_.wine.status, 1);
 }
 
 TEST_F(WineSearchTest, NothingMatchingGivesTheFirstDialog) {

@@ -237,6 +237,20 @@ bool roll_back_journal(Disk& disk, const JournalFiles& files) {
     }
   }
 
+  // Only what this program writes is applied: a region inside the file's old length (given
+  // before it), and an old length of a record file no longer than the file is now (record
+  // files only grow while a change is under way).
+  std::array<std::int64_t, kFileCount> stated{};
+  std::array<bool, kFileCount> stated_known{};
+  for (const JournalRecord& r : parsed.records) {
+    if (r.kind == kLength && !stated_known[r.file]) {
+      stated_known[r.file] = true;
+      stated[r.file] = r.position;
+    }
+    if (r.kind == kRegion && (!stated_known[r.file] || r.position + static_cast<std::int64_t>(r.data.size()) > stated[r.file]))
+      throw JournalError(where + " cannot be read: it holds old bytes beyond the file's old length");
+  }
+
   // Every file to be put back is opened before the first byte is written back.
   std::array<std::unique_ptr<RecordFile>, kFileCount> handles;
   std::array<bool, kFileCount> absent{}, has_length{};
@@ -249,9 +263,13 @@ bool roll_back_journal(Disk& disk, const JournalFiles& files) {
     }
   }
   try {
-    for (int f = 0; f < kFileCount; ++f)
-      if (has_length[f] && !absent[f])
-        handles[f] = disk.open_record_file(files.directory, files.names[f], 1, true);
+    for (int f = 0; f < kFileCount; ++f) {
+      if (!has_length[f] || absent[f]) continue;
+      handles[f] = disk.open_record_file(files.directory, files.names[f], 1, true);
+      // (The control file is replaced whole, so it may have become shorter.)
+      if (f != kControl && length[f] > handles[f]->size_in_bytes())
+        throw JournalError("it gives " + files.names[f] + " an old length beyond its length now");
+    }
   } catch (const DiskError& e) {
     throw JournalError(where + " cannot be applied: " + e.what());
   }

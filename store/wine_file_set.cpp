@@ -113,8 +113,11 @@ class WineFileSet::GuardedFile : public RecordFile {
   void read(std::int64_t index, std::span<char> out, char fill) override { inner_->read(index, out, fill); }
   void write(std::int64_t index, std::span<const char> bytes) override {
     try {
-      owner_.change().before_write(id_, *inner_, record_size_, index * record_size_,
-                                   static_cast<std::int64_t>(bytes.size()));
+      if (owner_.journalled_)
+        owner_.change().before_write(id_, *inner_, record_size_, index * record_size_,
+                                     static_cast<std::int64_t>(bytes.size()));
+      else
+        owner_.unjournalled_writes_ = true;
       inner_->write(index, bytes);
     } catch (...) {
       owner_.change_failed_ = true;
@@ -255,6 +258,9 @@ Journal& WineFileSet::change() {
 }
 
 void WineFileSet::commit_change() {
+  if (std::exchange(unjournalled_writes_, false) && files_)
+    for (GuardedFile* file : {files_->inventory.get(), files_->tasting.get(), files_->heads.get(), files_->free_numbers.get()})
+      file->sync();
   if (!change_) return;
   if (change_failed_)
     throw DiskError("a write of this change to " + base_name_ + " failed; it is undone when the set is opened again");
@@ -404,14 +410,22 @@ void WineFileSet::push_freed_number(ChainHeads& heads, int n) {
   check_wine_number(n);
   RecordFile& stack = *open_files().free_numbers;
   heads.entry[kWineCountEntry] = static_cast<std::int16_t>(heads.wine_count() - 1);
-  int top = read_integer(stack, 1);
-  top = top == 0 ? 2 : top + 1;
-  if (top < 2 || top > INT16_MAX) throw DiskError("the free-number stack of " + base_name_ + " is damaged");
+  // The stack grows one record at a time: a top below the first entry, or beyond the records
+  // the file holds, is damage (and would make the file grow by the whole gap).
+  const int old_top = read_integer(stack, 1);
+  const std::int64_t records = stack.record_count();
+  if (old_top != 0 && (old_top < 2 || old_top > records || old_top >= INT16_MAX))
+    throw DiskError("the free-number stack of " + base_name_ + " is damaged");
+  const int top = old_top == 0 ? 2 : old_top + 1;
   write_integer(stack, 1, top);
   write_integer(stack, top, n);
   if (n == heads.highest_number()) heads.entry[kHighestNumberEntry] = static_cast<std::int16_t>(n - 1);
   write_counters(heads);
 }
+
+int WineFileSet::read_free_number_record(int r) { return read_integer(*open_files().free_numbers, r); }
+
+void WineFileSet::write_free_number_record(int r, int value) { write_integer(*open_files().free_numbers, r, value); }
 
 int WineFileSet::inventory_record_count() { return static_cast<int>(open_files().inventory->record_count()); }
 

@@ -72,6 +72,9 @@ class WineFileSet {
   // is never committed. write_control outside a change is a change of its own.
   void commit_change();
   bool change_under_way() const { return change_ != nullptr; }
+  // Off, writes go straight into the files and a commit only flushes all four record files,
+  // as before there was a journal: for measuring what the journal costs, never for use.
+  void set_journalled(bool on) { journalled_ = on; }
   // True once after an open that undid an interrupted change:
   // the caller tells the user, and reloads the chain heads it holds.
   bool take_undone_change();
@@ -118,6 +121,11 @@ class WineFileSet {
   // 15. Push freed number n: one wine fewer, n onto the free-number stack, the highest
   //     number lowered by one when n is the highest; counters written.
   void push_freed_number(ChainHeads& heads, int n);
+  // Record r of the free-number file (1 holds the top entry's record number, 2.. the freed
+  // numbers), read and written as one more change of the set; for tools that give freed
+  // numbers out again or lay the stack anew.
+  int read_free_number_record(int r);
+  void write_free_number_record(int r, int value);
 
   // Number of records in the inventory file (for tools adding wines after the last record).
   int inventory_record_count();
@@ -153,6 +161,8 @@ class WineFileSet {
   JournalFiles journal_files() const;
   std::unique_ptr<Journal> change_;
   bool change_failed_ = false;
+  bool journalled_ = true;
+  bool unjournalled_writes_ = false;
   mutable bool undone_ = false;
   void hold_presence(Files& files);
   void read_inventory(int n);

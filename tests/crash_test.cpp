@@ -171,6 +171,7 @@ const Operation kOperations[] = {
        Program program(disk);
        program.change([&] {
          ControlSettings changed = program.state.cellar.control;
+         changed.title = "MINE";  // a shorter control file
          changed.printer_flag = 'N';
          changed.line_feed_flag = 'N';
          program.state.cellar.files->write_control(changed);

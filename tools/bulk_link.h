@@ -6,24 +6,26 @@
 // Linking one wine puts it in front of the first chain member whose keys are equal or
 // greater. For a batch this means, per bucket: sort the batch by key, later wines first
 // among equals, and merge it into the existing chain in one pass. Even a chain that is out
-// of order is merged exactly as one-at-a-time linking would do it.
+// of order is merged exactly as one-at-a-time linking would do it. The work is a sort per
+// bucket and one pass over its chain: O(n log n) for n wines, each existing member read once
+// for its keys and once more when its header is rewritten.
 
 #include <vector>
 
 #include "store/chain_heads.h"
 #include "store/control_settings.h"
 #include "store/wine_file_set.h"
-#include "store/wine_record.h"
+#include "tools/packed_wines.h"
 
 namespace corklore {
 
-// Links wines[i] under number first_number + i into every index that is on and writes its
-// whole record: inventory (status 1, its links, fields 1..19) and tasting (fields 20..42).
-// Empty fields become "\" in `wines`, and each wine's number, status and links are set.
+// Links wine i of `wines` under numbers[i] into every index that is on and writes its whole
+// record: inventory (status 1, its links, fields 1..19) and tasting (fields 20..42).
 // Existing wines whose links change are rewritten with only their link headers changed,
-// and changed bucket heads go to the chain-head file. The numbers must be above every
-// record of the inventory file; the wine count and highest number are left to the caller.
-void link_new_wines(WineFileSet& files, ChainHeads& heads, const ControlSettings& control, int first_number,
-                    std::vector<WineRecord>& wines);
+// and changed bucket heads go to the chain-head file. Each number must be free: an erased
+// record of the inventory file or one beyond its end (std::invalid_argument otherwise), and
+// no number twice. The wine count and highest number are left to the caller.
+void link_new_wines(WineFileSet& files, ChainHeads& heads, const ControlSettings& control,
+                    const std::vector<int>& numbers, const PackedWines& wines);
 
 }  // namespace corklore

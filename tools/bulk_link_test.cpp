@@ -40,15 +40,34 @@ struct Set {
   }
 
   // What saving wines one by one does: the whole wine with an erased header, then linking.
-  void link_one_at_a_time(std::vector<WineRecord> wines) {
-    for (auto& w : wines) {
-      const int n = files->inventory_record_count() + 1;
-      files->write_whole_wine(n, w, true);
-      link_wine(*files, heads, control, n, w);
+  // `numbers`: where each wine goes; by default the numbers after the last record.
+  std::vector<int> numbers_for(const std::vector<WineRecord>& wines, std::vector<int> numbers) {
+    for (int n = files->inventory_record_count() + 1; numbers.size() < wines.size(); ++n) numbers.push_back(n);
+    return numbers;
+  }
+  void link_one_at_a_time(std::vector<WineRecord> wines, std::vector<int> numbers = {}) {
+    numbers = numbers_for(wines, numbers);
+    for (std::size_t i = 0; i < wines.size(); ++i) {
+      files->write_whole_wine(numbers[i], wines[i], true);
+      link_wine(*files, heads, control, numbers[i], wines[i]);
     }
   }
-  void link_in_bulk(std::vector<WineRecord> wines) {
-    link_new_wines(*files, heads, control, files->inventory_record_count() + 1, wines);
+  void link_in_bulk(const std::vector<WineRecord>& wines, std::vector<int> numbers = {}) {
+    numbers = numbers_for(wines, numbers);
+    PackedWines packed;
+    for (const auto& w : wines) packed.add(w);
+    link_new_wines(*files, heads, control, numbers, packed);
+  }
+  // Deletes wine n as the record view does: header erased, then unlinked.
+  void erase(int n) {
+    WineRecord w;
+    files->read_wine(n, w);
+    const KeyFields keys = key_fields_of(w);
+    const WineLinks links = WineLinks::of(w);
+    w.status = 0;
+    w.next = w.prev = {};
+    files->write_header(n, w);
+    unlink_wine(*files, heads, control, n, keys, links);
   }
   void patch(long offset, const std::string& bytes) {
     std::fstream f(dir + "/BULK.W", std::ios::in | std::ios::out | std::ios::binary);
@@ -98,7 +117,7 @@ std::vector<WineRecord> random_wines(unsigned seed, int count) {
 // `existing` first, and compares every record file byte for byte.
 void expect_same_bytes(const NewSetOptions& options, const std::vector<WineRecord>& existing,
                        const std::vector<WineRecord>& batch,
-                       const std::function<void(Set&)>& damage = nullptr) {
+                       const std::function<void(Set&)>& damage = nullptr, const std::vector<int>& numbers = {}) {
   Set one(options), bulk(options);
   one.link_one_at_a_time(existing);
   bulk.link_one_at_a_time(existing);
@@ -106,8 +125,8 @@ void expect_same_bytes(const NewSetOptions& options, const std::vector<WineRecor
     damage(one);
     damage(bulk);
   }
-  one.link_one_at_a_time(batch);
-  bulk.link_in_bulk(batch);
+  one.link_one_at_a_time(batch, numbers);
+  bulk.link_in_bulk(batch, numbers);
   for (const char* suffix : {".W", ".WA", ".WPO"}) {
     const std::string a = one.bytes(suffix), b = bulk.bytes(suffix);
     ASSERT_EQ(a.size(), b.size()) << suffix;
@@ -135,6 +154,17 @@ TEST(BulkLink, SameBytesAsOneAtATimeIntoAFilledSet) {
     SCOPED_TRACE(seed);
     expect_same_bytes(options(), random_wines(seed, 80), random_wines(seed + 100, 150));
   }
+}
+
+TEST(BulkLink, FreedNumbersAreFilledAsLinkingOneAtATimeWouldFillThem) {
+  // Wines deleted from the middle, the start and the end of the file; the batch takes their
+  // numbers in an order of its own, then numbers past the end.
+  const std::vector<int> freed = {40, 1, 80, 17};
+  expect_same_bytes(options(), random_wines(30, 80), random_wines(31, 10),
+                    [&](Set& s) {
+                      for (int n : freed) s.erase(n);
+                    },
+                    {17, 80, 1, 40, 81, 82, 83, 84, 85, 86});
 }
 
 TEST(BulkLink, TiesGoInFrontOfEqualWinesLatestFirst) {
@@ -178,12 +208,13 @@ TEST(BulkLink, ResultPassesTheChainCheck) {
   set.link_one_at_a_time(random_wines(10, 50));
   auto batch = random_wines(11, 200);
   set.link_in_bulk(batch);
+  set.erase(7);
+  set.link_in_bulk(random_wines(12, 1), {7});
   set.heads.entry[kWineCountEntry] = 250;
   set.heads.entry[kHighestNumberEntry] = 250;
   set.files->write_counters(set.heads);
   set.files->close();
   EXPECT_EQ(describe(check_wine_file(*set.disk, set.dir, "BULK")), "");
-  EXPECT_EQ(batch.size(), 200u);
 }
 
 TEST(BulkLink, ReadsEachExistingWineAtMostTwice) {
@@ -194,19 +225,28 @@ TEST(BulkLink, ReadsEachExistingWineAtMostTwice) {
   counted.open();
   ChainHeads heads;
   counted.load_chain_heads(heads);
-  std::vector<WineRecord> batch = random_wines(13, 400);
-  link_new_wines(counted, heads, set.control, 101, batch);
+  PackedWines batch;
+  std::vector<int> numbers;
+  for (const auto& w : random_wines(13, 400)) {
+    batch.add(w);
+    numbers.push_back(101 + static_cast<int>(numbers.size()));
+  }
+  link_new_wines(counted, heads, set.control, numbers, batch);
   // Every existing wine is read at most once to learn its keys, and once more before its
   // header is rewritten; one at a time would read whole chains for every new wine.
   EXPECT_LE(counted.inventory_reads(), 2 * 100);
   EXPECT_EQ(counted.tasting_writes(), 400);
 }
 
-TEST(BulkLink, RefusesNumbersInsideTheFile) {
+TEST(BulkLink, RefusesNumbersThatAreNotFree) {
   Set set(options());
   set.link_one_at_a_time(random_wines(14, 3));
-  std::vector<WineRecord> batch = random_wines(15, 1);
-  EXPECT_THROW(link_new_wines(*set.files, set.heads, set.control, 3, batch), std::invalid_argument);
+  set.erase(2);
+  for (const std::vector<int>& numbers : {std::vector<int>{3}, {2, 2}, {0}, {10000}}) {
+    EXPECT_THROW(set.link_in_bulk(random_wines(15, static_cast<int>(numbers.size())), numbers), std::invalid_argument)
+        << numbers.front();
+  }
+  EXPECT_NO_THROW(set.link_in_bulk(random_wines(15, 1), {2}));
 }
 
 }  // namespace

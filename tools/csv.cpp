@@ -2,66 +2,128 @@
 
 namespace corklore::csv {
 
-std::vector<Record> parse(std::string_view text) {
-  if (text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
+Reader::Reader(std::function<bool(std::string&)> source, char separator)
+    : source_(std::move(source)), separator_(separator) {
+  while (buffer_.size() < kByteOrderMark.size() && fill()) {
+  }
+  if (std::string_view(buffer_).starts_with(kByteOrderMark)) at_ = kByteOrderMark.size();
+  if (separator_ != 0) return;
+  // The header line, whole: the separator is the most frequent candidate outside quotes.
+  std::size_t scanned = at_;
+  bool quoted = false;
+  int commas = 0, semicolons = 0, tabs = 0;
+  for (;;) {
+    if (scanned == buffer_.size()) {
+      const std::size_t offset = scanned - at_;  // filling may move the text in the buffer
+      if (!fill() || buffer_.size() - at_ > kLongestField) break;
+      scanned = at_ + offset;
+      continue;
+    }
+    const char c = buffer_[scanned++];
+    if (c == '"') quoted = !quoted;
+    if (quoted) continue;
+    if (c == '\n' || c == '\r') break;
+    commas += c == ',';
+    semicolons += c == ';';
+    tabs += c == '\t';
+  }
+  separator_ = ',';
+  if (semicolons > commas && semicolons >= tabs) separator_ = ';';
+  else if (tabs > commas && tabs > semicolons) separator_ = '\t';
+}
 
-  std::vector<Record> records;
-  std::size_t i = 0;
-  int line = 1;
-  while (i < text.size()) {
-    Record record;
-    record.line = line;
-    std::string field;
-    bool record_done = false;
-    while (!record_done) {
-      const int column = static_cast<int>(record.fields.size()) + 1;
-      if (i < text.size() && text[i] == '"') {
-        const int opened_on = line;
-        ++i;
-        for (;;) {
-          if (i >= text.size())
-            throw SyntaxError(opened_on, column, "a quoted field is never closed");
-          char c = text[i++];
-          if (c == '"') {
-            if (i < text.size() && text[i] == '"') {
-              field += '"';
-              ++i;
-              continue;
-            }
-            break;
+bool Reader::fill() {
+  if (ended_) return false;
+  if (at_ > 0 && at_ >= buffer_.size() / 2) {
+    buffer_.erase(0, at_);
+    at_ = 0;
+  }
+  const std::size_t before = buffer_.size();
+  while (buffer_.size() == before) {
+    if (!source_(buffer_)) {
+      ended_ = true;
+      return buffer_.size() > before;
+    }
+  }
+  return true;
+}
+
+int Reader::peek() {
+  if (at_ == buffer_.size() && !fill()) return -1;
+  return static_cast<unsigned char>(buffer_[at_]);
+}
+
+bool Reader::next(Record& record) {
+  record.fields.clear();
+  if (peek() < 0) return false;
+  record.line = line_;
+  std::string field;
+  const int sep = static_cast<unsigned char>(separator_);
+  for (;;) {
+    const int column = static_cast<int>(record.fields.size()) + 1;
+    field.clear();
+    auto add = [&](char c) {
+      if (field.size() == kLongestField)
+        throw SyntaxError(line_, column, "a field is longer than " + std::to_string(kLongestField) + " bytes");
+      field += c;
+    };
+    if (peek() == '"') {
+      const int opened_on = line_;
+      ++at_;
+      for (;;) {
+        const int c = peek();
+        if (c < 0) throw SyntaxError(opened_on, column, "a quoted field is never closed");
+        ++at_;
+        if (c == '"') {
+          if (peek() == '"') {
+            add('"');
+            ++at_;
+            continue;
           }
-          if (c == '\n') ++line;
-          field += c;
+          break;
         }
-        if (i < text.size() && text[i] != ',' && text[i] != '\n' && text[i] != '\r')
-          throw SyntaxError(line, column, "text follows the closing quote of a field");
-      } else {
-        while (i < text.size() && text[i] != ',' && text[i] != '\n' && text[i] != '\r') {
-          if (text[i] == '"')
-            throw SyntaxError(line, column, "a double quote inside a field that is not quoted");
-          field += text[i++];
-        }
+        if (c == '\n') ++line_;
+        add(static_cast<char>(c));
       }
-      record.fields.push_back(std::move(field));
-      field.clear();
-      if (i >= text.size()) {
-        record_done = true;
-      } else if (text[i] == ',') {
-        ++i;
-      } else if (text[i] == '\n') {
-        ++i;
-        ++line;
-        record_done = true;
-      } else {  // '\r'
-        if (i + 1 >= text.size() || text[i + 1] != '\n')
-          throw SyntaxError(line, column, "a carriage return without a line feed");
-        i += 2;
-        ++line;
-        record_done = true;
+      const int after = peek();
+      if (after >= 0 && after != sep && after != '\n' && after != '\r')
+        throw SyntaxError(line_, column, "text follows the closing quote of a field");
+    } else {
+      for (int c = peek(); c >= 0 && c != sep && c != '\n' && c != '\r'; c = peek()) {
+        if (c == '"') throw SyntaxError(line_, column, "a double quote inside a field that is not quoted");
+        add(static_cast<char>(c));
+        ++at_;
       }
     }
-    records.push_back(std::move(record));
+    record.fields.push_back(field);
+    const int end = peek();
+    if (end < 0) return true;
+    ++at_;
+    if (end == sep) continue;
+    if (end == '\r') {
+      if (peek() != '\n') throw SyntaxError(line_, column, "a carriage return without a line feed");
+      ++at_;
+    }
+    ++line_;
+    return true;
   }
+}
+
+void for_each_record(std::string_view text, const std::function<void(const Record&)>& row) {
+  bool given = false;
+  Reader reader([&](std::string& out) {
+    if (given) return false;
+    given = true;
+    out.append(text);
+    return true;
+  });
+  Record record;
+  while (reader.next(record)) row(record);
+}
+
+std::vector<Record> parse(std::string_view text) {
+  std::vector<Record> records;
+  for_each_record(text, [&](const Record& r) { records.push_back(r); });
   return records;
 }
 
@@ -87,6 +149,15 @@ std::string format_record(const std::vector<std::string>& fields) {
   }
   out += "\r\n";
   return out;
+}
+
+std::string_view separator_name(char separator) {
+  switch (separator) {
+    case ',': return "comma";
+    case ';': return "semicolon";
+    case '\t': return "tab";
+  }
+  return "separator";
 }
 
 }  // namespace corklore::csv

@@ -89,5 +89,67 @@ TEST(CsvFormat, WhatIsWrittenReadsBackTheSame) {
   EXPECT_EQ(records[1].fields, std::vector<std::string>{"z"});
 }
 
+// Reads `text` through a Reader that is handed `piece` bytes at a time.
+std::vector<Record> read_in_pieces(std::string_view text, std::size_t piece, char separator = ',',
+                                   char* found = nullptr) {
+  std::size_t at = 0;
+  Reader reader(
+      [&](std::string& out) {
+        if (at >= text.size()) return false;
+        out.append(text.substr(at, piece));
+        at += piece;
+        return true;
+      },
+      separator);
+  if (found) *found = reader.separator();
+  std::vector<Record> records;
+  Record r;
+  while (reader.next(r)) records.push_back(r);
+  return records;
+}
+
+TEST(CsvReader, PiecesOfAnySizeReadAsTheWholeText) {
+  const std::string text = std::string(kByteOrderMark) +
+                           "a,\"b\r\nc\",\"\"\"q\"\"\"\r\n"
+                           "1,,3\r\n"
+                           "\"x,y\",z,\r\n\n";
+  const auto whole = parse(text);
+  ASSERT_EQ(whole.size(), 4u);
+  EXPECT_EQ(whole[0].fields, (std::vector<std::string>{"a", "b\r\nc", "\"q\""}));
+  EXPECT_EQ(whole[3].line, 5);
+  for (std::size_t piece : {1u, 2u, 3u, 7u}) {
+    const auto read = read_in_pieces(text, piece);
+    ASSERT_EQ(read.size(), whole.size()) << piece;
+    for (std::size_t r = 0; r < read.size(); ++r) {
+      EXPECT_EQ(read[r].fields, whole[r].fields) << piece;
+      EXPECT_EQ(read[r].line, whole[r].line) << piece;
+    }
+  }
+  // A carriage return at the end of one piece and its line feed in the next.
+  EXPECT_EQ(read_in_pieces("a\r\nb", 2).size(), 2u);
+  EXPECT_THROW(read_in_pieces("a\rb", 2), SyntaxError);
+}
+
+TEST(CsvReader, TheSeparatorIsFoundInTheHeaderLine) {
+  const std::pair<std::string, char> cases[] = {
+      {"a;b;c\n1,5;2;3\n", ';'},        {"a\tb\tc\n1\t2\t3\n", '\t'},
+      {"a,b,c\n1;2,3\n", ','},          {"\"x;y\",b\n1,2\n", ','},  // a semicolon in quotes counts not
+      {"single\n1\n", ','},             {"", ','},
+      {std::string(kByteOrderMark) + "a;b\r\n1;2\r\n", ';'}};
+  for (const auto& [text, separator] : cases) {
+    for (std::size_t piece : {1u, 64u}) {
+      char found = 0;
+      read_in_pieces(text, piece, 0, &found);
+      EXPECT_EQ(found, separator) << text << " in pieces of " << piece;
+    }
+  }
+  EXPECT_EQ(read_in_pieces("a;b\n1;2\n", 64, ';')[1].fields, (std::vector<std::string>{"1", "2"}));
+}
+
+TEST(CsvReader, AFieldBeyondTheLongestIsRefused) {
+  EXPECT_NO_THROW(read_in_pieces("a\n" + std::string(kLongestField, 'x') + "\n", 4096));
+  EXPECT_THROW(read_in_pieces("a\n" + std::string(kLongestField + 1, 'x') + "\n", 4096), SyntaxError);
+}
+
 }  // namespace
 }  // namespace corklore::csv

@@ -13,6 +13,7 @@ int export_wines(Disk& disk, const std::string& directory, const std::string& ba
   for (const char* suffix : {".WNA", ".W", ".WA", ".WPO", ".WAV"})
     if (!WineFileSet::is_valid_base_name(base_name) || !disk.exists(directory, files.file_name(suffix)))
       throw DiskError("the file " + base_name + suffix + " is missing in " + directory);
+  files.read_control();  // a control file that cannot be read is a failure, not an empty export
   files.open();
   out << csv::kByteOrderMark << csv::format_record(export_header());
   int count = 0;

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
+#include <sstream>
 #include <iterator>
 
 #include "index/chain_check.h"
@@ -12,6 +14,7 @@
 #include "store/wine_file_set.h"
 #include "tools/create.h"
 #include "tools/csv.h"
+#include "tools/export.h"
 #include "tools/wine_csv.h"
 
 namespace corklore::test {
@@ -32,7 +35,33 @@ class ImportTest : public testing::Test {
     create_wine_file(*disk_, dir_.path(), "CELLAR", o);
   }
 
-  ImportSummary import(const std::string& text) { return import_wines(*disk_, dir_.path(), "CELLAR", text); }
+  ImportReport import(const std::string& text, const ImportOptions& options = {}) {
+    return import_wines(*disk_, dir_.path(), "CELLAR", text, options);
+  }
+  // An import that must go in.
+  ImportReport accepted(const std::string& text, const ImportOptions& options = {}) {
+    ImportReport r = import(text, options);
+    for (const auto& p : r.problems) ADD_FAILURE() << "line " << p.line << ": " << p.message;
+    return r;
+  }
+  // Deletes wine n as the record view does.
+  void erase(int n) {
+    WineFileSet files(*disk_, dir_.path(), "CELLAR");
+    files.open();
+    ChainHeads h;
+    files.load_chain_heads(h);
+    const ControlSettings control = files.read_control();
+    WineRecord w;
+    files.read_wine(n, w);
+    const KeyFields keys = key_fields_of(w);
+    const WineLinks links = WineLinks::of(w);
+    w.status = 0;
+    w.next = w.prev = {};
+    files.write_header(n, w);
+    unlink_wine(files, h, control, n, keys, links);
+    files.push_freed_number(h, n);
+    files.close();
+  }
 
   std::string all_bytes() {
     std::string out;
@@ -60,16 +89,16 @@ class ImportTest : public testing::Test {
 const std::string kKeys = "appellation,producer,vintage,type,country,region";
 
 TEST_F(ImportTest, StoresEachWineAsTheFormsWould) {
-  const auto summary = import(
+  const auto summary = accepted(
       "number,appellation,producer,vintage,type,country,region,price,comment1,color,score1,sweetness\r\n"
       "77,hermitage,Domaine Chave,1990,RED,FRANCE,Rh\xC3\xB4ne,45.00,Smoky; p\xC3\xA9pper,3,4,5\r\n");
-  EXPECT_EQ(summary.first_number, 1);
-  EXPECT_EQ(summary.count, 1);
+  EXPECT_EQ(summary.numbers, std::vector<int>{1});
+  EXPECT_TRUE(summary.written);
   auto pad = [](std::string s, int width) { return s + std::string(width - s.size(), ' '); };
   std::string expected_inventory = "1" + std::string(32, '0');
   for (int f = 1; f <= 19; ++f) {
     static const std::map<int, std::string> given = {{1, "HERMITAGE"}, {2, "DOMAINE CHAVE"}, {3, "1990"}, {4, "RED"},
-                                                     {5, "FRANCE"},    {6, "RH\x93NE"},     {9, "45.00"}, {19, "5"}};
+                                                     {5, "FRANCE"},    {6, "RHONE"},     {9, "45.00"}, {19, "5"}};
     expected_inventory += pad(given.count(f) ? given.at(f) : "\\", kFieldWidth[f]);
   }
   EXPECT_EQ(inventory_record(1), expected_inventory);
@@ -94,8 +123,8 @@ TEST_F(ImportTest, BulkImportGivesTheBytesOfLinkingOneAtATime) {
   std::string first_half, second_half = csv::format_record(records[0].fields);
   for (std::size_t r = 0; r < records.size(); ++r)
     (r <= half ? first_half : second_half) += csv::format_record(records[r].fields);
-  import(first_half);
-  import(second_half);
+  accepted(first_half);
+  accepted(second_half);
 
   // The same wines saved one by one, as the program saves a wine, into another set.
   TempDir other;
@@ -109,7 +138,7 @@ TEST_F(ImportTest, BulkImportGivesTheBytesOfLinkingOneAtATime) {
   const ControlSettings control = files.read_control();
   const ColumnMap columns = read_header(records[0]);
   for (std::size_t r = 1; r < records.size(); ++r) {
-    WineRecord w = wine_from_row(records[r], columns);
+    WineRecord w = wine_from_row(records[r], columns, control).wine;
     const int n = static_cast<int>(r);
     files.write_whole_wine(n, w, true);
     link_wine(files, h, control, n, w);
@@ -125,9 +154,31 @@ TEST_F(ImportTest, BulkImportGivesTheBytesOfLinkingOneAtATime) {
 
 TEST_F(ImportTest, ByteOrderMarkAndLineEndsMakeNoDifference) {
   const std::string body = kKeys + "\nBORDEAUX,CHATEAU X,1985,RED,FRANCE,MEDOC\nBAROLO,CONTERNO,NV,RED,ITALY,PIEDMONT\n";
-  import(body);
+  accepted(body);
   const std::string plain = all_bytes();
-  for (const std::string& variant : {std::string(csv::kByteOrderMark) + body,
+  auto utf16 = [](const std::string& ascii, bool little, bool mark) {
+    std::string out = mark ? (little ? "\xFF\xFE" : "\xFE\xFF") : "";
+    for (char c : ascii) out += little ? std::string{c, '\0'} : std::string{'\0', c};
+    return out;
+  };
+  std::string semicolons = body, tabs = body;
+  std::replace(semicolons.begin(), semicolons.end(), ',', ';');
+  std::replace(tabs.begin(), tabs.end(), ',', '\t');
+  const std::pair<std::string, std::string> named[] = {
+      {body, "UTF-8 without a byte-order mark"},        {std::string(csv::kByteOrderMark) + body, "UTF-8"},
+      {utf16(body, true, true), "UTF-16 (little-endian)"}, {utf16(body, false, true), "UTF-16 (big-endian)"},
+      {utf16(body, true, false), "UTF-16 (little-endian)"}, {utf16(body, false, false), "UTF-16 (big-endian)"}};
+  for (const auto& [text, name] : named) {
+    TempDir other;
+    NewSetOptions o;
+    o.title = "CELLAR";
+    create_wine_file(*disk_, other.path(), "CELLAR", o);
+    const ImportReport r = import_wines(*disk_, other.path(), "CELLAR", text, {.dry_run = true});
+    EXPECT_EQ(r.encoding, name);
+    EXPECT_EQ(r.problem_count, 0) << name;
+  }
+  for (const std::string& variant : {std::string(csv::kByteOrderMark) + body, utf16(body, true, true),
+                                     semicolons, tabs, utf16(tabs, false, false),
                                      std::string(csv::kByteOrderMark) +
                                          "appellation,producer,vintage,type,country,region\r\n"
                                          "BORDEAUX,CHATEAU X,1985,RED,FRANCE,MEDOC\r\n"
@@ -137,7 +188,7 @@ TEST_F(ImportTest, ByteOrderMarkAndLineEndsMakeNoDifference) {
     NewSetOptions o;
     o.title = "CELLAR";
     create_wine_file(*disk_, other.path(), "CELLAR", o);
-    import_wines(*disk_, other.path(), "CELLAR", variant);
+    EXPECT_EQ(import_wines(*disk_, other.path(), "CELLAR", variant).problem_count, 0);
     std::string bytes;
     for (const char* s : kSuffixes) bytes += std::string(s) + ":" + other.read(std::string("CELLAR") + s) + "|";
     EXPECT_TRUE(bytes == plain);
@@ -152,12 +203,12 @@ struct BadRow {
   std::string message;
 };
 
-TEST_F(ImportTest, TheFirstBadRowIsReportedAndNothingIsImported) {
-  import(kKeys + "\nBORDEAUX,CHATEAU X,1985,RED,FRANCE,MEDOC\n");
+TEST_F(ImportTest, EveryBadValueIsReportedAndNothingIsImported) {
+  accepted(kKeys + "\nBORDEAUX,CHATEAU X,1985,RED,FRANCE,MEDOC\n");
   const std::string before = all_bytes();
   const std::string good = "BORDEAUX,CHATEAU Y,1990,RED,FRANCE,MEDOC";
   const BadRow cases[] = {
-      {"short vintage", kKeys + "\n" + good + "\nBORDEAUX,CHATEAU Z,85,RED,FRANCE,MEDOC\nBAD\n", 3, 3,
+      {"short vintage", kKeys + "\n" + good + "\nBORDEAUX,CHATEAU Z,85,RED,FRANCE,MEDOC\n", 3, 3,
        "\"85\" must be a four-digit year or NV"},
       {"appellation with a digit", kKeys + "\n1ER CRU,X,1990,RED,FRANCE,MEDOC\n", 2, 1,
        "\"1ER CRU\" must begin with a letter A-Z"},
@@ -165,70 +216,157 @@ TEST_F(ImportTest, TheFirstBadRowIsReportedAndNothingIsImported) {
       {"sparkling without colour", kKeys + "\nCAVA,X,NV,SPARKLING,SPAIN,PENEDES\n", 2, 4,
        "the type \"SPARKLING\" does not tell the colour; add a color_code column: 1 (red), 2 (white) or 3 (rose)"},
       {"empty colour code", kKeys + ",color_code\nCAVA,X,NV,SPARKLING,SPAIN,PENEDES,\n", 2, 7,
-       "must be 1 (red), 2 (white) or 3 (rose); the type \"SPARKLING\" does not tell the colour"},
+       "must be 1 (red), 2 (white) or 3 (rose), as the digit or the word; the type \"SPARKLING\" does not tell "
+       "the colour"},
       {"score above its maximum", kKeys + ",score3\n" + good + ",7\n", 2, 7, "\"7\" must be a digit from 0 to 6, or empty"},
       {"descriptor beyond its list", kKeys + ",acidity\n" + good + ",6\n", 2, 7,
-       "\"6\" must be a digit from 1 to 5, or empty"},
+       "\"6\" must be a digit from 1 to 5 or its word (1 Flabby, 2 Light Acid, 3 Balanced, 4 Acid, 5 Heavy Acid), "
+       "or empty"},
+      {"a word of another list", kKeys + ",body\n" + good + ",Dry\n", 2, 7,
+       "\"Dry\" must be a digit from 1 to 6 or its word (1 Extra Light, 2 Light, 3 Medium, 4 Medium Full, 5 Full, "
+       "6 Heavy), or empty"},
       {"impossible date", kKeys + ",tasting_date\n" + good + ",02/30/99\n", 2, 7,
-       "\"02/30/99\" must be a date MM/DD/YY (month 01-12, a day that month has)"},
+       "\"02/30/99\" must be a date MM/DD/YY (month 01-12, a day that month has; YYYY-MM-DD and MM/DD/YYYY are "
+       "taken too)"},
+      // The form is checked before the length: an ISO date is no longer "10 characters long".
+      {"impossible ISO date", kKeys + ",purchase_date\n" + good + ",2019-02-30\n", 2, 7,
+       "\"2019-02-30\" must be a date MM/DD/YY (month 01-12, a day that month has; YYYY-MM-DD and MM/DD/YYYY are "
+       "taken too)"},
+      {"a year a date cannot keep", kKeys + ",purchase_date\n" + good + ",1925-03-15\n", 2, 7,
+       "\"1925-03-15\" has the year 1925, which a date cannot keep: dates hold two digits of the year, read as "
+       "1930 to 2029"},
+      {"a word for sweetness", kKeys + ",sweetness\n" + good + ",Sweetish\n", 2, 7,
+       "\"Sweetish\" must be a sweetness digit from 1 to 6 or its word (1 Very Sweet, 2 Sweet, 3 Slightly Sweet, "
+       "4 Slightly Dry, 5 Dry, 6 Very Dry), or empty"},
+      {"a price that is no amount", kKeys + ",price\n" + good + ",$ten\n", 2, 7,
+       "\"$ten\" must be an amount above 0 such as 24.95 (a \"$\" and thousands separators are dropped), or empty"},
+      {"vintage too long, no year", kKeys + "\nBORDEAUX,X,19850,RED,FRANCE,MEDOC\n", 2, 3,
+       "\"19850\" must be a four-digit year or NV"},
       {"too wide", kKeys + ",bin\n" + good + ",A1234\n", 2, 7, "\"A1234\" is 5 characters long; the field holds 4"},
       {"far too wide", kKeys + ",food\n" + good + "," + std::string(100000, 'F') + "\n", 2, 7,
        "\"" + std::string(40, 'F') + "...\" is 100000 characters long; the field holds 40"},
-      {"accent too wide", kKeys + ",rating\n" + good + ",\xC3\xA9\xC3\xA9\xC3\xA9\n", 2, 7,
-       "\"\xC3\xA9\xC3\xA9\xC3\xA9\" is 3 characters long; the field holds 2"},
-      {"not in the code page", kKeys + "\nC\xC3\x94TE-R\xC3\x94TIE,X,1990,RED,FRANCE,RHONE\n", 2, 1,
-       "holds \"\xC3\x94\" (U+00D4), which code page 437 does not have; it has the small letter \"\xC3\xB4\""},
+      {"accents too wide", kKeys + ",bin\n" + good + ",\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\n", 2, 7,
+       "\"\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\" is 5 characters long; the field holds 4"},
       {"row too short", kKeys + "\n" + good + "\nBORDEAUX,X\n", 3, 0, "the row has 2 values; the header has 6 columns"},
       {"unknown column", kKeys + ",colour\n" + good + ",1\n", 1, 7, "unknown column \"colour\""},
       {"no header", "", 1, 0, "the file is empty; it needs a header row naming the columns"},
+      {"not CSV", kKeys + "\n" + good + "\n\"open,X\n", 3, 1, "a quoted field is never closed"},
+      {"a carriage return alone", kKeys + "\r" + good + "\r", 1, 6, "a carriage return without a line feed"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    try {
-      import(c.text);
-      ADD_FAILURE() << "imported";
-    } catch (const ImportError& e) {
-      EXPECT_EQ(e.line, c.line);
-      EXPECT_EQ(e.column, c.column);
-      EXPECT_EQ(std::string(e.what()), c.message);
-    }
+    const ImportReport r = import(c.text);
+    ASSERT_EQ(r.problem_count, 1);
+    EXPECT_EQ(r.problems[0].line, c.line);
+    EXPECT_EQ(r.problems[0].column, c.column);
+    EXPECT_EQ(r.problems[0].message, c.message);
+    EXPECT_FALSE(r.written);
     EXPECT_TRUE(all_bytes() == before);
   }
-  EXPECT_THROW(import(kKeys + "\n" + good + "\n\"open,X\n"), csv::SyntaxError);
+}
+
+TEST_F(ImportTest, EveryBadRowIsNamedUpToTheLimitAndAllAreCounted) {
+  std::string text = kKeys + "\n";
+  for (int i = 0; i < 30; ++i) text += "BORDEAUX,X," + std::string(i % 2 ? "85" : "1990") + ",RED,FRANCE,MEDOC\n";
+  text += "bordeaux,X,1990,RED,FRANCE,\n";  // the last row, with a problem of its own
+  const ImportReport r = import(text, {.problem_limit = 5});
+  EXPECT_EQ(r.problem_count, 16);
+  ASSERT_EQ(r.problems.size(), 5u);
+  for (int k = 0; k < 5; ++k) EXPECT_EQ(r.problems[k].line, 3 + 2 * k);
+  EXPECT_EQ(r.numbers, std::vector<int>{});
+  EXPECT_EQ(heads().wine_count(), 0);
+}
+
+TEST_F(ImportTest, DryRunChecksEverythingAndWritesNothing) {
+  const std::string before = all_bytes();
+  const ImportReport r = import(kKeys + "\nbordeaux,X,1990,RED,FRANCE,MEDOC\nCHABLIS,Y,NV,WHITE,FRANCE,BURGUNDY\n",
+                                {.dry_run = true});
+  EXPECT_EQ(r.numbers, (std::vector<int>{1, 2}));
+  EXPECT_EQ(r.change_count, 1);
+  EXPECT_FALSE(r.written);
   EXPECT_TRUE(all_bytes() == before);
 }
 
-TEST_F(ImportTest, NewWinesTakeNumbersAfterTheLastRecord) {
-  import(kKeys + "\nBORDEAUX,A,1985,RED,FRANCE,MEDOC\nBORDEAUX,B,1985,RED,FRANCE,MEDOC\n"
-                 "BORDEAUX,C,1985,RED,FRANCE,MEDOC\n");
-  {  // delete wines 2 and then 3 (the highest), as the record view does
-    WineFileSet files(*disk_, dir_.path(), "CELLAR");
-    files.open();
-    ChainHeads h;
-    files.load_chain_heads(h);
-    const ControlSettings control = files.read_control();
-    for (int n : {2, 3}) {
-      WineRecord w;
-      files.read_wine(n, w);
-      const KeyFields keys = key_fields_of(w);
-      const WineLinks links = WineLinks::of(w);
-      w.status = 0;
-      w.next = w.prev = {};
-      files.write_header(n, w);
-      unlink_wine(files, h, control, n, keys, links);
-      files.push_freed_number(h, n);
-    }
-    files.close();
-  }
-  ASSERT_EQ(heads().highest_number(), 2);
-  const auto summary = import(kKeys + "\nBORDEAUX,D,1985,RED,FRANCE,MEDOC\nBORDEAUX,E,1985,RED,FRANCE,MEDOC\n");
-  EXPECT_EQ(summary.first_number, 4);
-  EXPECT_EQ(summary.count, 2);
-  EXPECT_EQ(heads().wine_count(), 3);
+TEST_F(ImportTest, NewWinesTakeFreedNumbersFirstTheTopFirst) {
+  accepted(kKeys + "\nBORDEAUX,A,1985,RED,FRANCE,MEDOC\nBORDEAUX,B,1985,RED,FRANCE,MEDOC\n"
+                   "BORDEAUX,C,1985,RED,FRANCE,MEDOC\nBORDEAUX,D,1985,RED,FRANCE,MEDOC\n");
+  erase(2);
+  erase(4);  // the highest: the highest number goes down to 3
+  ASSERT_EQ(heads().highest_number(), 3);
+  // The stack holds 2 then 4 (on top): 4 is taken back first, then 2, then new numbers.
+  const auto r = accepted(kKeys + "\nBORDEAUX,E,1985,RED,FRANCE,MEDOC\nBORDEAUX,F,1985,RED,FRANCE,MEDOC\n"
+                                  "BORDEAUX,G,1985,RED,FRANCE,MEDOC\n");
+  EXPECT_EQ(r.numbers, (std::vector<int>{4, 2, 5}));
+  EXPECT_EQ(heads().wine_count(), 5);
   EXPECT_EQ(heads().highest_number(), 5);
-  EXPECT_EQ(inventory_record(2)[0], '0');  // freed numbers stay free
-  EXPECT_EQ(inventory_record(3)[0], '0');
+  EXPECT_EQ(dir_.read("CELLAR.WAV").substr(0, 2), std::string("\0\0", 2));  // the stack is empty again
+  EXPECT_EQ(inventory_record(2).substr(0, 1), "1");
+  EXPECT_EQ(inventory_record(2).substr(64, 1), "F");
   expect_sound();
+}
+
+TEST_F(ImportTest, KeepNumbersRestoresTheNumberingOfASetWithDeletedWines) {
+  accepted(demo_csv());
+  for (int n : {3, 17, 150, 149, 80}) erase(n);
+  std::ostringstream first;
+  export_wines(*disk_, dir_.path(), "CELLAR", first);
+
+  TempDir other;
+  NewSetOptions o;
+  o.title = "CELLAR";
+  create_wine_file(*disk_, other.path(), "CELLAR", o);
+  const ImportReport r = import_wines(*disk_, other.path(), "CELLAR", first.str(), {.keep_numbers = true});
+  ASSERT_EQ(r.problem_count, 0) << r.problems[0].message;
+  EXPECT_EQ(r.numbers.size(), 145u);
+  std::ostringstream second;
+  export_wines(*disk_, other.path(), "CELLAR", second);
+  EXPECT_TRUE(first.str() == second.str());
+  EXPECT_EQ(describe(check_wine_file(*disk_, other.path(), "CELLAR")), "");
+
+  // The gaps are the free numbers, the lowest on top; 149 and 150 are past the last wine.
+  WineFileSet files(*disk_, other.path(), "CELLAR");
+  files.open();
+  ChainHeads h;
+  files.load_chain_heads(h);
+  files.close();
+  EXPECT_EQ(h.wine_count(), 145);
+  EXPECT_EQ(h.highest_number(), 148);
+  const ImportReport next = import_wines(*disk_, other.path(), "CELLAR",
+                                         kKeys + "\nBORDEAUX,A,1985,RED,FRANCE,MEDOC\nBORDEAUX,B,1985,RED,FRANCE,MEDOC\n");
+  EXPECT_EQ(next.numbers, (std::vector<int>{3, 17}));
+  EXPECT_EQ(describe(check_wine_file(*disk_, other.path(), "CELLAR")), "");
+}
+
+TEST_F(ImportTest, KeepNumbersRefusals) {
+  const BadRow cases[] = {
+      {"no number column", kKeys + "\nBORDEAUX,A,1985,RED,FRANCE,MEDOC\n", 1, 0,
+       "the header has no column number, which --keep-numbers needs"},
+      {"no number", "number," + kKeys + "\n,BORDEAUX,A,1985,RED,FRANCE,MEDOC\n", 2, 1,
+       "\"\" must be a wine number from 1 to 9999"},
+      {"number too big", "number," + kKeys + "\n10000,BORDEAUX,A,1985,RED,FRANCE,MEDOC\n", 2, 1,
+       "\"10000\" must be a wine number from 1 to 9999"},
+      {"number twice", "number," + kKeys + "\n7,BORDEAUX,A,1985,RED,FRANCE,MEDOC\n7,BORDEAUX,B,1985,RED,FRANCE,MEDOC\n",
+       3, 1, "wine number 7 is given on line 2 already"},
+  };
+  const std::string before = all_bytes();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ImportReport r = import(c.text, {.keep_numbers = true});
+    ASSERT_EQ(r.problem_count, 1);
+    EXPECT_EQ(r.problems[0].line, c.line);
+    EXPECT_EQ(r.problems[0].column, c.column);
+    EXPECT_EQ(r.problems[0].message, c.message);
+    EXPECT_TRUE(all_bytes() == before);
+  }
+  accepted(kKeys + "\nBORDEAUX,A,1985,RED,FRANCE,MEDOC\n");
+  try {
+    import("number," + kKeys + "\n5,BORDEAUX,B,1985,RED,FRANCE,MEDOC\n", {.keep_numbers = true});
+    ADD_FAILURE() << "imported";
+  } catch (const ImportError& e) {
+    EXPECT_EQ(std::string(e.what()),
+              "--keep-numbers gives the wines the numbers of the file, so it needs a wine file that holds no wines; "
+              "CELLAR holds 1 wine");
+  }
 }
 
 TEST_F(ImportTest, NoNumbersBeyond9999) {
@@ -244,12 +382,11 @@ TEST_F(ImportTest, NoNumbersBeyond9999) {
     import(two);
     ADD_FAILURE() << "imported";
   } catch (const ImportError& e) {
-    EXPECT_EQ(e.line, 0);
     EXPECT_EQ(std::string(e.what()),
               "the wine file's records run to 9998; 2 more wines would need numbers beyond 9999");
   }
   EXPECT_TRUE(all_bytes() == before);
-  EXPECT_EQ(import(kKeys + "\nBORDEAUX,A,1985,RED,FRANCE,MEDOC\n").first_number, 9999);
+  EXPECT_EQ(accepted(kKeys + "\nBORDEAUX,A,1985,RED,FRANCE,MEDOC\n").numbers, std::vector<int>{9999});
   try {
     import(kKeys + "\nBORDEAUX,C,1985,RED,FRANCE,MEDOC\n");
     ADD_FAILURE() << "imported a wine number 10000";
@@ -260,7 +397,7 @@ TEST_F(ImportTest, NoNumbersBeyond9999) {
 }
 
 TEST_F(ImportTest, DamagedSetsAreRefused) {
-  import(kKeys + "\nBORDEAUX,A,1985,RED,FRANCE,MEDOC\nBORDEAUX,B,1985,RED,FRANCE,MEDOC\n");
+  accepted(kKeys + "\nBORDEAUX,A,1985,RED,FRANCE,MEDOC\nBORDEAUX,B,1985,RED,FRANCE,MEDOC\n");
   std::string heads_file = dir_.read("CELLAR.WPO");
   heads_file[2 * (kWineCountEntry - 1)] = 7;  // a wrong wine count
   dir_.write("CELLAR.WPO", heads_file);
@@ -269,7 +406,6 @@ TEST_F(ImportTest, DamagedSetsAreRefused) {
     import(kKeys + "\nBORDEAUX,C,1985,RED,FRANCE,MEDOC\n");
     ADD_FAILURE() << "imported";
   } catch (const ImportError& e) {
-    EXPECT_EQ(e.line, 0);
     EXPECT_NE(std::string(e.what()).find("the chain-head file counts 7 wines"), std::string::npos) << e.what();
   }
   EXPECT_TRUE(all_bytes() == before);
@@ -277,7 +413,7 @@ TEST_F(ImportTest, DamagedSetsAreRefused) {
 
 TEST_F(ImportTest, AHeaderAloneImportsNothing) {
   const std::string before = all_bytes();
-  EXPECT_EQ(import(kKeys + "\r\n").count, 0);
+  EXPECT_EQ(accepted(kKeys + "\r\n").numbers.size(), 0u);
   EXPECT_TRUE(all_bytes() == before);
 }
 

@@ -5,6 +5,7 @@
 #include "base/cp437.h"
 #include "info/section_index.h"
 #include "store/control_file.h"
+#include "store/set_lock.h"
 
 namespace corklore {
 
@@ -29,8 +30,6 @@ class SetNames {
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
     return disk_.resolve_case(directory_, wanted);
   }
-  const std::string& base() const { return base_; }
-
  private:
   Disk& disk_;
   std::string directory_;
@@ -38,18 +37,14 @@ class SetNames {
   bool lower_ = false;
 };
 
-struct Index {
-  std::vector<std::string> subjects;  // the way back last, when there are any
-};
-
-Index read_index(Disk& disk, const std::string& directory, const SetNames& names) {
+// The subjects of the index file, the way back last; none without one or with a count of 0.
+std::vector<std::string> read_subjects(Disk& disk, const std::string& directory, const SetNames& names) {
   const std::string index_name = names.name(".W0");
   if (!disk.exists(directory, index_name)) return {};
   const std::vector<std::string> lines = disk.read_lines(directory, index_name);
   if (lines.empty()) return {};
   try {
-    const int n = section_count(lines);
-    return {section_subjects(lines, n)};
+    return section_subjects(lines, section_count(lines));
   } catch (const DiskError& e) {
     throw SupplementError(index_name + " cannot be read: " + e.what());
   }
@@ -144,13 +139,14 @@ std::vector<std::string> section_lines_from_utf8(std::string_view text) {
 
 std::vector<SupplementSection> list_supplement(Disk& disk, const std::string& directory, const std::string& base_name) {
   const SetNames names(disk, directory, base_name);
-  const Index index = read_index(disk, directory, names);
+  const SetLock lock(disk, directory, base_name, SetUse::kReading);
+  const std::vector<std::string> subjects = read_subjects(disk, directory, names);
   std::vector<SupplementSection> sections;
-  const int n = static_cast<int>(index.subjects.size());
+  const int n = static_cast<int>(subjects.size());
   for (int i = 1; i <= n; ++i) {
     SupplementSection s;
     s.number = i;
-    s.subject = index.subjects[static_cast<std::size_t>(i - 1)];
+    s.subject = subjects[static_cast<std::size_t>(i - 1)];
     s.way_back = i == n;
     if (!s.way_back) {
       s.file_name = names.name(".W" + std::to_string(i));
@@ -169,6 +165,7 @@ std::vector<SupplementSection> list_supplement(Disk& disk, const std::string& di
 int add_supplement_section(Disk& disk, const std::string& directory, const std::string& base_name,
                            std::string_view subject_utf8, std::string_view text_utf8) {
   const SetNames names(disk, directory, base_name);
+  const SetLock lock(disk, directory, base_name, SetUse::kWriting);
   std::string subject;
   try {
     subject = convert_line(subject_utf8, 1);
@@ -182,7 +179,7 @@ int add_supplement_section(Disk& disk, const std::string& directory, const std::
                           std::to_string(kMaxSubjectLength) + " fit the menu");
   const std::vector<std::string> lines = section_lines_from_utf8(text_utf8);
 
-  std::vector<std::string> subjects = read_index(disk, directory, names).subjects;
+  std::vector<std::string> subjects = read_subjects(disk, directory, names);
   if (subjects.empty()) subjects.emplace_back(kWayBackSubject);
   if (static_cast<int>(subjects.size()) >= kMaxSections)
     throw SupplementError(names.name(".W0") + " holds " + std::to_string(kMaxSections) +

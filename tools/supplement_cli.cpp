@@ -8,7 +8,6 @@
 #include <optional>
 
 #include "base/cp437.h"
-#include "store/set_lock.h"
 #include "store/wine_file_set.h"
 #include "tools/supplement.h"
 #include "tools/winefile_cli.h"
@@ -33,7 +32,6 @@ SetPath checked_set_path(const std::string& argument) {
 int list(const std::vector<std::string>& args, Disk& disk, std::ostream& out, std::ostream& err) {
   if (args.size() != 2) throw InfoUsageError("info needs DIR/BASE (or: info add DIR/BASE --subject TEXT FILE)");
   const SetPath path = checked_set_path(args[1]);
-  const SetLock lock(disk, path.directory, path.base_name, SetUse::kReading);
   const auto sections = list_supplement(disk, path.directory, path.base_name);
   if (sections.empty()) {
     out << path.base_name << ": no supplementary information\n";
@@ -87,7 +85,6 @@ int add(const std::vector<std::string>& args, Disk& disk, std::istream& in, std:
     }
     text.assign(std::istreambuf_iterator<char>(file), {});
   }
-  const SetLock lock(disk, path.directory, path.base_name, SetUse::kWriting);
   try {
     const int number = add_supplement_section(disk, path.directory, path.base_name, *subject, text);
     out << path.base_name << ": section " << number << " added, " << *subject << "\n";

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "store/set_lock.h"
 #include "testing/fault_injecting_disk.h"
 #include "testing/temp_dir.h"
 #include "tools/create.h"
@@ -159,6 +160,21 @@ TEST_F(WinefileInfo, RefusesADamagedIndexAndAMissingWineFile) {
   EXPECT_EQ(r.err, "winefile: there is no wine file OTHER in " + dir_.path() + " (no OTHER.WNA)\n");
   r = run({"info", "add", dir_.path() + "/OTHER", "--subject", "S", "-"}, "text\n");
   EXPECT_EQ(r.status, kExitUsage);
+}
+
+// The main program holds its wine file while it runs; adding a section waits for it to end.
+TEST_F(WinefileInfo, RefusesASetInUse) {
+  ASSERT_EQ(add("One", "first\n").status, kExitOk);
+  const std::string index = dir_.read("CELLAR.W0");
+  {
+    const SetLock held(*real_, dir_.path(), "CELLAR", SetUse::kWriting);
+    const Outcome r = add("Two", "second\n");
+    EXPECT_EQ(r.status, kExitProblems);
+    EXPECT_EQ(r.err, "winefile: CELLAR is open in another Corklore program\n");
+    EXPECT_EQ(dir_.read("CELLAR.W0"), index);
+    EXPECT_EQ(run({"info", set()}).status, kExitProblems);
+  }
+  EXPECT_EQ(add("Two", "second\n").status, kExitOk);
 }
 
 TEST_F(WinefileInfo, BadUsage) {

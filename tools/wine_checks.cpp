@@ -3,6 +3,7 @@
 #include <array>
 
 #include "base/number_text.h"
+#include "forms/vocabulary.h"
 #include "store/record_layout.h"
 
 namespace corklore {
@@ -42,11 +43,12 @@ std::optional<std::string> rule_fault(int f, const std::string& text, const Wine
     case kPurchaseDate:
     case kTastingDate:
       if (is_valid_date(text)) return std::nullopt;
-      return "must be a date MM/DD/YY (month 01-12, a day that month has)";
+      return "must be a date MM/DD/YY (month 01-12, a day that month has; YYYY-MM-DD and MM/DD/YYYY are "
+             "taken too)";
     case kPrice:
     case kValue:
       if (value > 0) return std::nullopt;
-      return "must be an amount above 0, or empty";
+      return "must be an amount above 0 such as 24.95 (a \"$\" and thousands separators are dropped), or empty";
     case kYearReady:
       if (value >= 1900) return std::nullopt;
       return "must be a year from 1900 on, or empty";
@@ -62,20 +64,21 @@ std::optional<std::string> rule_fault(int f, const std::string& text, const Wine
       return "must be 0 or a rating from 1 to 99, or empty";
     case kSweetness:
       if (value >= 1 && value <= 6) return std::nullopt;
-      return "must be a sweetness digit from 1 (very sweet) to 6 (very dry), or empty";
+      return "must be a sweetness digit from 1 to 6 or its word (" + word_list(kSweetness, "") + "), or empty";
     case kAftertaste:
       if (text == "0" || value > 0) return std::nullopt;
       return "must be a number of seconds, or empty";
     case kColourCode:
       if (text == "1" || text == "2" || text == "3") return std::nullopt;
-      return "must be 1 (red), 2 (white) or 3 (rose)";
+      return "must be 1 (red), 2 (white) or 3 (rose), as the digit or the word";
     default:
       break;
   }
   if (f >= kFirstDescriptor && f <= kLastDescriptor) {
     const int count = descriptor_word_count(f, wine[kColourCode]);
     if (value >= 1 && value <= count) return std::nullopt;
-    return "must be a digit from 1 to " + std::to_string(count) + ", or empty";
+    return "must be a digit from 1 to " + std::to_string(count) + " or its word (" + word_list(f, wine[kColourCode]) +
+           "), or empty";
   }
   if (f >= kFirstScore && f <= kLastScore) {
     const int max = control.score_max[f - kFirstScore + 1];
@@ -86,6 +89,16 @@ std::optional<std::string> rule_fault(int f, const std::string& text, const Wine
 }
 
 }  // namespace
+
+std::string word_list(int field, std::string_view colour_code) {
+  std::string list;
+  const Vocabulary words = vocabulary_for(field, colour_code);
+  for (int n = 1; n <= words.count(); ++n) {
+    if (n > 1) list += ", ";
+    list += std::to_string(n) + " " + std::string(words.word(n));
+  }
+  return list;
+}
 
 bool is_valid_date(std::string_view t) {
   if (t.size() != 8 || t[2] != '/' || t[5] != '/') return false;
@@ -126,15 +139,20 @@ int descriptor_word_count(int f, std::string_view colour_code) {
   return kCounts[f - field::kFirstDescriptor];
 }
 
-std::optional<FieldFault> check_wine(const WineRecord& wine, const ControlSettings& control) {
-  for (int f = 1; f <= kColourCodeField; ++f) {
-    const std::string& text = wine[f];
-    if (static_cast<int>(text.size()) > kFieldWidth[f])
-      return FieldFault{f, "is " + std::to_string(text.size()) + " characters long; the field holds " +
-                               std::to_string(kFieldWidth[f])};
-    if (auto fault = rule_fault(f, text, wine, control)) return FieldFault{f, *fault};
-  }
+std::optional<FieldFault> check_field(int f, const WineRecord& wine, const ControlSettings& control) {
+  const std::string& text = wine[f];
+  if (auto fault = rule_fault(f, text, wine, control)) return FieldFault{f, *fault};
+  if (static_cast<int>(text.size()) > kFieldWidth[f])
+    return FieldFault{f, "is " + std::to_string(text.size()) + " characters long; the field holds " +
+                             std::to_string(kFieldWidth[f])};
   return std::nullopt;
+}
+
+std::vector<FieldFault> check_wine(const WineRecord& wine, const ControlSettings& control) {
+  std::vector<FieldFault> faults;
+  for (int f = 1; f <= kColourCodeField; ++f)
+    if (auto fault = check_field(f, wine, control)) faults.push_back(std::move(*fault));
+  return faults;
 }
 
 }  // namespace corklore

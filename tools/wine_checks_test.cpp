@@ -65,12 +65,12 @@ TEST(WineChecks, EachFieldAcceptsWhatItsFormAccepts) {
   for (const auto& c : cases) {
     WineRecord w = valid_wine();
     w[c.field] = c.text;
-    auto fault = check_wine(w, control);
+    const auto faults = check_wine(w, control);
     if (c.accepted) {
-      EXPECT_FALSE(fault) << "field " << c.field << " \"" << c.text << "\": " << fault->message;
+      EXPECT_TRUE(faults.empty()) << "field " << c.field << " \"" << c.text << "\": " << faults.front().message;
     } else {
-      ASSERT_TRUE(fault) << "field " << c.field << " \"" << c.text << "\" accepted";
-      EXPECT_EQ(fault->field, c.field) << c.text;
+      ASSERT_EQ(faults.size(), 1u) << "field " << c.field << " \"" << c.text << "\"";
+      EXPECT_EQ(faults.front().field, c.field) << c.text;
     }
   }
 }
@@ -79,9 +79,9 @@ TEST(WineChecks, WhiteWinesHaveASeventhColour) {
   const ControlSettings control;
   WineRecord w = valid_wine();
   w[22] = "7";
-  EXPECT_TRUE(check_wine(w, control));
+  EXPECT_EQ(check_wine(w, control).size(), 1u);
   w[42] = "2";
-  EXPECT_FALSE(check_wine(w, control));
+  EXPECT_TRUE(check_wine(w, control).empty());
 }
 
 TEST(WineChecks, ScoresFollowTheControlFileMaxima) {
@@ -89,34 +89,46 @@ TEST(WineChecks, ScoresFollowTheControlFileMaxima) {
   control.score_max = {0, 9, 2, 6, 5};
   WineRecord w = valid_wine();
   w[38] = "9";
-  EXPECT_FALSE(check_wine(w, control));
+  EXPECT_TRUE(check_wine(w, control).empty());
   w[39] = "3";
-  auto fault = check_wine(w, control);
-  ASSERT_TRUE(fault);
-  EXPECT_EQ(fault->field, 39);
-  EXPECT_EQ(fault->message, "must be a digit from 0 to 2, or empty");
+  auto faults = check_wine(w, control);
+  ASSERT_EQ(faults.size(), 1u);
+  EXPECT_EQ(faults[0].field, 39);
+  EXPECT_EQ(faults[0].message, "must be a digit from 0 to 2, or empty");
 }
 
 TEST(WineChecks, WidthsAreNeverExceeded) {
   const ControlSettings control;
   WineRecord w = valid_wine();
   w[14] = std::string(40, 'X');
-  EXPECT_FALSE(check_wine(w, control));
+  EXPECT_TRUE(check_wine(w, control).empty());
   w[14] += 'X';
-  auto fault = check_wine(w, control);
-  ASSERT_TRUE(fault);
-  EXPECT_EQ(fault->field, 14);
-  EXPECT_EQ(fault->message, "is 41 characters long; the field holds 40");
+  auto faults = check_wine(w, control);
+  ASSERT_EQ(faults.size(), 1u);
+  EXPECT_EQ(faults[0].field, 14);
+  EXPECT_EQ(faults[0].message, "is 41 characters long; the field holds 40");
 }
 
-TEST(WineChecks, TheFirstBadFieldIsReported) {
+TEST(WineChecks, EveryBadFieldIsReportedItsFormBeforeItsLength) {
   const ControlSettings control;
   WineRecord w = valid_wine();
   w[9] = "0";
-  w[3] = "85";
-  auto fault = check_wine(w, control);
-  ASSERT_TRUE(fault);
-  EXPECT_EQ(fault->field, 3);
+  w[3] = "19850";              // too long, but first of all no year
+  w[8] = "2019-03-15";         // a date in a form the check itself does not take
+  w[19] = "Dry";               // a word the check itself does not take
+  w[12] = "A12345";            // free text: only its length counts
+  const auto faults = check_wine(w, control);
+  std::vector<std::pair<int, std::string>> got;
+  for (const auto& f : faults) got.emplace_back(f.field, f.message);
+  const std::vector<std::pair<int, std::string>> expected = {
+      {3, "must be a four-digit year or NV"},
+      {8, "must be a date MM/DD/YY (month 01-12, a day that month has; YYYY-MM-DD and MM/DD/YYYY are taken too)"},
+      {9, "must be an amount above 0 such as 24.95 (a \"$\" and thousands separators are dropped), or empty"},
+      {12, "is 6 characters long; the field holds 4"},
+      {19, "must be a sweetness digit from 1 to 6 or its word (1 Very Sweet, 2 Sweet, 3 Slightly Sweet, "
+           "4 Slightly Dry, 5 Dry, 6 Very Dry), or empty"},
+  };
+  EXPECT_EQ(got, expected);
 }
 
 TEST(BreathingHours, ValuesOfTexts) {

@@ -1,10 +1,13 @@
 #include "tools/wine_csv.h"
 
 #include <cstdio>
+#include <array>
 #include <optional>
 
 #include "base/cp437.h"
 #include "store/record_layout.h"
+#include "tools/stored_values.h"
+#include "tools/wine_checks.h"
 
 namespace corklore {
 namespace {
@@ -79,7 +82,10 @@ ColumnMap read_header(const csv::Record& header) {
   ColumnMap map;
   for (std::size_t k = 0; k < header.fields.size(); ++k) {
     const int position = static_cast<int>(k) + 1;
-    const std::string name = lower_trimmed(header.fields[k]);
+    // Spreadsheet headings write "Purchase date" or "purchase-date" for purchase_date.
+    std::string name = lower_trimmed(header.fields[k]);
+    for (char& c : name)
+      if (c == ' ' || c == '-') c = '_';
     int field = -1;
     for (int f = 0; f <= kColourCodeField; ++f)
       if (name == kColumnNames[f]) field = f;
@@ -105,59 +111,149 @@ bool is_blank_row(const csv::Record& row) {
   return true;
 }
 
-WineRecord wine_from_row(const csv::Record& row, const ColumnMap& columns) {
-  const auto width = columns.field_of_column.size();
-  if (row.fields.size() != width)
-    throw CsvInputError(row.line, 0, "",
-                        "the row has " + std::to_string(row.fields.size()) + " values; the header has " +
-                            std::to_string(width) + " columns");
-  WineRecord wine;
-  wine.status = 1;
-  for (std::size_t k = 0; k < width; ++k) {
-    const int field = columns.field_of_column[k];
-    if (field == 0) continue;
-    const int position = static_cast<int>(k) + 1;
-    const std::string name(kColumnNames[field]);
-    const std::string_view in = row.fields[k];
-    std::string text;
-    for (std::size_t i = 0; i < in.size();) {
-      const auto cp = decode_utf8(in, i);
-      if (!cp) throw CsvInputError(row.line, position, name, "the text is not valid UTF-8");
-      if (*cp < 0x20 || *cp == 0x7F)
-        throw CsvInputError(row.line, position, name,
-                            "holds the control character " + code_point_name(*cp) +
-                                "; a field is one line of text");
-      if (*cp == '"')
-        throw CsvInputError(row.line, position, name, "holds a double quote, which no field can hold");
-      const auto code = cp437::from_unicode(*cp);
-      if (!code) {
-        std::string glyph;
-        cp437::append_utf8(glyph, *cp);
-        std::string why = "holds \"" + glyph + "\" (" + code_point_name(*cp) +
-                          "), which code page 437 does not have";
-        if (auto small = small_letter_of(*cp); small && cp437::from_unicode(*small)) {
-          std::string s;
-          cp437::append_utf8(s, *small);
-          why += "; it has the small letter \"" + s + "\"";
-        }
-        throw CsvInputError(row.line, position, name, why);
-      }
-      char c = static_cast<char>(*code);
-      // The keyboard gives capitals below field 19 (a-z only: accented letters stay).
-      if (field < field::kSweetness && c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-      text += c;
-    }
-    while (!text.empty() && text.back() == ' ') text.pop_back();
-    wine[field] = std::move(text);
+namespace {
+
+// Free text keeps blanks in front (an export writes them quoted); every other value is a
+// name, a number, a date or a code, where blanks around it are only spreadsheet padding.
+bool keeps_leading_blanks(int f) {
+  using namespace field;
+  return f == kVendor || f == kQuantity || f == kBin || f == kOccasion || f == kFood ||
+         (f >= kComment1 && f <= kComment3);
+}
+
+std::string trimmed(std::string text, bool keep_leading) {
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  if (!keep_leading) {
+    std::size_t blanks = 0;
+    while (blanks < text.size() && text[blanks] == ' ') ++blanks;
+    text.erase(0, blanks);
   }
+  return text;
+}
+
+// The value of one column in code page 437, or why it cannot be.
+std::optional<std::string> decode_value(std::string_view in, int field, std::string& why) {
+  std::string text;
+  text.reserve(in.size());
+  for (std::size_t i = 0; i < in.size();) {
+    const auto decoded = decode_utf8(in, i);
+    if (!decoded) {
+      why = "the text is not valid UTF-8 (save the file as UTF-8, or as UTF-16)";
+      return std::nullopt;
+    }
+    char32_t cp = *decoded;
+    if (cp < 0x20 || cp == 0x7F) {
+      why = "holds the control character " + code_point_name(cp) + "; a field is one line of text";
+      return std::nullopt;
+    }
+    if (cp == '"') {
+      why = "holds a double quote, which no field can hold";
+      return std::nullopt;
+    }
+    // The keyboard gives capitals below field 19.
+    if (field < field::kSweetness) cp = form_capital(cp);
+    const auto code = cp437::from_unicode(cp);
+    if (!code) {
+      std::string glyph;
+      cp437::append_utf8(glyph, cp);
+      why = "holds \"" + glyph + "\" (" + code_point_name(cp) + "), which code page 437 does not have";
+      if (auto small = small_letter_of(cp); small && cp437::from_unicode(*small)) {
+        std::string s;
+        cp437::append_utf8(s, *small);
+        why += "; it has the small letter \"" + s + "\"";
+      }
+      return std::nullopt;
+    }
+    text += static_cast<char>(*code);
+  }
+  return text;
+}
+
+}  // namespace
+
+RowResult wine_from_row(const csv::Record& row, const ColumnMap& columns, const ControlSettings& control) {
+  RowResult result;
+  WineRecord& wine = result.wine;
+  wine.status = 1;
+  const auto width = columns.field_of_column.size();
+  auto problem = [&](int field, std::string message) {
+    result.problems.push_back(
+        {row.line, field ? columns.column_of_field[field] : 0, field,
+         field ? std::string(kColumnNames[field]) : std::string(), std::move(message)});
+  };
+  if (row.fields.size() != width) {
+    problem(0, "the row has " + std::to_string(row.fields.size()) + " values; the header has " +
+                   std::to_string(width) + " columns");
+    return result;
+  }
+
+  std::array<std::string, 43> given;  // each value as given, UTF-8, blanks around it dropped
+  std::array<bool, 43> unreadable{};
+  for (std::size_t k = 0; k < width; ++k) {
+    const int f = columns.field_of_column[k];
+    if (f == 0) continue;
+    std::string why;
+    auto text = decode_value(row.fields[k], f, why);
+    if (!text) {
+      problem(f, why);
+      unreadable[f] = true;
+      continue;
+    }
+    const bool keep = keeps_leading_blanks(f);
+    wine[f] = trimmed(std::move(*text), keep);
+    given[f] = trimmed(row.fields[k], keep);
+  }
+
+  // The type and the colour code first: the colour comes from the type when left out, and
+  // the Color descriptor's words depend on it.
+  std::string fault;
+  std::array<std::string, 43> faults;
+  if (!unreadable[field::kType]) wine[field::kType] = stored_value(field::kType, wine[field::kType], "", faults[field::kType]);
   std::string& colour = wine[kColourCodeField];
-  if (colour.empty()) {
+  colour = stored_value(kColourCodeField, colour, "", fault);
+  if (colour.empty() && !unreadable[kColourCodeField]) {
     const std::string& type = wine[field::kType];
     if (type == "RED") colour = "1";
     else if (type == "WHITE") colour = "2";
     else if (type == "ROSE") colour = "3";
   }
-  return wine;
+  for (int f = 1; f < kColourCodeField; ++f) {
+    if (unreadable[f] || f == field::kType) continue;
+    std::string why;
+    wine[f] = stored_value(f, wine[f], colour, why);
+    faults[f] = why;
+  }
+
+  for (int f = 1; f <= kColourCodeField; ++f) {
+    if (unreadable[f]) continue;
+    std::string message = faults[f];
+    if (message.empty()) {
+      const auto check = check_field(f, wine, control);
+      if (!check) {
+        const std::string stored = cp437::to_utf8(wine[f]);
+        if (columns.has(f) && is_reported_change(f, given[f], stored))
+          result.changes.push_back({row.line, f, given[f], stored});
+        continue;
+      }
+      message = check->message;
+    }
+    int at = f;
+    if (f == kColourCodeField) {
+      const std::string type = shown_in_message(cp437::to_utf8(wine[field::kType]));
+      if (!columns.has(f)) {
+        at = field::kType;
+        message = "the type \"" + type + "\" does not tell the colour; add a color_code column: 1 (red), "
+                  "2 (white) or 3 (rose)";
+      } else if (wine[f].empty()) {
+        message += "; the type \"" + type + "\" does not tell the colour";
+      }
+    }
+    // The value as the user gave it, so that it can be found in the file.
+    const std::string& shown = at == f ? given[f] : std::string();
+    if (!shown.empty()) message = "\"" + shown_in_message(shown) + "\" " + message;
+    problem(at, std::move(message));
+  }
+  return result;
 }
 
 std::vector<std::string> export_header() {

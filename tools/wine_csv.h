@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "store/control_settings.h"
 #include "store/wine_record.h"
 #include "tools/csv.h"
 
@@ -47,18 +48,42 @@ struct ColumnMap {
 // become "?", and a value longer than 40 characters is cut there and ends in "...".
 std::string shown_in_message(std::string_view utf8);
 
-// Reads the header row. Names are matched without regard to case or surrounding blanks.
+// Reads the header row. Names are matched without regard to case or surrounding blanks, and
+// a blank or a hyphen stands for an underscore ("Purchase date").
 // An unknown or repeated name, or a missing key-field column (appellation .. region), is a
 // CsvInputError.
 ColumnMap read_header(const csv::Record& header);
 
-// A wine from one row: UTF-8 turned into code page 437, fields 1-18 in capitals as the form
-// types them (a-z only, as the keyboard does), trailing blanks dropped (the record pads them
-// anyway). A colour code left out is taken from the type RED, WHITE or ROSE. Throws
-// CsvInputError for a row of the wrong length, text that is not UTF-8, a character code
-// page 437 lacks, a control character or a double quote (no field can be typed holding
-// one). The wine is not checked against the forms' rules here.
-WineRecord wine_from_row(const csv::Record& row, const ColumnMap& columns);
+// A value the row gives that cannot be stored, at its place.
+struct RowProblem {
+  int line = 0;             // from 1
+  int column = 0;           // position of the column in its row, from 1; 0 when none
+  int field = 0;            // 1..42, 0 when none
+  std::string column_name;  // empty when none
+  std::string message;      // e.g. "\"85\" must be a four-digit year or NV"
+};
+
+// A value stored otherwise than it was given (capitals, a date or an amount rewritten).
+struct ValueChange {
+  int line = 0;
+  int field = 0;
+  std::string given, stored;  // UTF-8
+};
+
+struct RowResult {
+  WineRecord wine;
+  std::vector<RowProblem> problems;  // every value of the row that cannot be stored
+  std::vector<ValueChange> changes;
+};
+
+// A wine from one row, as the forms would store it: UTF-8 turned into code page 437, letters
+// in fields 1-18 as the keyboard's capitals (form_capital), blanks around a value dropped
+// (a free-text field keeps blanks in front), then each value in its stored form
+// (stored_value) and checked as the forms check it (check_wine). A colour code left out is
+// taken from the type RED, WHITE or ROSE. A row of the wrong length, text that is not UTF-8,
+// a character code page 437 lacks, a control character or a double quote (no field can be
+// typed holding one) are problems too.
+RowResult wine_from_row(const csv::Record& row, const ColumnMap& columns, const ControlSettings& control);
 
 // True for a row with nothing in it (a blank line, or only commas).
 bool is_blank_row(const csv::Record& row);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 namespace corklore::test {
 namespace {
 
@@ -18,8 +20,8 @@ csv::Record row(std::string appellation, std::string comment = "", std::string f
 
 TEST(WineCsvHeader, MapsColumnsToFields) {
   auto map = read_header(record(1, {"Number", " APPELLATION ", "producer", "vintage", "type",
-                                    "country", "region", "score4"}));
-  EXPECT_EQ(map.field_of_column, (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 41}));
+                                    "country", "region", "score4", "Purchase date", "year-ready"}));
+  EXPECT_EQ(map.field_of_column, (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 41, 8, 15}));
   EXPECT_EQ(map.column_of_field[41], 8);
   EXPECT_FALSE(map.has(42));
 }
@@ -57,30 +59,69 @@ TEST(WineCsvHeader, RefusesUnknownRepeatedAndMissingColumns) {
   }
 }
 
+WineRecord stored(const csv::Record& input, const ColumnMap& map) {
+  const RowResult r = wine_from_row(input, map, ControlSettings{});
+  for (const auto& p : r.problems) ADD_FAILURE() << "line " << p.line << " column " << p.column << ": " << p.message;
+  return r.wine;
+}
+
 TEST(WineCsvRow, ShapesTextAsTheFormsStoreIt) {
   const auto map = read_header(kHeader);
-  // Capitals in fields 1-18 only; case kept in comments; trailing blanks dropped.
-  auto wine = wine_from_row(row("hermitage  ", "Peppery, smoky  ", "lamb stew"), map);
+  // Capitals in fields 1-18 only; case kept in comments; blanks around values dropped,
+  // except in front of free text.
+  auto wine = stored(row(" hermitage  ", "  Peppery, smoky  ", "lamb stew"), map);
   EXPECT_EQ(wine[1], "HERMITAGE");
-  EXPECT_EQ(wine[35], "Peppery, smoky");
+  EXPECT_EQ(wine[35], "  Peppery, smoky");
   EXPECT_EQ(wine[14], "LAMB STEW");
   EXPECT_EQ(wine.status, 1);
-  // Accents become code page 437; the keyboard capitalises a-z only.
-  wine = wine_from_row(row("CR\xC3\x89MANT", "C\xC3\xB4te-R\xC3\xB4tie"), map);
+  wine = stored(row("CR\xC3\x89MANT", "C\xC3\xB4te-R\xC3\xB4tie"), map);
   EXPECT_EQ(wine[1], "CR\x90MANT");
   EXPECT_EQ(wine[35], "C\x93te-R\x93tie");
-  wine = wine_from_row(row("c\xC3\xB4te"), map);
-  EXPECT_EQ(wine[1], "C\x93TE");
+}
+
+TEST(WineCsvRow, LettersOfFieldsOneToEighteenBecomeTheKeyboardsCapitals) {
+  const auto map = read_header(kHeader);
+  const std::pair<std::string, std::string> cases[] = {
+      {"gew\xC3\xBCrztraminer", "GEW\x9ARZTRAMINER"},  // ü to the code page's Ü
+      {"cr\xC3\xA9mant", "CR\x90MANT"},                 // é É
+      {"x m\xC3\xA4rz \xC3\xB6l", "X M\x8ERZ \x99L"},    // ä Ä, ö Ö
+      {"x \xC3\xA5s \xC3\xA6 \xC3\xA7" "a \xC3\xB1", "X \x8FS \x92 \x80" "A \xA5"},  // å Å, æ Æ, ç Ç, ñ Ñ
+      {"c\xC3\xB4te-r\xC3\xB4tie", "COTE-ROTIE"},        // ô has no capital: O
+      {"C\xC3\x94TE-R\xC3\x94TIE", "COTE-ROTIE"},        // Ô, which the code page lacks: O
+      {"ch\xC3\xA2teau l\xC3\xA9ovill\xC3\xA9", "CHATEAU L\x90OVILL\x90"},
+      {"stra\xC3\x9F" "e", "STRA\xE1" "E"},               // ß has no capital and stays
+  };
+  for (const auto& [given, expected] : cases) EXPECT_EQ(stored(row(given), map)[1], expected) << given;
+  // Comments keep their case and accents.
+  EXPECT_EQ(stored(row("A", "gew\xC3\xBCrz"), map)[35], "gew\x81rz");
+}
+
+TEST(WineCsvRow, ChangedValuesAreReported) {
+  const auto map = read_header(record(1, {"appellation", "producer", "vintage", "type", "country", "region",
+                                          "purchase_date", "price", "sweetness", "color_code"}));
+  const RowResult r = wine_from_row(record(4, {"bordeaux", "CHATEAU X", "1990", "RED", "FRANCE", "MEDOC",
+                                               "2019-03-15", "$1,250", "dry", " Red "}),
+                                    map, ControlSettings{});
+  EXPECT_TRUE(r.problems.empty());
+  std::vector<std::tuple<int, int, std::string, std::string>> got;
+  for (const auto& c : r.changes) got.emplace_back(c.line, c.field, c.given, c.stored);
+  // Words stored as their digits are no change worth a line: the forms show the word again.
+  const std::vector<std::tuple<int, int, std::string, std::string>> expected = {
+      {4, 1, "bordeaux", "BORDEAUX"}, {4, 8, "2019-03-15", "03/15/19"}, {4, 9, "$1,250", "1250"}};
+  EXPECT_EQ(got, expected);
+  EXPECT_EQ(r.wine[19], "5");
+  EXPECT_EQ(r.wine[42], "1");
 }
 
 TEST(WineCsvRow, ColourCodeComesFromTheTypeWhenLeftOut) {
   const auto map = read_header(kHeader);
   const std::pair<std::string, std::string> cases[] = {
-      {"RED", "1"}, {"white", "2"}, {"ROSE", "3"}, {"SPARKLING", ""}, {"OTHER", ""}};
+      {"RED", "1"}, {"white", "2"}, {"ROSE", "3"}, {"2", "2"}, {"SPARKLING", ""}, {"OTHER", ""}};
   for (const auto& [type, colour] : cases)
-    EXPECT_EQ(wine_from_row(row("A", "", "", type), map)[42], colour) << type;
-  EXPECT_EQ(wine_from_row(row("A", "", "", "SPARKLING", "2"), map)[42], "2");
-  EXPECT_EQ(wine_from_row(row("A", "", "", "RED", "3"), map)[42], "3");
+    EXPECT_EQ(wine_from_row(row("A", "", "", type), map, ControlSettings{}).wine[42], colour) << type;
+  EXPECT_EQ(stored(row("A", "", "", "SPARKLING", "2"), map)[42], "2");
+  EXPECT_EQ(stored(row("A", "", "", "RED", "3"), map)[42], "3");
+  EXPECT_EQ(stored(row("A", "", "", "SPARKLING", "ros\xC3\xA9"), map)[42], "3");
 }
 
 TEST(WineCsvRow, RefusesTextNoFieldCanHold) {
@@ -91,26 +132,22 @@ TEST(WineCsvRow, RefusesTextNoFieldCanHold) {
     std::string message;
   };
   const Case cases[] = {
-      {row("C\xC3\x94TE-R\xC3\x94TIE"), 1,
-       "holds \"\xC3\x94\" (U+00D4), which code page 437 does not have; it has the small letter "
-       "\"\xC3\xB4\""},
       {row("A", "snow \xE2\x98\x83 man"), 7, "holds \"\xE2\x98\x83\" (U+2603), which code page 437 does not have"},
+      {row("A", "C\xC3\x94TE"), 7,
+       "holds \"\xC3\x94\" (U+00D4), which code page 437 does not have; it has the small letter \"\xC3\xB4\""},
       {row("A", "tab\there"), 7, "holds the control character U+0009; a field is one line of text"},
       {row("A", "", "two\r\nlines"), 8, "holds the control character U+000D; a field is one line of text"},
       {row("A", "say \"hi\""), 7, "holds a double quote, which no field can hold"},
-      {row("A", "bad \xC3"), 7, "the text is not valid UTF-8"},
-      {row("A", "overlong \xC0\xAF"), 7, "the text is not valid UTF-8"},
+      {row("A", "bad \xC3"), 7, "the text is not valid UTF-8 (save the file as UTF-8, or as UTF-16)"},
+      {row("A", "overlong \xC0\xAF"), 7, "the text is not valid UTF-8 (save the file as UTF-8, or as UTF-16)"},
       {record(5, {"A", "B"}), 0, "the row has 2 values; the header has 9 columns"},
   };
   for (const auto& c : cases) {
-    try {
-      wine_from_row(c.input, map);
-      ADD_FAILURE() << c.message << ": accepted";
-    } catch (const CsvInputError& e) {
-      EXPECT_EQ(e.line, c.input.line);
-      EXPECT_EQ(e.column, c.column) << c.message;
-      EXPECT_EQ(std::string(e.what()), c.message);
-    }
+    const RowResult r = wine_from_row(c.input, map, ControlSettings{});
+    ASSERT_EQ(r.problems.size(), 1u) << c.message;
+    EXPECT_EQ(r.problems[0].line, c.input.line);
+    EXPECT_EQ(r.problems[0].column, c.column) << c.message;
+    EXPECT_EQ(r.problems[0].message, c.message);
   }
 }
 
@@ -154,7 +191,7 @@ TEST(WineCsvExport, ExportedRowsImportToTheSameFields) {
   wine[42] = "2";
   csv::Record header{1, export_header()};
   csv::Record line{2, export_row(1, wine)};
-  auto back = wine_from_row(line, read_header(header));
+  auto back = stored(line, read_header(header));
   for (int f = 1; f <= 42; ++f) EXPECT_EQ(back[f], wine[f]) << "field " << f;
 }
 

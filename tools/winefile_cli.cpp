@@ -1,22 +1,29 @@
 #include "tools/winefile_cli.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
-#include <iterator>
+#include <map>
 #include <optional>
 #include <sstream>
 
-#include "index/chain_check.h"
 #include "base/cp437.h"
+#include "forms/field_layout.h"
+#include "index/chain_check.h"
+#include "store/record_layout.h"
 #include "store/set_lock.h"
 #include "store/wine_file_set.h"
+#include "tools/column_help.h"
 #include "tools/create.h"
 #include "tools/csv.h"
 #include "tools/export.h"
 #include "tools/import.h"
+#include "tools/record_check.h"
+#include "tools/set_copy.h"
 #include "tools/supplement_cli.h"
 #include "tools/wine_csv.h"
 
@@ -27,51 +34,80 @@
 namespace corklore {
 namespace {
 
-constexpr const char* kUsage =
+constexpr const char* kCommands =
     "Usage: winefile COMMAND DIR/BASE [ARGUMENTS]\n"
-    "Creates, fills, exports and checks the wine files of Corklore.\n"
+    "Creates, fills, exports, checks, backs up and restores Corklore's wine files.\n"
     "DIR/BASE names the wine file BASE (1 to 8 characters) in the directory DIR:\n"
-    "the files BASE.WNA, BASE.W, BASE.WA, BASE.WPO, BASE.WAV and BASE.W0.\n"
+    "the files BASE.WNA, BASE.W, BASE.WA, BASE.WPO, BASE.WAV, BASE.W0 and the\n"
+    "supplement sections BASE.W1, BASE.W2, ...\n"
     "\n"
     "Commands:\n"
-    "  create DIR/BASE --title TEXT [--indexes LIST] [--no-printer] [--no-auto-linefeed]\n"
+    "  create DIR/BASE --title TEXT [--indexes LIST] [--no-printer]\n"
+    "         [--no-auto-linefeed]\n"
     "      Writes a new, empty wine file; an existing one is never overwritten.\n"
-    "      --title TEXT        the name shown for the wine file (up to 20 characters)\n"
+    "      --title TEXT        the name the wine file shows (up to 20 characters)\n"
     "      --indexes LIST      the indexes kept, e.g. 1,2,4 (default 1,2,3,4):\n"
-    "                          1 Appellation/Varietal, 2 Producer, 3 Type & Country, 4 Vintage\n"
+    "                          1 Appellation/Varietal, 2 Producer,\n"
+    "                          3 Type & Country, 4 Vintage\n"
     "      --no-printer        no printer is attached\n"
     "      --no-auto-linefeed  the printer needs a line feed after each line\n"
-    "  import DIR/BASE FILE.csv\n"
-    "      Adds the wines of a CSV file (UTF-8, a header row naming the columns; \"-\"\n"
-    "      reads standard input). Rows are checked as the forms check what is typed;\n"
-    "      one bad row and nothing is imported.\n"
+    "  import DIR/BASE FILE.csv [--dry-run] [--keep-numbers]\n"
+    "      Adds the wines of a CSV file whose first row names the columns (\"-\"\n"
+    "      reads standard input): UTF-8, with or without a byte-order mark, or\n"
+    "      UTF-16; values separated by commas, semicolons or tabs. Every row is\n"
+    "      checked as the forms check what is typed, and every bad value is named:\n"
+    "      one bad row and nothing is imported. Values are stored as the forms\n"
+    "      store them (capitals in the first 18 columns, dates MM/DD/YY, a word of\n"
+    "      a list as its digit), and the values so changed are shown. New wines\n"
+    "      take the numbers freed by deleted wines first, then new numbers.\n"
+    "      --dry-run       checks every row and writes nothing\n"
+    "      --keep-numbers  into a wine file without wines: each wine takes the\n"
+    "                      number of its number column, and the numbers between\n"
+    "                      become free (an export imported so keeps its numbers)\n"
+    "  add DIR/BASE [--COLUMN VALUE ...]\n"
+    "      Adds one wine, its values given as options named after the columns\n"
+    "      below (--producer \"CHATEAU X\" --vintage 1990 ...), checked and stored\n"
+    "      as import does; without options, on a terminal, asks for the values\n"
+    "      field by field. Prints the new wine's number.\n"
     "  export DIR/BASE [FILE.csv]\n"
-    "      Writes every wine as CSV, numbers first (standard output without FILE or with \"-\").\n"
+    "      Writes every wine as CSV, its number first (standard output without\n"
+    "      FILE or with \"-\").\n"
     "  check DIR/BASE\n"
-    "      Verifies the chains of every index, the chain heads, the wine count, the highest\n"
-    "      number and the free-number stack, and names every problem found.\n"
+    "      Verifies the chains of every index, the chain heads, the wine count,\n"
+    "      the highest number, the free-number stack, the lengths of the record\n"
+    "      files and every wine's fields, and names every problem found (stored\n"
+    "      characters shown as the screen shows them).\n"
+    "  backup DIR/BASE DEST [--force]\n"
+    "      Copies every file of the wine file, byte for byte, into the directory\n"
+    "      DEST (made when missing) under the same names; --force replaces an\n"
+    "      older copy there.\n"
+    "  restore DEST/BASE DIR/BASE [--force]\n"
+    "      Copies a backup back the same way; an existing wine file is replaced\n"
+    "      only with --force.\n"
     "  info DIR/BASE\n"
     "      Lists the sections of supplementary information the wine file carries.\n"
     "  info add DIR/BASE --subject TEXT FILE.txt\n"
-    "      Adds a section from a UTF-8 text file (\"-\" reads standard input) before the\n"
-    "      way back to the main menu, which stays the last section. Lines are wrapped at\n"
-    "      76 columns; a character code page 437 lacks is refused with its line and column.\n"
-    "      The subject (up to 70 characters) names the section in the menu.\n"
+    "      Adds a section from a UTF-8 text file (\"-\" reads standard input) before\n"
+    "      the way back to the main menu, which stays the last section. Lines are\n"
+    "      wrapped at 76 columns; a character code page 437 lacks is refused with\n"
+    "      its line and column. The subject (up to 70 characters) names the\n"
+    "      section in the menu.\n"
     "\n"
-    "CSV columns (any may be left out but the first six; number is ignored on import):\n"
-    "  number, appellation, producer, vintage, type, country, region, vendor, purchase_date,\n"
-    "  price, value, quantity, bin, occasion, food, year_ready, breathe_time, drink_by,\n"
-    "  rating, sweetness, tasting_date, tasting_breathe_time, color, intensity, clarity,\n"
-    "  aroma, aroma_intensity, taste_sweetness, body, softness, acidity, flavor, balance,\n"
-    "  finish, aftertaste, comment1, comment2, comment3, score1, score2, score3, score4,\n"
-    "  color_code\n"
-    "Dates are MM/DD/YY; descriptors, sweetness and scores are the digits the forms store;\n"
-    "color_code is 1 red, 2 white, 3 rose (taken from the type RED, WHITE or ROSE if left out).\n"
+    "A wine file open in another Corklore program is not changed: the writing\n"
+    "commands are refused at once.\n"
     "\n"
-    "Options: --help shows this text, --version the version.\n"
-    "Exit status: 0 success; 1 the check found problems, or the input was refused (a bad\n"
-    "row, a damaged wine file, a wine file that exists already); 2 bad usage, or input that\n"
-    "cannot be read.\n";
+    "CSV columns, their widths and forms (any may be left out but appellation to\n"
+    "region; the number is for export and --keep-numbers):\n";
+
+constexpr const char* kTail =
+    "\n"
+    "Options: --help (-h) shows this text, --version (-V) the version.\n"
+    "Exit status: 0 success; 1 the check found problems, or the input was refused\n"
+    "(a bad row, a damaged wine file, a wine file that exists already or is open\n"
+    "in another program); 2 bad usage, input that cannot be read, or output that\n"
+    "cannot be written.\n";
+
+std::string usage() { return std::string(kCommands) + column_table(2) + kTail; }
 
 struct UsageError : std::runtime_error {
   using std::runtime_error::runtime_error;
@@ -121,9 +157,13 @@ Arguments parse_arguments(const std::vector<std::string>& args, const std::vecto
   return parsed;
 }
 
-void expect_positionals(const Arguments& a, const std::string& command, std::size_t least, std::size_t most) {
-  if (a.positional.size() < least)
-    throw UsageError(command + " needs " + (least == 1 ? "DIR/BASE" : "DIR/BASE and a CSV file"));
+bool has_flag(const Arguments& a, const std::string& flag) {
+  return std::any_of(a.options.begin(), a.options.end(), [&](const auto& o) { return o.first == flag; });
+}
+
+void expect_positionals(const Arguments& a, const std::string& command, std::size_t least, std::size_t most,
+                        const std::string& what) {
+  if (a.positional.size() < least) throw UsageError(command + " needs " + what);
   if (a.positional.size() > most) throw UsageError("too many arguments for " + command + ": " + a.positional[most]);
 }
 
@@ -139,6 +179,12 @@ SetPath set_path(const std::string& argument) {
   return p;
 }
 
+// Output that could not be written is a failure like any other.
+void check_written(std::ostream& out, const std::string& what) {
+  out.flush();
+  if (!out) throw DiskError("cannot write " + what);
+}
+
 // Every command, once it holds the set's lock, first undoes a change that an earlier program
 // left unfinished, and says so.
 void undo_interrupted_change(Disk& disk, const SetPath& p, std::ostream& err) {
@@ -146,7 +192,6 @@ void undo_interrupted_change(Disk& disk, const SetPath& p, std::ostream& err) {
   if (set.undo_interrupted_change()) err << "winefile: an interrupted change to " << p.base_name << " was undone\n";
 }
 
-std::string read_whole(std::istream& in) { return std::string(std::istreambuf_iterator<char>(in), {}); }
 
 std::array<int, 5> parse_indexes(const std::string& list) {
   std::array<int, 5> on = {0, 0, 0, 0, 0};
@@ -167,10 +212,10 @@ std::array<int, 5> parse_indexes(const std::string& list) {
 int run_create(const std::vector<std::string>& args, Disk& disk, std::ostream& out, std::ostream& err) {
   const Arguments a = parse_arguments(args, {"--title", "--indexes"}, {"--no-printer", "--no-auto-linefeed"});
   if (a.help) {
-    out << kUsage;
+    out << usage();
     return kExitOk;
   }
-  expect_positionals(a, "create", 1, 1);
+  expect_positionals(a, "create", 1, 1, "DIR/BASE");
   const SetPath path = set_path(a.positional[0]);
 
   NewSetOptions options;
@@ -198,67 +243,251 @@ int run_create(const std::vector<std::string>& args, Disk& disk, std::ostream& o
   return kExitOk;
 }
 
+// "numbers 1 to 150", "number 7", "numbers 3, 9 and 12 to 20".
+std::string numbers_text(std::vector<int> numbers) {
+  std::vector<std::pair<int, int>> runs;
+  for (int n : numbers) {
+    if (!runs.empty() && runs.back().second + 1 == n) runs.back().second = n;
+    else runs.emplace_back(n, n);
+  }
+  std::string out = numbers.size() == 1 ? "number " : "numbers ";
+  constexpr std::size_t kShown = 6;
+  for (std::size_t r = 0; r < runs.size() && r < kShown; ++r) {
+    if (r > 0) out += r + 1 == runs.size() ? " and " : ", ";
+    out += std::to_string(runs[r].first);
+    if (runs[r].second != runs[r].first) out += " to " + std::to_string(runs[r].second);
+  }
+  if (runs.size() > kShown) out += " and " + std::to_string(runs.size() - kShown) + " more runs";
+  return out;
+}
+
+std::string wines(int count) { return std::to_string(count) + (count == 1 ? " wine" : " wines"); }
+
+// Where a problem stands, for import: "FILE:LINE: column C (NAME): ".
+std::string place_in_file(const std::string& shown, const RowProblem& p) {
+  std::string place = shown + ":" + std::to_string(p.line) + ": ";
+  if (p.column > 0) place += "column " + std::to_string(p.column) + (p.column_name.empty() ? "" : " (" + p.column_name + ")") + ": ";
+  else if (!p.column_name.empty()) place += p.column_name + ": ";
+  return place;
+}
+
+void print_changes(const ImportReport& report, const std::string& base, std::ostream& out, bool one_wine) {
+  if (report.change_count == 0) return;
+  out << base << ": " << report.change_count << (report.change_count == 1 ? " value is" : " values are")
+      << " stored as the forms store them:\n";
+  for (const ValueChange& c : report.changes) {
+    out << "  ";
+    if (!one_wine) out << "line " << c.line << ", ";
+    out << kColumnNames[c.field] << ": \"" << shown_in_message(c.given) << "\" as \"" << shown_in_message(c.stored)
+        << "\"\n";
+  }
+  if (report.change_count > static_cast<int>(report.changes.size()))
+    out << "  and " << report.change_count - static_cast<int>(report.changes.size()) << " more\n";
+}
+
 int run_import(const std::vector<std::string>& args, Disk& disk, std::istream& in, std::ostream& out,
                std::ostream& err) {
-  const Arguments a = parse_arguments(args, {}, {});
+  const Arguments a = parse_arguments(args, {}, {"--dry-run", "--keep-numbers"});
   if (a.help) {
-    out << kUsage;
+    out << usage();
     return kExitOk;
   }
-  expect_positionals(a, "import", 2, 2);
+  expect_positionals(a, "import", 2, 2, "DIR/BASE and a CSV file");
   const SetPath path = set_path(a.positional[0]);
+  ImportOptions options;
+  options.dry_run = has_flag(a, "--dry-run");
+  options.keep_numbers = has_flag(a, "--keep-numbers");
   const std::string& source = a.positional[1];
-  std::string text;
-  if (source == "-") {
-    text = read_whole(in);
-  } else {
-    std::ifstream file(source, std::ios::binary);
+  std::ifstream file;
+  if (source != "-") {
+    file.open(source, std::ios::binary);
     if (!file) {
       err << "winefile: cannot read " << source << ": " << std::strerror(errno) << "\n";
       return kExitUsage;
     }
-    text = read_whole(file);
   }
   const std::string shown = source == "-" ? "standard input" : source;
+  ImportReport report;
   try {
-    const SetLock lock(disk, path.directory, path.base_name, SetUse::kWriting);
+    const SetLock lock(disk, path.directory, path.base_name, options.dry_run ? SetUse::kReading : SetUse::kWriting);
     undo_interrupted_change(disk, path, err);
-    const ImportSummary summary = import_wines(disk, path.directory, path.base_name, text);
-    if (summary.count == 0)
-      out << path.base_name << ": no wines to import\n";
-    else
-      out << path.base_name << ": imported " << summary.count << (summary.count == 1 ? " wine" : " wines")
-          << ", numbers " << summary.first_number << " to " << summary.first_number + summary.count - 1 << "\n";
-    return kExitOk;
+    report = import_wines(disk, path.directory, path.base_name, source == "-" ? in : file, options);
   } catch (const ImportError& e) {
-    err << "winefile: ";
-    if (e.is_about_the_text()) {
-      err << shown << ":" << e.line << ": ";
-      if (e.column > 0) err << "column " << e.column << " (" << e.column_name << "): ";
-      else if (!e.column_name.empty()) err << e.column_name << ": ";
-    }
-    err << e.what() << "; nothing was imported\n";
+    err << "winefile: " << e.what() << "; nothing was imported\n";
     return kExitProblems;
-  } catch (const csv::SyntaxError& e) {
-    err << "winefile: " << shown << ":" << e.line << ": column " << e.column << ": " << e.what()
-        << "; nothing was imported\n";
+  } catch (const std::ios_base::failure&) {
+    err << "winefile: cannot read " << shown << ": " << std::strerror(errno) << "\n";
     return kExitUsage;
   }
+  out << path.base_name << ": " << shown << ": " << report.encoding << ", " << csv::separator_name(report.separator)
+      << "-separated\n";
+  if (report.refused()) {
+    for (const RowProblem& p : report.problems) err << "winefile: " << place_in_file(shown, p) << p.message << "\n";
+    const int more = report.problem_count - static_cast<int>(report.problems.size());
+    if (more > 0) err << "winefile: " << shown << ": " << more << (more == 1 ? " more problem" : " more problems") << "\n";
+    err << "winefile: " << shown << ": " << report.problem_count
+        << (report.problem_count == 1 ? " problem" : " problems") << "; nothing was imported\n";
+    return report.unreadable ? kExitUsage : kExitProblems;
+  }
+  print_changes(report, path.base_name, out, false);
+  const int count = static_cast<int>(report.numbers.size());
+  if (count == 0) out << path.base_name << ": no wines to import\n";
+  else if (options.dry_run)
+    out << path.base_name << ": " << wines(count) << (count == 1 ? " would be" : " would be") << " imported, "
+        << numbers_text(report.numbers) << "; nothing was written (--dry-run)\n";
+  else out << path.base_name << ": imported " << wines(count) << ", " << numbers_text(report.numbers) << "\n";
+  return kExitOk;
+}
+
+// The option of a column: "--purchase_date" (or "--purchase-date"); 0 for none.
+int field_of_option(const std::string& option) {
+  if (!option.starts_with("--")) return 0;
+  std::string name = option.substr(2);
+  std::replace(name.begin(), name.end(), '-', '_');
+  for (int f = 1; f <= kColourCodeField; ++f)
+    if (name == kColumnNames[f]) return f;
+  return 0;
+}
+
+// Asks for the inventory fields one by one, as the form would, checking each answer at once.
+// Nothing when the input ends first.
+std::optional<std::map<int, std::string>> ask_fields(const std::string& base, const ControlSettings& control,
+                                                     std::istream& in, std::ostream& out) {
+  out << "A new wine for " << base << ". Leave a field empty with Return; end the input (CTRL-D) to stop.\n";
+  std::map<int, std::string> values;
+  std::vector<int> fields;
+  for (int f = 1; f <= kInventoryFields; ++f) fields.push_back(f);
+  fields.push_back(kColourCodeField);
+  for (int f : fields) {
+    if (f == kColourCodeField) {
+      const std::string& type = values[field::kType];
+      std::string upper = type;
+      for (char& c : upper)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+      if (upper == "RED" || upper == "WHITE" || upper == "ROSE" || upper == "1" || upper == "2" || upper == "3") break;
+    }
+    const std::string label = f == kColourCodeField ? std::string("Color:") : std::string(kFieldLayout[f].label);
+    std::string hint = column_form(f);
+    if (const std::string codes = column_codes(f); !codes.empty()) hint += "; " + codes;
+    for (;;) {
+      out << label << " (" << kFieldWidth[f] << " characters; " << hint << ") " << std::flush;
+      std::string answer;
+      if (!std::getline(in, answer)) {
+        out << "\n";
+        return std::nullopt;
+      }
+      if (!answer.empty() && answer.back() == '\r') answer.pop_back();
+      values[f] = answer;
+      // The row so far, checked as import checks it; only this field's problems count now.
+      csv::Record row{1, {}};
+      ColumnMap columns;
+      for (const auto& [field, value] : values) {
+        columns.field_of_column.push_back(field);
+        columns.column_of_field[field] = static_cast<int>(columns.field_of_column.size());
+        row.fields.push_back(value);
+      }
+      if (!columns.has(kColourCodeField)) {
+        columns.field_of_column.push_back(kColourCodeField);
+        columns.column_of_field[kColourCodeField] = static_cast<int>(columns.field_of_column.size());
+        row.fields.emplace_back();
+      }
+      const RowResult result = wine_from_row(row, columns, control);
+      bool refused = false;
+      for (const RowProblem& p : result.problems)
+        if (p.field == f) {
+          out << "  " << p.message << "\n";
+          refused = true;
+        }
+      if (!refused) break;
+    }
+  }
+  return values;
+}
+
+int run_add(const std::vector<std::string>& args, Disk& disk, std::istream& in, std::ostream& out, std::ostream& err,
+            bool in_is_terminal) {
+  std::vector<std::string> with_value;
+  for (int f = 1; f <= kColourCodeField; ++f) {
+    std::string name(kColumnNames[f]);
+    with_value.push_back("--" + name);
+    if (name.find('_') != std::string::npos) {
+      std::replace(name.begin(), name.end(), '_', '-');
+      with_value.push_back("--" + name);
+    }
+  }
+  const Arguments a = parse_arguments(args, with_value, {});
+  if (a.help) {
+    out << usage();
+    return kExitOk;
+  }
+  expect_positionals(a, "add", 1, 1, "DIR/BASE");
+  const SetPath path = set_path(a.positional[0]);
+  std::map<int, std::string> values;
+  for (const auto& [name, value] : a.options) {
+    const int f = field_of_option(name);
+    if (values.count(f)) throw UsageError("the option " + name + " is given twice");
+    values[f] = *value;
+  }
+
+  const SetLock lock(disk, path.directory, path.base_name, SetUse::kWriting);
+  WineFileSet files(disk, path.directory, path.base_name);
+  if (!disk.exists(path.directory, files.file_name(".WNA")))
+    throw DiskError("there is no wine file " + path.base_name + " in " + path.directory);
+  undo_interrupted_change(disk, path, err);
+  if (values.empty()) {
+    if (!in_is_terminal)
+      throw UsageError("add needs the wine's values as options (--appellation TEXT --producer TEXT ...), or a "
+                       "terminal to ask for them");
+    auto asked = ask_fields(path.base_name, files.read_control(), in, out);
+    if (!asked) {
+      err << "winefile: the input ended before the wine was complete; nothing was added\n";
+      return kExitProblems;
+    }
+    values = std::move(*asked);
+  }
+  std::string missing;
+  for (int f = 1; f <= kKeyFields; ++f)
+    if (!values.count(f)) missing += (missing.empty() ? "--" : ", --") + std::string(kColumnNames[f]);
+  if (!missing.empty()) throw UsageError("add needs every wine's first six values; missing: " + missing);
+
+  // One row of CSV, imported as any other.
+  std::vector<std::string> header, row;
+  for (const auto& [f, value] : values) {
+    header.emplace_back(kColumnNames[f]);
+    row.push_back(value);
+  }
+  std::istringstream text(csv::format_record(header) + csv::format_record(row));
+  ImportReport report;
+  try {
+    report = import_wines(disk, path.directory, path.base_name, text, {.change_limit = kColourCodeField});
+  } catch (const ImportError& e) {
+    err << "winefile: " << e.what() << "; nothing was added\n";
+    return kExitProblems;
+  }
+  if (report.refused()) {
+    for (const RowProblem& p : report.problems)
+      err << "winefile: " << (p.column_name.empty() ? "" : "--" + p.column_name + ": ") << p.message << "\n";
+    err << "winefile: nothing was added\n";
+    return kExitProblems;
+  }
+  print_changes(report, path.base_name, out, true);
+  out << path.base_name << ": added wine " << report.numbers.front() << "\n";
+  return kExitOk;
 }
 
 int run_export(const std::vector<std::string>& args, Disk& disk, std::ostream& out, std::ostream& err) {
   const Arguments a = parse_arguments(args, {}, {});
   if (a.help) {
-    out << kUsage;
+    out << usage();
     return kExitOk;
   }
-  expect_positionals(a, "export", 1, 2);
+  expect_positionals(a, "export", 1, 2, "DIR/BASE");
   const SetPath path = set_path(a.positional[0]);
   const SetLock lock(disk, path.directory, path.base_name, SetUse::kReading);
   undo_interrupted_change(disk, path, err);
   if (a.positional.size() == 1 || a.positional[1] == "-") {
     export_wines(disk, path.directory, path.base_name, out);
-    out.flush();
+    check_written(out, "the standard output");
     return kExitOk;
   }
   // Everything is read before the file is touched, so a failure leaves no half-written file.
@@ -274,22 +503,66 @@ int run_export(const std::vector<std::string>& args, Disk& disk, std::ostream& o
 int run_check(const std::vector<std::string>& args, Disk& disk, std::ostream& out, std::ostream& err) {
   const Arguments a = parse_arguments(args, {}, {});
   if (a.help) {
-    out << kUsage;
+    out << usage();
     return kExitOk;
   }
-  expect_positionals(a, "check", 1, 1);
+  expect_positionals(a, "check", 1, 1, "DIR/BASE");
   const SetPath path = set_path(a.positional[0]);
   const SetLock lock(disk, path.directory, path.base_name, SetUse::kReading);
   undo_interrupted_change(disk, path, err);
-  const auto problems = check_wine_file(disk, path.directory, path.base_name);
+  std::vector<std::string> problems;
+  bool files_missing = false;
+  for (const auto& p : check_wine_file(disk, path.directory, path.base_name)) {
+    problems.push_back(p.message);
+    files_missing = files_missing || p.kind == ChainProblemKind::MissingFile;
+  }
+  if (!files_missing) {
+    const ControlSettings control = WineFileSet(disk, path.directory, path.base_name).read_control();
+    for (auto& p : check_records(disk, path.directory, path.base_name, control)) problems.push_back(std::move(p));
+  }
   if (problems.empty()) {
     out << path.base_name << ": no problems found\n";
+    check_written(out, "the standard output");
     return kExitOk;
   }
-  for (const auto& p : problems) out << path.base_name << ": " << p.message << "\n";
+  // Stored bytes appear as the screen shows them: no byte reaches the terminal as a control.
+  for (const auto& p : problems) out << path.base_name << ": " << cp437::to_utf8(p) << "\n";
+  check_written(out, "the standard output");
   err << "winefile: " << path.base_name << ": " << problems.size()
       << (problems.size() == 1 ? " problem" : " problems") << " found\n";
   return kExitProblems;
+}
+
+// backup DIR/BASE DEST and restore DEST/BASE DIR/BASE: one copy each way.
+int run_copy(const std::vector<std::string>& args, Disk& disk, std::ostream& out, std::ostream& err) {
+  const bool backup = args[0] == "backup";
+  const Arguments a = parse_arguments(args, {}, {"--force"});
+  if (a.help) {
+    out << usage();
+    return kExitOk;
+  }
+  expect_positionals(a, args[0], 2, 2, backup ? "DIR/BASE and a directory DEST" : "DEST/BASE and DIR/BASE");
+  const SetPath from = set_path(a.positional[0]);
+  SetPath to;
+  if (backup) {
+    to.directory = a.positional[1];
+    to.base_name = from.base_name;
+    std::error_code error;
+    std::filesystem::create_directory(to.directory, error);
+    if (error) throw DiskError("cannot make the directory " + to.directory + ": " + error.message());
+  } else {
+    to = set_path(a.positional[1]);
+  }
+  try {
+    const auto names = copy_wine_file(disk, from.directory, from.base_name, to.directory, to.base_name,
+                                      has_flag(a, "--force"));
+    out << from.base_name << ": " << (backup ? "backed up " : "restored ") << names.size() << " files to "
+        << to.directory << (backup ? "" : " as " + to.base_name) << "\n";
+  } catch (const CopyRefused& e) {
+    err << "winefile: " << e.what() << "\n";
+    return kExitProblems;
+  }
+  return kExitOk;
 }
 
 }  // namespace
@@ -315,27 +588,34 @@ SetPath split_set_path(const std::string& argument) {
 }
 
 int run_winefile(const std::vector<std::string>& args, Disk& disk, std::istream& in, std::ostream& out,
-                 std::ostream& err) {
+                 std::ostream& err, bool in_is_terminal) {
   if (args.empty()) {
-    err << kUsage;
+    err << usage();
     return kExitUsage;
   }
   const std::string& command = args[0];
   try {
     if (command == "--help" || command == "-h" || command == "help") {
-      out << kUsage;
+      out << usage();
+      check_written(out, "the standard output");
       return kExitOk;
     }
-    if (command == "--version") {
+    if (command == "--version" || command == "-V") {
       out << "winefile (Corklore) " << CORKLORE_VERSION << "\n";
+      check_written(out, "the standard output");
       return kExitOk;
     }
-    if (command == "create") return run_create(args, disk, out, err);
-    if (command == "import") return run_import(args, disk, in, out, err);
-    if (command == "export") return run_export(args, disk, out, err);
-    if (command == "check") return run_check(args, disk, out, err);
-    if (command == "info") return run_info(args, disk, in, out, err);
-    throw UsageError("unknown command \"" + command + "\"");
+    int status = kExitUsage;
+    if (command == "create") status = run_create(args, disk, out, err);
+    else if (command == "import") status = run_import(args, disk, in, out, err);
+    else if (command == "add") status = run_add(args, disk, in, out, err, in_is_terminal);
+    else if (command == "export") status = run_export(args, disk, out, err);
+    else if (command == "check") status = run_check(args, disk, out, err);
+    else if (command == "info") status = run_info(args, disk, in, out, err);
+    else if (command == "backup" || command == "restore") status = run_copy(args, disk, out, err);
+    else throw UsageError("unknown command \"" + command + "\"");
+    check_written(out, "the standard output");
+    return status;
   } catch (const UsageError& e) {
     err << "winefile: " << e.what() << "\nTry \"winefile --help\".\n";
     return kExitUsage;

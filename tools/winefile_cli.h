@@ -1,14 +1,19 @@
 #pragma once
-// The winefile command line: create, import, export and check wine file sets.
+// The winefile command line: creates, fills, exports, checks, backs up and restores wine
+// file sets.
 //
-//   winefile create DIR/BASE --title TEXT [--indexes 1,2,3,4] [--no-printer] [--no-auto-linefeed]
-//   winefile import DIR/BASE FILE.csv
-//   winefile export DIR/BASE [FILE.csv]
-//   winefile check DIR/BASE
+//   winefile create  DIR/BASE --title TEXT [--indexes 1,2,3,4] [--no-printer] [--no-auto-linefeed]
+//   winefile import  DIR/BASE FILE.csv [--dry-run] [--keep-numbers]
+//   winefile add     DIR/BASE [--COLUMN VALUE ...]
+//   winefile export  DIR/BASE [FILE.csv]
+//   winefile check   DIR/BASE
+//   winefile backup  DIR/BASE DEST [--force]
+//   winefile restore DEST/BASE DIR/BASE [--force]
 //
 // Exit status: 0 success; 1 a check found problems or the input was refused (a bad row, a
-// damaged set, a set that exists already, no room for more wines); 2 bad usage or input
-// that cannot be read (no such set or file, text that is not CSV, a disk failure).
+// damaged set, a set that exists already or is open in another program, no room for more
+// wines); 2 bad usage or input that cannot be read (no such set or file, text that is not
+// CSV, a disk failure, output that cannot be written).
 
 #include <iosfwd>
 #include <string>
@@ -24,8 +29,9 @@ inline constexpr int kExitUsage = 2;
 
 // Runs one command. `args` are the arguments after the program name; "-" as a CSV file
 // name means `in` (import) or `out` (export). Errors go to `err`, prefixed "winefile: ".
+// `in_is_terminal`: a person types at `in`, so "add" without options asks field by field.
 int run_winefile(const std::vector<std::string>& args, Disk& disk, std::istream& in, std::ostream& out,
-                 std::ostream& err);
+                 std::ostream& err, bool in_is_terminal = false);
 
 // Where a DIR/BASE argument points: the directory ("." when there is none) and the base
 // name, without a ".WNA" the user may have added.

@@ -86,10 +86,12 @@ TEST_F(WinefileCli, CreateImportExportCheck) {
   dir_.write("wines.csv", kWines);
   Outcome r = run({"import", set(), dir_.file("wines.csv")});
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.out, "CELLAR: imported 2 wines, numbers 1 to 2\n");
+  EXPECT_EQ(r.out, "CELLAR: " + dir_.file("wines.csv") + ": UTF-8 without a byte-order mark, comma-separated\n"
+                   "CELLAR: imported 2 wines, numbers 1 to 2\n");
   r = run({"import", set("cellar.wna"), "-"}, "appellation,producer,vintage,type,country,region\n"
                                                "BAROLO,CONTERNO,NV,RED,ITALY,PIEDMONT\n");
-  EXPECT_EQ(r.out, "CELLAR: imported 1 wine, numbers 3 to 3\n");
+  EXPECT_EQ(r.out, "CELLAR: standard input: UTF-8 without a byte-order mark, comma-separated\n"
+                   "CELLAR: imported 1 wine, number 3\n");
 
   r = run({"check", set()});
   EXPECT_EQ(r.status, 0);
@@ -115,11 +117,12 @@ TEST_F(WinefileCli, RefusalsExitWith1AndSayWhere) {
   r = run({"import", set(), dir_.file("bad.csv")});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err, "winefile: " + dir_.file("bad.csv") +
-                       ":4: column 3 (vintage): \"85\" must be a four-digit year or NV; nothing was imported\n");
+                       ":4: column 3 (vintage): \"85\" must be a four-digit year or NV\n"
+                   "winefile: " + dir_.file("bad.csv") + ": 1 problem; nothing was imported\n");
   r = run({"import", set(), "-"}, "appellation,producer\n");
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err, "winefile: standard input:1: vintage: the header has no column vintage; every wine needs one; "
-                   "nothing was imported\n");
+  EXPECT_EQ(r.err, "winefile: standard input:1: vintage: the header has no column vintage; every wine needs one\n"
+                   "winefile: standard input: 1 problem; nothing was imported\n");
   EXPECT_EQ(dir_.read("CELLAR.W"), "");
 
   // Damage: a wine count that is wrong.
@@ -149,7 +152,8 @@ TEST_F(WinefileCli, UnreadableInputExitsWith2) {
   EXPECT_NE(r.err.find("cannot read " + dir_.file("missing.csv")), std::string::npos) << r.err;
   r = run({"import", set(), "-"}, "appellation,producer,vintage,type,country,region\n\"BORDEAUX,X\n");
   EXPECT_EQ(r.status, 2);
-  EXPECT_EQ(r.err, "winefile: standard input:2: column 1: a quoted field is never closed; nothing was imported\n");
+  EXPECT_EQ(r.err, "winefile: standard input:2: column 1: a quoted field is never closed\n"
+                   "winefile: standard input: 1 problem; nothing was imported\n");
   EXPECT_EQ(dir_.read("CELLAR.W"), "");
 }
 

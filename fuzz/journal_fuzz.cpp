@@ -1,0 +1,75 @@
+// Journals of any bytes beside a sound set: reading one never faults; rolling it back either
+// refuses it (a JournalError, with every file and the journal left exactly as they were) or
+// puts the set back and removes the journal. Inputs that begin with "CORKWJ1\n" get a valid
+// header checksum and their records valid checksums, so the fuzzer reaches the rollback.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "fuzz/fuzz_set.h"
+#include "store/journal.h"
+
+using namespace corklore;
+
+namespace {
+
+void put_u32(std::string& s, std::size_t at, std::uint32_t v) {
+  for (int i = 0; i < 4; ++i) s[at + i] = static_cast<char>((v >> (8 * i)) & 0xFF);
+}
+
+// Mends the checksums of a journal-shaped input, record by record, as far as its lengths allow.
+std::string with_checksums(std::string j) {
+  using namespace journal;
+  if (j.size() < static_cast<std::size_t>(kHeaderSize) || j.compare(0, kMagic.size(), kMagic) != 0) return j;
+  put_u32(j, kHeaderChecksumOffset, crc32(std::string_view(j).substr(0, kHeaderChecksumOffset)));
+  const std::string salt = j.substr(kSaltOffset, 4);
+  std::size_t at = kHeaderSize;
+  while (j.size() - at >= static_cast<std::size_t>(kRecordHeadSize)) {
+    std::uint32_t length = 0;
+    for (int i = 3; i >= 0; --i) length = length << 8 | static_cast<unsigned char>(j[at + kLengthOffset + i]);
+    length %= 4096;
+    if (length > j.size() - at - kRecordHeadSize) length = static_cast<std::uint32_t>(j.size() - at - kRecordHeadSize);
+    put_u32(j, at + kLengthOffset, length);
+    std::uint32_t crc = crc32(salt);
+    crc = crc32(std::string_view(j).substr(at, kRecordChecksumOffset), crc);
+    crc = crc32(std::string_view(j).substr(at + kRecordHeadSize, length), crc);
+    put_u32(j, at + kRecordChecksumOffset, crc);
+    at += kRecordHeadSize + length;
+  }
+  return j;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string bytes = with_checksums(std::string(reinterpret_cast<const char*>(data), size));
+  try {
+    parse_journal(bytes);
+  } catch (const JournalError&) {
+  }
+
+  test::CrashDisk disk;
+  auto files = fuzz::control_only();
+  files["FUZZ.W"] = std::string(600, '0');
+  files["FUZZ.WA"] = std::string(300, ' ');
+  files["FUZZ.WPO"] = std::string(826, '\0');
+  files["FUZZ.WAV"] = std::string(4, '\0');
+  files["FUZZ.WJ"] = bytes;
+  disk.put_directory(fuzz::kDir, files);
+  JournalFiles names;
+  names.directory = fuzz::kDir;
+  names.journal_name = "FUZZ.WJ";
+  for (int f = 0; f < journal::kFileCount; ++f) names.names[f] = "FUZZ" + std::string(journal::kSuffix[f]);
+  try {
+    roll_back_journal(disk, names);
+  } catch (const JournalError&) {
+    if (disk.files(fuzz::kDir) != files) std::abort();  // refused: nothing touched
+    return 0;
+  }
+  const auto after = disk.files(fuzz::kDir);
+  if (after.count("FUZZ.WJ")) std::abort();
+  for (const auto& [name, content] : after)
+    if (content.size() > files[name].size() && name != "FUZZ.WNA") std::abort();
+  return 0;
+}

@@ -1,0 +1,175 @@
+#include "tools/stored_values.h"
+
+#include <cstdio>
+#include <optional>
+#include <vector>
+
+#include "base/cp437.h"
+#include "forms/vocabulary.h"
+#include "index/names.h"
+#include "store/record_layout.h"
+
+namespace corklore {
+namespace {
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+std::string lower(std::string_view s) {
+  std::string out(s);
+  for (char& c : out)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return out;
+}
+
+// Digits only, 1 to `most` of them.
+bool all_digits(std::string_view s, std::size_t most) {
+  if (s.empty() || s.size() > most) return false;
+  for (char c : s)
+    if (!is_digit(c)) return false;
+  return true;
+}
+
+int value_of(std::string_view digits) {
+  int v = 0;
+  for (char c : digits) v = v * 10 + (c - '0');
+  return v;
+}
+
+// Splits `s` at every `separator`.
+std::vector<std::string_view> split(std::string_view s, char separator) {
+  std::vector<std::string_view> parts;
+  for (;;) {
+    const auto at = s.find(separator);
+    parts.push_back(s.substr(0, at));
+    if (at == std::string_view::npos) return parts;
+    s.remove_prefix(at + 1);
+  }
+}
+
+// YYYY-MM-DD, M/D/YYYY or M/D/YY as MM/DD/YY; nothing for another form.
+std::optional<std::string> date_as_stored(std::string_view text, std::string& fault) {
+  int year, month, day;
+  bool four_digit_year;
+  if (const auto iso = split(text, '-'); iso.size() == 3 && iso[0].size() == 4 && all_digits(iso[0], 4) &&
+                                          all_digits(iso[1], 2) && all_digits(iso[2], 2)) {
+    year = value_of(iso[0]), month = value_of(iso[1]), day = value_of(iso[2]);
+    four_digit_year = true;
+  } else if (const auto us = split(text, '/'); us.size() == 3 && all_digits(us[0], 2) && all_digits(us[1], 2) &&
+                                                 (us[2].size() == 2 || us[2].size() == 4) && all_digits(us[2], 4)) {
+    year = value_of(us[2]), month = value_of(us[0]), day = value_of(us[1]);
+    four_digit_year = us[2].size() == 4;
+  } else {
+    return std::nullopt;
+  }
+  if (four_digit_year) {
+    if (year < 1930 || year > 2029) {
+      fault = "has the year " + std::to_string(year) +
+              ", which a date cannot keep: dates hold two digits of the year, read as 1930 to 2029";
+      return std::nullopt;
+    }
+    year %= 100;
+  }
+  char out[16];
+  std::snprintf(out, sizeof out, "%02d/%02d/%02d", month % 100, day % 100, year);
+  return std::string(out);
+}
+
+// Groups of three digits after the first group of one to three: 1,234,567.
+bool grouped(std::string_view whole, char separator) {
+  const auto groups = split(whole, separator);
+  if (groups.size() < 2 || !all_digits(groups[0], 3)) return false;
+  for (std::size_t g = 1; g < groups.size(); ++g)
+    if (groups[g].size() != 3 || !all_digits(groups[g], 3)) return false;
+  return true;
+}
+
+// An amount with "$", thousands separators or a decimal comma as a plain number.
+std::optional<std::string> amount_as_stored(std::string_view text) {
+  std::string_view s = text;
+  if (s.starts_with('$')) s.remove_prefix(1);
+  while (s.starts_with(' ')) s.remove_prefix(1);
+  std::string whole, fraction;
+  const auto point = s.find('.');
+  const auto comma = s.rfind(',');
+  if (comma != std::string_view::npos && s.size() - comma - 1 <= 2 && s.size() - comma - 1 >= 1 &&
+      all_digits(s.substr(comma + 1), 2)) {
+    // 24,95 or 1.234,50: the comma is the decimal point.
+    const std::string_view w = s.substr(0, comma);
+    if (!all_digits(w, 9) && !grouped(w, '.')) return std::nullopt;
+    for (char c : w)
+      if (c != '.') whole += c;
+    fraction = std::string(s.substr(comma + 1));
+  } else {
+    const std::string_view w = s.substr(0, point);
+    const std::string_view f = point == std::string_view::npos ? std::string_view() : s.substr(point + 1);
+    if (point != std::string_view::npos && !all_digits(f, 9)) return std::nullopt;
+    if (!all_digits(w, 9) && !grouped(w, ',')) return std::nullopt;
+    for (char c : w)
+      if (c != ',') whole += c;
+    fraction = std::string(f);
+  }
+  // Trailing zeros of the cents say nothing; drop them only where the field would be too narrow.
+  std::string plain = fraction.empty() ? whole : whole + "." + fraction;
+  if (plain.size() > static_cast<std::size_t>(kFieldWidth[field::kPrice])) {
+    while (!fraction.empty() && fraction.back() == '0') fraction.pop_back();
+    plain = fraction.empty() ? whole : whole + "." + fraction;
+  }
+  return plain;
+}
+
+// The digit of a word of the field's list, in any case.
+std::optional<std::string> digit_of_word(int f, std::string_view text, std::string_view colour_code) {
+  const Vocabulary words = vocabulary_for(f, colour_code);
+  const std::string wanted = lower(text);
+  for (int n = 1; n <= words.count(); ++n)
+    if (lower(words.word(n)) == wanted) return std::to_string(n);
+  return std::nullopt;
+}
+
+std::optional<std::string> colour_digit(std::string_view text) {
+  const std::string w = lower(text);
+  if (w == "red") return "1";
+  if (w == "white") return "2";
+  // "rosé", in code page 437, with a small or a capital E acute.
+  if (w == "rose" || w == "ros\x82" || w == "ros\x90") return "3";
+  return std::nullopt;
+}
+
+}  // namespace
+
+char32_t form_capital(char32_t cp) {
+  if (cp >= 'a' && cp <= 'z') return cp - 'a' + 'A';
+  if (cp == 0xFF || cp == 0x178) return 'Y';  // ÿ Ÿ
+  char32_t capital = cp;
+  if (cp >= 0xE0 && cp <= 0xFE && cp != 0xF7) capital = cp - 0x20;  // Latin-1 small letter -> its capital
+  if (capital < 0xC0 || capital > 0xDE || capital == 0xD7) return cp;
+  if (cp437::from_unicode(capital)) return capital;
+  // The plain capital of À..Þ, "-" where there is none.
+  static constexpr std::string_view kPlain = "AAAAAAACEEEEIIIIDNOOOOO-OUUUUY-";
+  const char plain = kPlain[capital - 0xC0];
+  return plain == '-' ? cp : static_cast<char32_t>(plain);
+}
+
+std::string stored_value(int f, std::string_view text, std::string_view colour_code, std::string& fault) {
+  using namespace field;
+  if (text.empty()) return {};
+  std::optional<std::string> converted;
+  if (f == kPurchaseDate || f == kTastingDate) converted = date_as_stored(text, fault);
+  else if (f == kPrice || f == kValue) converted = amount_as_stored(text);
+  else if (f == kSweetness || (f >= kFirstDescriptor && f <= kLastDescriptor)) converted = digit_of_word(f, text, colour_code);
+  else if (f == kColourCode) converted = colour_digit(text);
+  else if (f == kType && text.size() == 1 && text[0] >= '1' && text[0] <= '4')
+    converted = std::string(kTypeNames[text[0] - '0']);
+  else if (f == kCountry && text.size() == 1 && text[0] >= '1' && text[0] <= '9')
+    converted = std::string(kCountryNames[text[0] - '0']);
+  return converted ? *converted : std::string(text);
+}
+
+bool is_reported_change(int f, std::string_view given, std::string_view stored) {
+  if (given == stored) return false;
+  const bool coded = f == field::kSweetness || (f >= field::kFirstDescriptor && f <= field::kLastDescriptor) ||
+                     f == field::kColourCode;
+  return !coded;
+}
+
+}  // namespace corklore

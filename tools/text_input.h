@@ -1,0 +1,40 @@
+#pragma once
+// Text read from a file or standard input in pieces, as UTF-8 whatever it was saved as.
+// Spreadsheet programs save "Unicode text" as UTF-16 (little-endian, with a byte-order mark)
+// and CSV as UTF-8 with or without a mark; the encoding is found from the first bytes.
+
+#include <istream>
+#include <string>
+#include <string_view>
+
+namespace corklore {
+
+enum class TextEncoding { Utf8WithMark, Utf8, Utf16LittleEndian, Utf16BigEndian };
+
+// "UTF-8", "UTF-8 without a byte-order mark", "UTF-16 (little-endian)", ...
+std::string_view encoding_name(TextEncoding encoding);
+
+// The encoding of a text from its first bytes: a byte-order mark, or else UTF-16 when zero
+// bytes stand at every other place (text in the Latin alphabet), else UTF-8.
+TextEncoding detect_encoding(std::string_view first_bytes);
+
+class TextInput {
+ public:
+  // Reads the first piece of `in` to find the encoding.
+  explicit TextInput(std::istream& in);
+  TextEncoding encoding() const { return encoding_; }
+  // Appends the next piece of the text, in UTF-8 (a UTF-8 byte-order mark kept, a UTF-16
+  // one dropped), to `out`; false at the end. A UTF-16 code unit that pairs with nothing
+  // becomes U+FFFD. A read error of the stream is std::ios_base::failure.
+  bool read(std::string& out);
+
+ private:
+  bool read_raw();
+  std::istream& in_;
+  TextEncoding encoding_;
+  std::string raw_;        // bytes read but not yet handed on
+  char32_t pending_high_ = 0;  // a UTF-16 high surrogate waiting for its pair
+  bool ended_ = false;
+};
+
+}  // namespace corklore
