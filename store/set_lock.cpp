@@ -14,7 +14,11 @@ SetLock::SetLock(Disk& disk, const std::string& directory, const std::string& ba
   // No set, nothing to keep anyone from: the command finds that out for itself.
   if (!disk.exists(directory, set.file_name(".WNA"))) return;
   if (!writing && !disk.exists(directory, name)) return;
-  lock_ = disk.try_lock(directory, name, writing ? LockKind::kExclusive : LockKind::kShared, writing);
+  // A reader that finds an interrupted change undoes it before reading, and undoing is
+  // writing: it stands alone as a writer does. (No journal can appear while readers share the
+  // set: a writer would need the set to itself.)
+  const bool undoes = !writing && disk.exists(directory, base_name + ".WJ");
+  lock_ = disk.try_lock(directory, name, writing || undoes ? LockKind::kExclusive : LockKind::kShared, writing);
   if (!lock_) throw SetInUse(base_name);
 }
 

@@ -25,7 +25,8 @@ enum class SetUse { kReading, kWriting };
 class SetLock {
  public:
   // Takes the lock without waiting. Throws SetInUse when another program's lock stands in the
-  // way (any lock stands in a writer's way; a writer's stands in a reader's) and DiskError
+  // way (any lock stands in a writer's way; a writer's stands in a reader's, and so does a
+  // reader's that found an interrupted change to undo) and DiskError
   // when the file cannot be reached. A writer creates a missing inventory file, as opening the
   // set would; a reader of a set that has none holds nothing, since there is nothing to read,
   // and where there is no control file there is no set and nothing is held either.

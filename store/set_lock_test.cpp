@@ -52,6 +52,18 @@ TEST_F(SetLockTest, WritersStandAloneAndReadersShare) {
   EXPECT_TRUE(can_take(SetUse::kWriting));
 }
 
+TEST_F(SetLockTest, AReaderThatFindsAnInterruptedChangeStandsAloneToUndoIt) {
+  dir.write("DEMO.W", "");
+  dir.write("DEMO.WJ", "left by a program that died mid-change");
+  {
+    SetLock undoing(*disk, dir.path(), "DEMO", SetUse::kReading);
+    EXPECT_FALSE(can_take(SetUse::kReading));
+  }
+  std::filesystem::remove(dir.file("DEMO.WJ"));
+  SetLock reader(*disk, dir.path(), "DEMO", SetUse::kReading);
+  EXPECT_TRUE(can_take(SetUse::kReading));
+}
+
 TEST_F(SetLockTest, TheRefusalNamesTheSet) {
   SetLock held(*disk, dir.path(), "DEMO", SetUse::kWriting);
   try {

@@ -161,5 +161,33 @@ TEST_F(MannersInTmux, SuspendedWithCtrlZTheTerminalIsTheShellsAndFgBringsTheScre
   EXPECT_TRUE(pane.shows_anywhere("LEFT-AS-FOUND")) << pane.dump();
 }
 
+// Stopped by SIGSTOP, which no program sees, while someone else puts the terminal back into
+// cooked mode and writes on it: SIGCONT brings raw mode and the whole screen back.
+TEST_F(MannersInTmux, ContinuedAfterAStopItDidNotSeeItTakesTheTerminalBack) {
+  const std::string pid_file = root.file("pid");
+  Pane pane(environment() + "echo $$ > " + sh_quote(pid_file) + "; exec " + kBin + "/CRKMAIN");
+  open_demo(pane);
+  ASSERT_TRUE(pane.shows(19, 25, "Select a number from 1 to 7:")) << pane.dump();
+  const auto trimmed = [](std::string text) { return text.erase(text.find_last_not_of(" \n") + 1); };
+  const std::string pid = trimmed(run("cat " + sh_quote(pid_file)).output);
+  const std::string tty = "/dev/" + trimmed(run("ps -o tty= -p " + pid).output);
+  ASSERT_EQ(run("kill -STOP " + pid).status, 0);
+  const Ran meddled =
+      run("stty -F " + sh_quote(tty) + " sane && printf '\\033[2J\\033[HSCRIBBLED' > " + sh_quote(tty));
+  ASSERT_EQ(meddled.status, 0) << meddled.output;
+  ASSERT_TRUE(pane.shows(1, 1, "SCRIBBLED")) << pane.dump();
+  ASSERT_EQ(run("kill -CONT " + pid).status, 0);
+  ASSERT_TRUE(pane.shows(4, 37, "MAIN MENU")) << pane.dump();
+  EXPECT_EQ(pane.at(1, 27, 25), "FILE: DEMO ----  2  WINES");
+  // Raw again: a key acts at once and is not echoed.
+  pane.clear_bell();
+  pane.type("9");
+  std::this_thread::sleep_for(200ms);
+  EXPECT_TRUE(pane.bell());
+  EXPECT_FALSE(pane.shows_anywhere("9", 0ms)) << pane.dump();
+  pane.type("7");
+  EXPECT_TRUE(pane.shows(10, 35, "DON'T FORGET")) << pane.dump();
+}
+
 }  // namespace
 }  // namespace corklore::test
