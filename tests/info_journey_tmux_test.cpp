@@ -14,41 +14,18 @@
 #include <thread>
 
 #include "testing/temp_dir.h"
+#include "testing/demo_journey.h"
 #include "testing/tmux_pane.h"
 
 namespace corklore::test {
 namespace {
 
 namespace fs = std::filesystem;
-const std::string kBin = CORKLORE_BIN_DIR;
 const std::string kShare = std::string(CORKLORE_BUILD_DIR) + "/share/corklore";
 
-class InfoJourney : public ::testing::Test {
+class InfoJourney : public DemoJourney {
  protected:
-  void SetUp() override {
-    if (run("command -v tmux").status != 0) GTEST_SKIP() << "tmux is not installed";
-    ASSERT_TRUE(fs::exists(kShare + "/DEMO.W0")) << "the DEMO wine file is built with the programs";
-    fs::create_directory(drive());
-    fs::create_directory(work());
-    for (const auto& entry : fs::directory_iterator(kShare))
-      if (entry.path().filename().string().starts_with("DEMO."))
-        fs::copy_file(entry.path(), drive() + "/" + entry.path().filename().string());
-  }
-
-  std::string drive() const { return root_.path() + "/b"; }
-  std::string work() const { return root_.path() + "/run"; }
-  std::string paper() const { return root_.path() + "/paper.txt"; }
-  std::string crkmain() const {
-    return "cd " + sh_quote(work()) + " && CORKLORE_DRIVE_B=" + sh_quote(drive()) +
-           " CORKLORE_PRINTER=" + sh_quote(paper()) + " ESCDELAY=25 " + sh_quote(kBin + "/CRKMAIN") +
-           "; echo ENDED $?; sleep 600";
-  }
-  std::string printed() const {
-    std::ifstream in(paper(), std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
-
-  TempDir root_;
+  std::string printed() const { return read_file(paper()); }
 };
 
 const std::string kMainMenu = "Select a number from 1 to 7:";
@@ -56,16 +33,7 @@ const std::string kPagePrompt = "(P)rint, (F)orward, (M)enu: ";
 
 TEST_F(InfoJourney, ReadAndPrintInstructionsThenReadTheDemoSupplement) {
   Pane pane(crkmain());
-  ASSERT_TRUE(pane.shows(3, 18, "Are you using a color monitor? (Y/N): ")) << pane.dump();
-  pane.type("y");
-  ASSERT_TRUE(pane.shows(13, 32, "Input today's date")) << pane.dump();
-  pane.press("Enter");
-  ASSERT_TRUE(pane.shows(13, 10, "Enter the letter of the disk drive")) << pane.dump();
-  pane.type("b");
-  ASSERT_TRUE(pane.shows(8, 36, "********")) << pane.dump();
-  pane.type("DEMO");
-  pane.press("Enter");
-  ASSERT_TRUE(pane.shows(19, 25, kMainMenu)) << pane.dump();
+  open_demo(pane);
 
   // The instructions: nine sections, the last the way back.
   pane.type("5");

@@ -11,41 +11,19 @@
 #include <thread>
 
 #include "testing/temp_dir.h"
+#include "testing/demo_journey.h"
 #include "testing/tmux_pane.h"
 
 namespace corklore::test {
 namespace {
 
 namespace fs = std::filesystem;
-const std::string kBin = CORKLORE_BIN_DIR;
-const std::string kDemo = std::string(CORKLORE_BUILD_DIR) + "/share/corklore";
 
 const std::string kPrompt = "Producer order.  (S)elect record, (P)rint, (F)orward, (M)enu: ";
 const std::string kFirstLine = "100  VINO NOBILE DI MONTEPULCIAN  AVIGNONESI ROSSI       2017 1    $31.00  D24";
 const std::string kLastLine = "133  PROKUPAC                     ZUPA KRUSEVAC          1988 12   $4.75   D1";
 
-class ListingJourney : public ::testing::Test {
- protected:
-  void SetUp() override {
-    if (run("command -v tmux").status != 0) GTEST_SKIP() << "tmux is not installed";
-    ASSERT_TRUE(fs::exists(kDemo + "/DEMO.WNA")) << "the DEMO wine file is built with the programs";
-    fs::create_directory(drive());
-    fs::create_directory(work());
-    for (const auto& entry : fs::directory_iterator(kDemo))
-      if (entry.path().filename().string().starts_with("DEMO."))
-        fs::copy_file(entry.path(), drive() + "/" + entry.path().filename().string());
-  }
-
-  std::string drive() const { return root_.path() + "/b"; }
-  std::string work() const { return root_.path() + "/run"; }
-  std::string paper() const { return root_.path() + "/paper"; }
-  std::string crkmain() const {
-    return "cd " + sh_quote(work()) + " && CORKLORE_DRIVE_B=" + sh_quote(drive()) + " CORKLORE_PRINTER=" + sh_quote(paper()) +
-           " ESCDELAY=25 " + sh_quote(kBin + "/CRKMAIN") + "; echo ENDED $?; sleep 600";
-  }
-
-  TempDir root_;
-};
+class ListingJourney : public DemoJourney {};
 
 // Waits until row 2 no longer shows `before` (the next page has been drawn); its new text.
 std::string next_first_row(Pane& pane, const std::string& before) {
@@ -60,16 +38,7 @@ std::string next_first_row(Pane& pane, const std::string& before) {
 
 TEST_F(ListingJourney, ProducerPagesAroundTheOrderThenSelectEditAndListAgain) {
   Pane pane(crkmain());
-  ASSERT_TRUE(pane.shows(3, 18, "Are you using a color monitor? (Y/N): ")) << pane.dump();
-  pane.type("y");
-  ASSERT_TRUE(pane.shows(13, 32, "Input today's date")) << pane.dump();
-  pane.press("Enter");
-  ASSERT_TRUE(pane.shows(13, 10, "Enter the letter of the disk drive")) << pane.dump();
-  pane.type("b");
-  ASSERT_TRUE(pane.shows(8, 36, "********")) << pane.dump();
-  pane.type("DEMO");
-  pane.press("Enter");
-  ASSERT_TRUE(pane.shows(19, 25, "Select a number from 1 to 7:")) << pane.dump();
+  open_demo(pane);
   pane.type("3");
   ASSERT_TRUE(pane.shows(3, 31, "INDEX and BIN LISTING")) << pane.dump();
   ASSERT_TRUE(pane.shows(20, 25, "Select a number from 1 to 6: ")) << pane.dump();
@@ -134,11 +103,11 @@ TEST_F(ListingJourney, ProducerPagesAroundTheOrderThenSelectEditAndListAgain) {
   pane.type("n");
   ASSERT_TRUE(pane.shows_anywhere("ENDED 0")) << pane.dump();
 
-  const std::string printed = root_.read("paper");
+  const std::string printed = read_file(paper());
   EXPECT_NE(printed.find(" 133 PROKUPAC"), std::string::npos) << printed;
   EXPECT_EQ(printed.find("VINO NOBILE"), std::string::npos) << "only the last page was printed";
 
-  const Ran check = run(sh_quote(kBin + "/winefile") + " check " + sh_quote(drive() + "/DEMO"));
+  const Ran check = run(sh_quote(kBinDir + "/winefile") + " check " + sh_quote(drive() + "/DEMO"));
   EXPECT_EQ(check.status, 0) << check.output;
 }
 

@@ -12,22 +12,14 @@
 #include <vector>
 
 #include "testing/temp_dir.h"
+#include "testing/demo_journey.h"
 #include "testing/tmux_pane.h"
 
 namespace corklore::test {
 namespace {
 
 namespace fs = std::filesystem;
-const std::string kBin = CORKLORE_BIN_DIR;
-const std::string kDemo = std::string(CORKLORE_BUILD_DIR) + "/share/corklore";
 const std::string kExpectedPaper = std::string(CORKLORE_SOURCE_DIR) + "/testing/golden/producer_run_paper.txt";
-
-std::string read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 // The lines as they stand on paper (trailing blanks show as nothing), whether the file holds
 // them as the printer got them (each ended by a carriage return, a line feed before it when
@@ -52,48 +44,19 @@ std::vector<std::string> printed_lines(const std::string& bytes) {
   return lines;
 }
 
-class PrintRunJourney : public ::testing::Test {
+class PrintRunJourney : public DemoJourney {
  protected:
-  void SetUp() override {
-    if (run("command -v tmux").status != 0) GTEST_SKIP() << "tmux is not installed";
-    ASSERT_TRUE(fs::exists(kDemo + "/DEMO.WNA")) << "the DEMO wine file is built with the programs";
-    fs::create_directory(drive());
-    fs::create_directory(work());
-    for (const auto& entry : fs::directory_iterator(kDemo))
-      if (entry.path().filename().string().starts_with("DEMO."))
-        fs::copy_file(entry.path(), drive() + "/" + entry.path().filename().string());
-  }
-
-  std::string drive() const { return root_.path() + "/b"; }
-  std::string work() const { return root_.path() + "/run"; }
-  std::string paper_file() const { return root_.path() + "/paper.txt"; }
-  std::string crkmain() const {
-    return "cd " + sh_quote(work()) + " && CORKLORE_DRIVE_B=" + sh_quote(drive()) + " CORKLORE_PRINTER=" +
-           sh_quote(paper_file()) + " ESCDELAY=25 " + sh_quote(kBin + "/CRKMAIN") + "; echo ENDED $?; sleep 600";
-  }
   std::string set_bytes() const {
     std::string all;
     for (const char* suffix : {".WNA", ".W", ".WA", ".WPO", ".WAV"}) all += read_file(drive() + "/DEMO" + suffix);
     return all;
   }
-
-  TempDir root_;
 };
 
 TEST_F(PrintRunJourney, ProducerRunWithHeadingAndWineNumbersToAFile) {
   const std::string set_before = set_bytes();
   Pane pane(crkmain());
-  ASSERT_TRUE(pane.shows(3, 18, "Are you using a color monitor? (Y/N): ")) << pane.dump();
-  pane.type("y");
-  ASSERT_TRUE(pane.shows(13, 32, "Input today's date")) << pane.dump();
-  pane.type("122226");
-  pane.press("Enter");
-  ASSERT_TRUE(pane.shows(13, 10, "Enter the letter of the disk drive")) << pane.dump();
-  pane.type("b");
-  ASSERT_TRUE(pane.shows(8, 36, "********")) << pane.dump();
-  pane.type("DEMO");
-  pane.press("Enter");
-  ASSERT_TRUE(pane.shows(19, 25, "Select a number from 1 to 7:")) << pane.dump();
+  open_demo(pane, "122226");
   pane.type("2");
 
   ASSERT_TRUE(pane.shows(21, 20, "Select a number from 1 to 11: **")) << pane.dump();
@@ -149,9 +112,9 @@ TEST_F(PrintRunJourney, ProducerRunWithHeadingAndWineNumbersToAFile) {
 
   const std::vector<std::string> expected = printed_lines(read_file(kExpectedPaper));
   ASSERT_EQ(expected.size(), 87u);
-  const std::vector<std::string> paper = printed_lines(read_file(paper_file()));
-  ASSERT_EQ(paper.size(), expected.size());
-  for (std::size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(paper[i], expected[i]) << "line " << i + 1;
+  const std::vector<std::string> printed = printed_lines(read_file(paper()));
+  ASSERT_EQ(printed.size(), expected.size());
+  for (std::size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(printed[i], expected[i]) << "line " << i + 1;
   EXPECT_EQ(set_bytes(), set_before);
 }
 

@@ -11,42 +11,15 @@
 #include <string>
 
 #include "testing/temp_dir.h"
+#include "testing/demo_journey.h"
 #include "testing/tmux_pane.h"
 
 namespace corklore::test {
 namespace {
 
 namespace fs = std::filesystem;
-const std::string kBin = CORKLORE_BIN_DIR;
-const std::string kDemo = std::string(CORKLORE_BUILD_DIR) + "/share/corklore";
 
-class PrinterJourney : public ::testing::Test {
- protected:
-  void SetUp() override {
-    if (run("command -v tmux").status != 0) GTEST_SKIP() << "tmux is not installed";
-    ASSERT_TRUE(fs::exists(kDemo + "/DEMO.WNA")) << "the DEMO wine file is built with the programs";
-    fs::create_directory(drive());
-    fs::create_directory(work());
-    for (const auto& entry : fs::directory_iterator(kDemo))
-      if (entry.path().filename().string().starts_with("DEMO."))
-        fs::copy_file(entry.path(), drive() + "/" + entry.path().filename().string());
-  }
-
-  std::string drive() const { return root_.path() + "/b"; }
-  std::string work() const { return root_.path() + "/run"; }
-  std::string paper() const { return work() + "/PRINTER.TXT"; }
-  std::string crkmain() const {
-    return "cd " + sh_quote(work()) + " && CORKLORE_DRIVE_B=" + sh_quote(drive()) +
-           " CORKLORE_PRINTER=" + sh_quote(paper()) + " ESCDELAY=25 " + sh_quote(kBin + "/CRKMAIN") +
-           "; echo ENDED $?; sleep 600";
-  }
-  std::string read(const std::string& path) const {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
-
-  TempDir root_;
-};
+class PrinterJourney : public DemoJourney {};
 
 const std::string kFullChoice = "(B)ack, (F)orward, (C)hange search, (M)ain menu: ";
 const std::string kPrintPrompt = "Tasting with Inventory, (6)Bin Listing, (7)End Print: ";
@@ -107,19 +80,11 @@ void print_wine(Pane& pane, int wine, const std::string& layouts) {
 
 TEST_F(PrinterJourney, RecordViewPrintToAFileThenNoAutoLineFeed) {
   Pane pane(crkmain());
-  ASSERT_TRUE(pane.shows(3, 18, "Are you using a color monitor? (Y/N): ")) << pane.dump();
-  pane.type("y");
-  ASSERT_TRUE(pane.shows(13, 32, "Input today's date")) << pane.dump();
-  pane.press("Enter");
-  ASSERT_TRUE(pane.shows(13, 10, "Enter the letter of the disk drive")) << pane.dump();
-  pane.type("b");
-  ASSERT_TRUE(pane.shows(8, 36, "********")) << pane.dump();
-  pane.type("DEMO");
-  pane.press("Enter");
+  open_demo(pane);
 
   print_wine(pane, 2, "367");
   const std::string first_session = kWineTwoOnPaper + kWineTwoBinLine + "\n\n\n\n";
-  EXPECT_EQ(read(paper()), first_session);
+  EXPECT_EQ(read_file(paper()), first_session);
 
   // The printer setup: a printer without automatic line feed.
   ASSERT_TRUE(pane.shows(19, 25, "Select a number from 1 to 7:")) << pane.dump();
@@ -132,7 +97,7 @@ TEST_F(PrinterJourney, RecordViewPrintToAFileThenNoAutoLineFeed) {
   ASSERT_TRUE(pane.shows(12, 18, "Does printer have auto linefeed? (Y/N): ")) << pane.dump();
   pane.type("n");
   ASSERT_TRUE(pane.shows(19, 25, "Select a number from 1 to 7:")) << pane.dump();
-  const std::string control = read(drive() + "/DEMO.WNA");
+  const std::string control = read_file(drive() + "/DEMO.WNA");
   EXPECT_EQ(control.substr(0, control.find('\n') + 1), "DEMO CELLAR,Y,N\r\n");
   pane.type("6");
   ASSERT_TRUE(pane.shows(8, 22, "Printer does not have auto line feed.")) << pane.dump();
@@ -140,7 +105,7 @@ TEST_F(PrinterJourney, RecordViewPrintToAFileThenNoAutoLineFeed) {
 
   // The same paper through the new line ending.
   print_wine(pane, 2, "67");
-  EXPECT_EQ(read(paper()), first_session + kWineTwoBinLine + "\n\n\n\n");
+  EXPECT_EQ(read_file(paper()), first_session + kWineTwoBinLine + "\n\n\n\n");
 
   ASSERT_TRUE(pane.shows(19, 25, "Select a number from 1 to 7:")) << pane.dump();
   pane.type("7");

@@ -8,41 +8,20 @@
 #include <string>
 
 #include "testing/temp_dir.h"
+#include "testing/demo_journey.h"
 #include "testing/tmux_pane.h"
 
 namespace corklore::test {
 namespace {
 
 namespace fs = std::filesystem;
-const std::string kBin = CORKLORE_BIN_DIR;
-const std::string kDemo = std::string(CORKLORE_BUILD_DIR) + "/share/corklore";
 
 using test::Pane;
 using test::Ran;
 using test::run;
 using test::sh_quote;
 
-class SearchJourney : public ::testing::Test {
- protected:
-  void SetUp() override {
-    if (run("command -v tmux").status != 0) GTEST_SKIP() << "tmux is not installed";
-    ASSERT_TRUE(fs::exists(kDemo + "/DEMO.WNA")) << "the DEMO wine file is built with the programs";
-    fs::create_directory(drive());
-    fs::create_directory(work());
-    for (const auto& entry : fs::directory_iterator(kDemo))
-      if (entry.path().filename().string().starts_with("DEMO."))
-        fs::copy_file(entry.path(), drive() + "/" + entry.path().filename().string());
-  }
-
-  std::string drive() const { return root_.path() + "/b"; }
-  std::string work() const { return root_.path() + "/run"; }
-  std::string crkmain() const {
-    return "cd " + sh_quote(work()) + " && CORKLORE_DRIVE_B=" + sh_quote(drive()) + " ESCDELAY=25 " + sh_quote(kBin + "/CRKMAIN") +
-           "; echo ENDED $?; sleep 600";
-  }
-
-  TempDir root_;
-};
+class SearchJourney : public DemoJourney {};
 
 // The producer criterion typed on the search form: Return at the number prompt, ESC on the
 // first field, line 2, the producer, Return to end the line changes.
@@ -65,16 +44,7 @@ const std::string kFullChoice = "(B)ack, (F)orward, (C)hange search, (M)ain menu
 
 TEST_F(SearchJourney, SearchBrowseGroupTastingSaveAndFindAgain) {
   Pane pane(crkmain());
-  ASSERT_TRUE(pane.shows(3, 18, "Are you using a color monitor? (Y/N): ")) << pane.dump();
-  pane.type("y");
-  ASSERT_TRUE(pane.shows(13, 32, "Input today's date")) << pane.dump();
-  pane.press("Enter");
-  ASSERT_TRUE(pane.shows(13, 10, "Enter the letter of the disk drive")) << pane.dump();
-  pane.type("b");
-  ASSERT_TRUE(pane.shows(8, 36, "********")) << pane.dump();
-  pane.type("DEMO");
-  pane.press("Enter");
-  ASSERT_TRUE(pane.shows(19, 25, "Select a number from 1 to 7:")) << pane.dump();
+  open_demo(pane);
   pane.type("1");
 
   // Two wines of this producer, in vintage order; the next producer of its bucket ends it.
@@ -134,7 +104,7 @@ TEST_F(SearchJourney, SearchBrowseGroupTastingSaveAndFindAgain) {
   pane.type("n");
   ASSERT_TRUE(pane.shows_anywhere("ENDED 0")) << pane.dump();
 
-  const Ran check = run(sh_quote(kBin + "/winefile") + " check " + sh_quote(drive() + "/DEMO"));
+  const Ran check = run(sh_quote(kBinDir + "/winefile") + " check " + sh_quote(drive() + "/DEMO"));
   EXPECT_EQ(check.status, 0) << check.output;
 }
 
