@@ -9,6 +9,7 @@
 #include "layouts/bin_line.h"
 #include "layouts/paper_writer.h"
 #include "platform/disk.h"
+#include "testing/named_case.h"
 #include "testing/recording_printer.h"
 #include "testing/test_console.h"
 
@@ -230,8 +231,8 @@ TEST_F(LayoutTest, BlankTastingWithInventoryIsTheInventoryThenTheBlankForm) {
 
 // The blank form alone (from the printer menu) has no wine: two empty lines, then the form
 // with the Color list of the colour code asked for; anything but white or rose gives red.
-struct ColourCase {
-  std::string name, code, first_line, second_line;
+struct ColourCase : NamedCase {
+  std::string code, first_line, second_line;
 };
 
 class BlankFormColourTest : public LayoutTest, public ::testing::WithParamInterface<ColourCase> {};
@@ -265,6 +266,7 @@ INSTANTIATE_TEST_SUITE_P(
 struct GroupCase {
   int layout;
   std::vector<int> counts;  // the page line counter at each page check
+  friend void PrintTo(const GroupCase& c, std::ostream* os) { *os << "layout " << c.layout; }
 };
 
 class GroupTest : public LayoutTest, public ::testing::WithParamInterface<GroupCase> {};
@@ -314,8 +316,8 @@ TEST_F(LayoutTest, OnlyLayoutsOneToSixAndEightExist) {
 // One whole page byte for byte: each line, then the printer line ending (a line feed when the
 // printer has no automatic line feed), then the carriage return; the stored widths' blanks
 // stay on the line.
-struct EndingCase {
-  std::string name, ending;
+struct EndingCase : NamedCase {
+  std::string ending;
 };
 
 class PageBytesTest : public LayoutTest, public ::testing::WithParamInterface<EndingCase> {};

@@ -54,7 +54,8 @@ void printer_not_ready(Listing& listing) {
 
 void print_the_page(Listing& listing) {
   AppState& state = listing.state;
-  if (state.cellar.control.printer_flag != 'Y') {
+  // Only "N" means no printer, as everywhere else the flag is read.
+  if (state.cellar.control.printer_flag == 'N') {
     state.console.beep();
     return;
   }

@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "platform/paper_text.h"
+#include "testing/named_case.h"
 #include "testing/temp_dir.h"
 
 namespace corklore::test {
@@ -22,8 +23,7 @@ using namespace std::chrono_literals;
 
 // --- the paper's text ---------------------------------------------------------------------
 
-struct PaperCase {
-  std::string name;
+struct PaperCase : NamedCase {
   std::vector<std::string> writes;
   std::string text;  // fed, then finished
 };
@@ -170,8 +170,8 @@ TEST_F(PrinterStreamTest, CommandGetsThePapersTextAndEachJobRunsItOnce) {
   EXPECT_EQ(dir_.read("spooled.txt"), "    ONE\n    TWO\nTHREE\n");
 }
 
-struct CommandFailure {
-  std::string name, command;
+struct CommandFailure : NamedCase {
+  std::string command;
   PrinterCondition condition;
   std::string said;  // part of the failure's text
 };

@@ -158,7 +158,14 @@ TEST_F(KillDuringSave, TheSetComesBackAsBeforeOrAfterAndTheUserIsTold) {
         pane.press("Enter");
         ASSERT_TRUE(pane.shows_anywhere("CHATEAU BELLE-RIVE")) << pane.dump();
         EXPECT_FALSE(pane.shows_anywhere(kNewProducer, std::chrono::milliseconds(0)));
+        pane.type("m");
+        ASSERT_TRUE(pane.shows(19, 25, "Select a number from 1 to 7:")) << pane.dump();
       }
+      // The program ends and lets go of the wine file before it is checked.
+      pane.type("7");
+      ASSERT_TRUE(pane.shows(10, 35, "DON'T FORGET")) << pane.dump();
+      pane.type("n");
+      ASSERT_TRUE(pane.shows_anywhere("ENDED 0")) << pane.dump();
     }
     const Ran check = run(sh_quote(kBin + "/winefile") + " check " + sh_quote(drive + "/DEMO"));
     EXPECT_EQ(check.status, 0) << check.output;

@@ -23,6 +23,7 @@ const std::string kShare = std::string(CORKLORE_BUILD_DIR) + "/share/corklore";
 struct SectionedFiles {
   const char* index;   // "TU1.W0"
   const char* stem;    // "TU1.W"
+  friend void PrintTo(const SectionedFiles& f, std::ostream* os) { *os << f.index; }
 };
 
 class InstalledText : public InfoFixture, public ::testing::WithParamInterface<SectionedFiles> {};
