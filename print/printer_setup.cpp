@@ -41,7 +41,7 @@ void printer_setup(AppState& state) {
   // The file holds the new flags from here on, so the program takes them even when the
   // reopen fails and the recovery follows.
   cellar.control = changed;
-  cellar.printer_line_ending = changed.line_feed_flag == 'N' ? "\n" : "";
+  cellar.printer_line_ending = changed.printer_line_ending();
   cellar.files->reopen();
 }
 
