@@ -5,7 +5,6 @@
 
 #include "info/sectioned_text.h"
 #include "kit/screen_kit.h"
-#include "print/printer_menu.h"
 
 namespace corklore {
 

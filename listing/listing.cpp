@@ -40,14 +40,7 @@ void show_prompt(Console& console, int index) {
 // The printer failed while the page printed: the message, then the page as it was.
 void printer_not_ready(Listing& listing) {
   Console& console = listing.state.console;
-  set_style(console, Style::Normal);
-  console.clear_screen();
-  console.beep();
-  console.locate(1, 1);
-  set_style(console, Style::Heading);
-  centred_line(console, "The printer is not turned on.");
-  set_style(console, Style::Normal);
-  any_key_prompt(console);
+  printer_not_on_message(console);
   console.clear_screen();
   show_page(console, listing.page);
 }
