@@ -22,16 +22,6 @@ const std::string kChablis = "CHABLIS                      DOMAINE FOREST       
 // An empty price still fills its seven columns.
 const std::string kMedoc = "MEDOC                        CHATEAU ANDRON         1985      $       ";
 
-std::vector<ListedWine> producers(int count) {
-  std::vector<ListedWine> wines;
-  for (int i = 1; i <= count; ++i) {
-    char name[16];
-    std::snprintf(name, sizeof name, "P %03d", i);
-    wines.push_back({"BORDEAUX", name, "1985", "RED", "FRANCE", "MEDOC"});
-  }
-  return wines;
-}
-
 using ListingPrintTest = ListingFixture;
 
 TEST_F(ListingPrintTest, ATypeAndCountryPagePutsAnEmptyLineBeforeEveryGroupLine) {
