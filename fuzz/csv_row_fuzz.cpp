@@ -1,6 +1,7 @@
 // CSV rows of any bytes turned into wines as winefile import does: the header is read, each
-// row converted and checked as the forms check what is typed; a refused row is an error with
-// a message, never a fault, and a wine that passes has every field within its width.
+// row converted and checked as the forms check what is typed. A row the forms would refuse
+// comes back with its problems, each with a message; a row without problems gives a wine that
+// passes the checks, with every field within its stored width, that exports without fault.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -26,20 +27,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return;
       }
       if (is_blank_row(row)) return;
-      WineRecord wine;
-      try {
-        wine = wine_from_row(row, columns);
-      } catch (const CsvInputError& e) {
-        if (std::string(e.what()).empty()) std::abort();
-        return;
-      }
-      if (auto fault = check_wine(wine, control)) {
-        if (fault->message.empty()) std::abort();
-        return;
-      }
+      const RowResult result = wine_from_row(row, columns, control);
+      for (const RowProblem& problem : result.problems)
+        if (problem.message.empty()) std::abort();
+      if (!result.problems.empty()) return;
+      if (!check_wine(result.wine, control).empty()) std::abort();  // passed, yet refused
       for (int f = 1; f <= kColourCodeField; ++f)
-        if (static_cast<int>(wine[f].size()) > kFieldWidth[f]) std::abort();
-      export_row(1, wine);
+        if (static_cast<int>(result.wine[f].size()) > kFieldWidth[f]) std::abort();
+      export_row(1, result.wine);
     });
   } catch (const csv::SyntaxError&) {
   } catch (const CsvInputError&) {

@@ -47,6 +47,7 @@ Next run_instructions(AppState& state, const std::string& program_disk) {
       },
       "INSTRUCTIONS AND PRODUCT INFORMATION",
       [] { return true; },
+      {},  // a failing printer is one more error for the program-disk screen
   };
   for (;;) {
     try {

@@ -1,6 +1,7 @@
 #include "info/section_pages.h"
 
 #include "kit/screen_kit.h"
+#include "layouts/paper_writer.h"
 
 namespace corklore {
 
@@ -61,11 +62,10 @@ char page_display(Console& console, std::string_view subject, const Page& page) 
 
 void print_page(Printer& printer, std::string_view line_ending, const Page& page) {
   try {
+    PaperWriter paper(printer, line_ending);
     for (const std::string& line : page) {
-      std::string printed = line.empty() ? std::string() : std::string(kTextColumn - 1, ' ') + line;
-      printed += line_ending;
-      printed += '\r';
-      printer.write(printed);
+      if (!line.empty()) paper.at(kTextColumn, line);
+      paper.end_line();
     }
     printer.end_job();
   } catch (const PrinterError&) {

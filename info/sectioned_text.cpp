@@ -30,10 +30,16 @@ SectionsRead read_sections(AppState& state, const SectionedText& text) {
         const char key = page_display(console, subject, page);
         if (key == 'M') back_to_menu = true;
         if (key != 'P') break;
-        if (text.may_print())
-          print_page(state.printer, state.cellar.printer_line_ending, page);
-        else
+        if (!text.may_print()) {
           console.beep();
+          continue;
+        }
+        try {
+          print_page(state.printer, state.cellar.printer_line_ending, page);
+        } catch (const PrinterError&) {
+          if (!text.printer_failed) throw;
+          text.printer_failed();
+        }
       }
     }
   }

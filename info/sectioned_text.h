@@ -17,6 +17,9 @@ struct SectionedText {
   std::string title;  // the menu's title
   // Whether P prints the page; when false it beeps.
   std::function<bool()> may_print;
+  // When set, a printer that fails while a page prints is told of by this, and the same page
+  // is shown again; when empty, the failure passes to the caller like any other error.
+  std::function<void()> printer_failed;
 };
 
 enum class SectionsRead {
@@ -25,8 +28,8 @@ enum class SectionsRead {
 };
 
 // Runs until the way back is chosen. Every error (a missing index or section file, an
-// unreadable disk, a failing printer, more than 42 subjects) passes to the caller, which
-// has its own way of reporting it.
+// unreadable disk, a failing printer unless `printer_failed` tells of it, more than 42
+// subjects) passes to the caller, which has its own way of reporting it.
 SectionsRead read_sections(AppState& state, const SectionedText& text);
 
 }  // namespace corklore

@@ -29,6 +29,8 @@ Next run_supplementary_info(AppState& state) {
         [&files](const std::string& suffix) { return files.file_name(".W" + suffix); },
         "INFORMATION ABOUT THESE WINES",
         [&state] { return state.cellar.control.printer_flag == 'Y'; },
+        // The information is there; only the printer is not: said so, and the page again.
+        [&console] { printer_not_on_message(console); },
     };
     set_style(console, Style::Normal);
     console.clear_screen();

@@ -107,8 +107,8 @@ TEST_F(SupplementaryInfo, PrintBeepsWithoutAPrinter) {
   EXPECT_EQ(row_of(pages()[1], 2), "    line 1");
 }
 
-// No index file, a count of 0, a missing section file, a failing printer: the message below
-// what was on the screen, the any-key prompt, and the main menu with the record files open.
+// No index file, a count of 0, a missing section file: the message below what was on the
+// screen, the any-key prompt, and the main menu with the record files open.
 TEST_F(SupplementaryInfo, WithoutInformationOrOnAnyErrorSaysSo) {
   struct Case {
     const char* name;
@@ -121,7 +121,6 @@ TEST_F(SupplementaryInfo, WithoutInformationOrOnAnyErrorSaysSo) {
       {"no index file", {}, false, "x", 3},
       {"count 0", {" 0 "}, false, "x", 3},
       {"no section file", {" 2 ", "One", "Return to the Main Menu"}, false, "1|x", 9},
-      {"printer fails", {" 2 ", "One", "Return to the Main Menu"}, true, "1|Px", 25},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -129,7 +128,6 @@ TEST_F(SupplementaryInfo, WithoutInformationOrOnAnyErrorSaysSo) {
     std::filesystem::remove(drive.file("CELLAR.W1"));
     if (!c.index.empty()) write_section(drive, "CELLAR.W0", c.index);
     if (c.section_file) write_section(drive, "CELLAR.W1", numbered_lines(3));
-    if (c.section_file) state_printer.fail_from(1);
     screens.clear();
     const int beeps = console.beeps();
     EXPECT_EQ(run(c.keys).where, Destination::MainMenu);
@@ -140,8 +138,29 @@ TEST_F(SupplementaryInfo, WithoutInformationOrOnAnyErrorSaysSo) {
     EXPECT_EQ(console.beeps(), beeps + 1);
     EXPECT_EQ(console.keys_left(), 0u);
     EXPECT_TRUE(state.cellar.files->is_open());
-    state_printer.clear();
   }
+}
+
+// The information is on the disk; only the printer failed: the printer message, then the same
+// page again, and the reader goes on.
+TEST_F(SupplementaryInfo, PrinterFailingMidPageSaysSoAndShowsThePageAgain) {
+  write_index(drive, "CELLAR.W0", {"Short", "Return to the Main Menu"});
+  write_section(drive, "CELLAR.W1", numbered_lines(3));
+  state_printer.fail_from(2);
+  EXPECT_EQ(run("1|PxFM2|").where, Destination::MainMenu);
+  EXPECT_TRUE(no_information().empty());
+  const std::vector<Screen> told =
+      screens_where([](const Screen& s) { return row_of(s, 1).ends_with(" The printer is not turned on."); });
+  ASSERT_EQ(told.size(), 1u);
+  EXPECT_EQ(told[0].text(14, 27, 27), "Press any key to continue: ");
+  EXPECT_EQ(console.beeps(), 1);
+  const std::vector<Screen> shown = pages();
+  ASSERT_EQ(shown.size(), 3u);
+  EXPECT_EQ(row_of(shown[1], 2), "    line 1");  // the same page again
+  EXPECT_EQ(row_of(shown[2], 2), "    line 1");  // Forward wraps: the file has one page
+  EXPECT_EQ(printer.bytes(), "    line 1\r");  // what was printed stays printed
+  EXPECT_EQ(console.keys_left(), 0u);
+  EXPECT_TRUE(state.cellar.files->is_open());
 }
 
 TEST_F(SupplementaryInfo, WrongNumberAndWrongKeysBeep) {

@@ -154,6 +154,17 @@ void no_wines_message(Console& console) {
   any_key_prompt(console);
 }
 
+void printer_not_on_message(Console& console) {
+  set_style(console, Style::Normal);
+  console.clear_screen();
+  console.beep();
+  set_style(console, Style::Heading);
+  console.locate(1, 1);
+  centred_line(console, "The printer is not turned on.");
+  set_style(console, Style::Normal);
+  any_key_prompt(console);
+}
+
 void index_not_used_message(Console& console, std::string_view order_name) {
   console.clear_screen();
   console.beep();

@@ -56,6 +56,10 @@ Key any_key_prompt(Console& console);
 // Clears the screen, beeps, "There are no wines in this file." on row 1, any-key prompt.
 void no_wines_message(Console& console);
 
+// A printer failure: clears the screen, beeps, "The printer is not turned on." centred on row 1
+// in the Heading style, any-key prompt.
+void printer_not_on_message(Console& console);
+
 // Clears the screen, beeps, "Sorry, the <order> Index is not used in this data file.",
 // any-key prompt.
 void index_not_used_message(Console& console, std::string_view order_name);

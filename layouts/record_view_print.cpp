@@ -33,15 +33,7 @@ void tell_printer_not_ready(AppState& state) {
   } catch (const PrinterError&) {
     // The job is over either way.
   }
-  Console& console = state.console;
-  set_style(console, Style::Normal);
-  console.clear_screen();
-  console.beep();
-  console.locate(1, 1);
-  set_style(console, Style::Heading);
-  centred_line(console, "The printer is not turned on.");
-  set_style(console, Style::Normal);
-  any_key_prompt(console);
+  printer_not_on_message(state.console);
 }
 
 }  // namespace

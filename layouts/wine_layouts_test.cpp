@@ -261,6 +261,15 @@ INSTANTIATE_TEST_SUITE_P(
         ColourCase{"NoCodeIsRed", "", "(1)Purple, (2)Purple-Red, (3)Red, ", "(4)Red-Brown, (5)Brown, (6)Amber-Brown"}),
     [](const auto& info) { return info.param.name; });
 
+// A tasting's Color word comes from the list of the wine's colour code, as on the blank form.
+TEST_P(BlankFormColourTest, TastingColorWordFollowsTheColourCode) {
+  state_.wine[42] = GetParam().code;
+  state_.wine[22] = "4";
+  const std::string fourth = GetParam().second_line.substr(3, GetParam().second_line.find(',') - 3);
+  const std::string expected = "      Color:     " + fourth;
+  EXPECT_EQ(without_trailing_blanks({page(2)[4].substr(0, 39)})[0], expected);
+}
+
 // The page check runs after every group, once the group is counted; returning false stops the
 // layout after that group.
 struct GroupCase {

@@ -40,21 +40,15 @@ void show_prompt(Console& console, int index) {
 // The printer failed while the page printed: the message, then the page as it was.
 void printer_not_ready(Listing& listing) {
   Console& console = listing.state.console;
-  set_style(console, Style::Normal);
-  console.clear_screen();
-  console.beep();
-  console.locate(1, 1);
-  set_style(console, Style::Heading);
-  centred_line(console, "The printer is not turned on.");
-  set_style(console, Style::Normal);
-  any_key_prompt(console);
+  printer_not_on_message(console);
   console.clear_screen();
   show_page(console, listing.page);
 }
 
 void print_the_page(Listing& listing) {
   AppState& state = listing.state;
-  if (state.cellar.control.printer_flag != 'Y') {
+  // Only "N" means no printer, as everywhere else the flag is read.
+  if (state.cellar.control.printer_flag == 'N') {
     state.console.beep();
     return;
   }

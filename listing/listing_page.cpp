@@ -24,6 +24,7 @@ ListingWalk start_listing_walk(const OpenCellar& cellar, int index) {
 }
 
 ListingPage fill_page(OpenCellar& cellar, ListingWalk& listing) {
+  const WineFileSet::Operation page_walk(*cellar.files);  // the data disk checked once, not per wine
   ListingPage page;
   // The first wine of every page gets a group line, whatever group the page before ended in.
   std::optional<ListingGroup> group;

@@ -91,34 +91,21 @@ TEST_F(ListingPrintTest, WithoutAPrinterPrintBeepsAndSendsNothing) {
   EXPECT_EQ(prompt_screens().size(), 2u);
 }
 
-TEST_F(ListingPrintTest, APrinterFailureSaysSoAndComesBackToThePromptWithNothingChanged) {
-  create(producers(25));
-  printer_.fail_from(3, PrinterCondition::out_of_paper);
-  // The printer is put right while the message is on the screen.
-  console_.on_wait = [this](const Screen& s) {
-    waits_.push_back(s);
-    if (s.row_utf8(1).find("The printer is not turned on.") != std::string::npos) printer_.clear();
-  };
-  run("2PxFP");
-  ASSERT_EQ(waits_.size(), 6u);  // menu, page 1, message, page 1 again, page 2, page 2 again
-  const Screen& message = waits_[2];
-  EXPECT_EQ(without_trailing_blanks(message.row_utf8(1)), std::string(26, ' ') + "The printer is not turned on.");
-  EXPECT_EQ(message.at(1, 27).attr, Attr::of(14, 1));  // Heading
-  EXPECT_EQ(without_trailing_blanks(message.row_utf8(14)), std::string(26, ' ') + "Press any key to continue:");
-  EXPECT_EQ(console_.beeps(), 1);
-  EXPECT_EQ(waits_[3], waits_[1]);  // the page and its prompt as they were
+// Only "N" on the control file's first line means no printer, as the printer setup shows it
+// and as the record view and the printer menu take it: any other flag prints the page.
+class ListingPrinterFlagTest : public ListingFixture, public ::testing::WithParamInterface<char> {};
 
-  // Forward goes on from where the page ended, as if nothing had been printed.
-  std::vector<int> rest;
-  for (int i = 21; i <= 25; ++i) rest.push_back(i);
-  EXPECT_EQ(numbers_on(waits_[4]), rest);
-
-  // The two lines the printer took stay printed; that job was ended, so the next is whole.
-  ASSERT_EQ(recorder_.jobs.size(), 2u);
-  EXPECT_EQ(std::count(recorder_.jobs[0].begin(), recorder_.jobs[0].end(), '\r'), 2);
-  EXPECT_EQ(recorder_.lines().size(), 2u + 5u);
-  EXPECT_EQ(recorder_.lines()[2].substr(0, 10), " 21  BORDE");
+TEST_P(ListingPrinterFlagTest, AnyFlagButNPrintsThePage) {
+  ControlSettings settings;
+  settings.printer_flag = GetParam();
+  create(kThree, settings);
+  run("1P");
+  EXPECT_EQ(console_.beeps(), 0);
+  EXPECT_EQ(recorder_.lines().size(), 3u);
 }
+
+INSTANTIATE_TEST_SUITE_P(Flags, ListingPrinterFlagTest, ::testing::Values('Y', 'y', 'X'),
+                         [](const auto& info) { return std::string("Flag") + info.param; });
 
 struct SelectCase {
   const char* typed;

@@ -1,10 +1,12 @@
 // console_probe: a test aid for the terminal back end. Draws a frame, a few styled cells and
 // the glyphs of the control codes, then shows every key it reads as hex on row 10 (and the
 // keys so far on row 11). 'q' ends it with status 0; 't' throws an exception; 'T' calls
-// std::terminate; 'b' beeps; 'p' pauses half a second.
+// std::terminate; 'b' beeps; 'p' pauses half a second; 'w' polls for a key as a walk does
+// (row 12).
 
 #include <cstdio>
 #include <exception>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -85,6 +87,17 @@ int probe(Console& c) {
     if (key == "T") std::terminate();
     if (key == "b") c.beep();
     if (key == "p") c.pause(std::chrono::milliseconds(500));
+    if (key == "w") {
+      // As a walk does: poll the keyboard again and again, the screen unchanged, until a key.
+      c.locate(12, 3);
+      c.print("WALKING      ");
+      c.present();
+      std::optional<Key> polled;
+      while (!(polled = c.poll_key())) {
+      }
+      c.locate(12, 3);
+      c.print("POLLED " + hex_of(*polled));
+    }
   }
 }
 

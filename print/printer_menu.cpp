@@ -100,17 +100,6 @@ int printer_menu_choice(AppState& state) {
   }
 }
 
-void printer_not_on_message(Console& console) {
-  set_style(console, Style::Normal);
-  console.clear_screen();
-  console.beep();
-  set_style(console, Style::Heading);
-  console.locate(1, 1);
-  centred_line(console, "The printer is not turned on.");
-  set_style(console, Style::Normal);
-  any_key_prompt(console);
-}
-
 Next printer_menu(AppState& state) {
   for (;;) {
     const int choice = printer_menu_choice(state);

@@ -19,7 +19,5 @@ Next printer_menu(AppState& state);
 // reads an entry 1..11, ringing the bell at any other number.
 int printer_menu_choice(AppState& state);
 
-// The screen of a printer failure: "The printer is not turned on." and the any-key prompt.
-void printer_not_on_message(Console& console);
 
 }  // namespace corklore

@@ -38,9 +38,11 @@ void printer_setup(AppState& state) {
   changed.line_feed_flag = changed.printer_flag == 'N' ? 'Y' : ask(console, 12, 18, "Does printer have auto linefeed");
 
   cellar.files->write_control(changed);
-  cellar.files->reopen();
+  // The file holds the new flags from here on, so the program takes them even when the
+  // reopen fails and the recovery follows.
   cellar.control = changed;
-  cellar.printer_line_ending = changed.line_feed_flag == 'N' ? "\n" : "";
+  cellar.printer_line_ending = changed.printer_line_ending();
+  cellar.files->reopen();
 }
 
 }  // namespace corklore

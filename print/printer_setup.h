@@ -9,8 +9,9 @@
 namespace corklore {
 
 // The setup screens. A change is written to the control file (nothing else of it changes) and
-// the wine file set reopened; only then do the settings in memory take it, so a disk error
-// (which goes on to the recovery) leaves the file and the program as they were.
+// the wine file set reopened. The settings in memory take the change once the file holds it:
+// a disk error while writing (which goes on to the recovery) leaves the file and the program
+// as they were; one in the reopen after it leaves both with the new flags.
 void printer_setup(AppState& state);
 
 }  // namespace corklore

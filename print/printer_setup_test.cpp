@@ -174,5 +174,20 @@ TEST_F(PrinterSetupTest, DiskFailureWhileWritingKeepsTheOldSetup) {
   EXPECT_EQ(dir_.read("CELLAR.WNA"), before);
 }
 
+// The control file written but the set not reopened (the disk gone in between): the recovery
+// follows, and the program goes on with the flags the file now holds.
+TEST_F(PrinterSetupTest, DiskFailureAfterWritingTakesTheNewSetup) {
+  open_cellar('Y', 'Y');
+  // The first two opens belong to writing the control file (its rollback journal); the third
+  // is the reopen's.
+  disk_.fail_from(3, DiskOp::open);
+  script(console_, "YYN");
+  EXPECT_THROW(printer_setup(state_), DiskError);
+  disk_.clear_faults();
+  ASSERT_EQ(control_lines()[0], "MY CELLAR,Y,N");
+  EXPECT_EQ(state_.cellar.control.line_feed_flag, 'N');
+  EXPECT_EQ(state_.cellar.printer_line_ending, "\n");
+}
+
 }  // namespace
 }  // namespace corklore::test

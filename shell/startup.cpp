@@ -148,7 +148,7 @@ NameOutcome open_typed_name(AppState& state, const std::string& directory, int n
     auto files = std::make_unique<WineFileSet>(state.disk, directory, state.cellar.base_name);
     const ControlSettings control = files->read_control();
     state.cellar.control = control;
-    state.cellar.printer_line_ending = control.line_feed_flag == 'N' ? "\n" : "";
+    state.cellar.printer_line_ending = control.printer_line_ending();
     if (!control.notice_holder().empty()) notice_screen(console, control);
     files->open();
     const bool undone = files->take_undone_change();

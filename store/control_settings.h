@@ -28,6 +28,9 @@ struct ControlSettings {
   bool index_is_on(int index) const { return index_on[index] != 0; }
   const std::string& notice_holder() const { return notice_line[0]; }
   const std::string& notice_year() const { return notice_line[1]; }
+  // What follows the text of every printed line: a line feed for a printer that does not feed
+  // the paper itself (flag N), else nothing.
+  std::string printer_line_ending() const { return std::string(line_feed_flag == 'N' ? 1 : 0, '\n'); }
 };
 
 }  // namespace corklore

@@ -103,6 +103,15 @@ class Pane {
   // Whether the program has rung the bell since the pane started or clear_bell.
   bool bell() { return run(tmux() + " display -p -t main '#{window_bell_flag}'").output.starts_with("1"); }
   void clear_bell() { run(tmux() + " kill-session -C -t main"); }
+  // Waits until the bell has rung; false if it does not ring within `limit`.
+  bool rings(std::chrono::milliseconds limit = std::chrono::seconds(5)) {
+    const auto until = std::chrono::steady_clock::now() + limit;
+    while (!bell()) {
+      if (std::chrono::steady_clock::now() >= until) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+  }
 
   // Waits until `text` stands at row, column; false if it never does.
   bool shows(int row, int col, const std::string& text, std::chrono::milliseconds limit = std::chrono::seconds(10)) {

@@ -140,6 +140,16 @@ void import(CrashDisk& disk, const std::string& csv) {
   }
 }
 
+const char* fault_name(Fault fault) {
+  switch (fault) {
+    case Fault::power_cut: return "power cut";
+    case Fault::kill: return "kill";
+    case Fault::eio: return "EIO";
+    case Fault::enospc: return "ENOSPC";
+  }
+  return "?";
+}
+
 struct Operation {
   const char* name;
   int wines;  // in the set before the change
@@ -202,7 +212,7 @@ TEST_P(CrashAtEveryWritePoint, LeavesTheSetAsItWasBeforeOrAfter) {
   for (Fault fault : {Fault::power_cut, Fault::kill, Fault::eio, Fault::enospc}) {
     long undone = 0;
     for (long n = 1; n <= points; ++n) {
-      SCOPED_TRACE("fault " + std::to_string(static_cast<int>(fault)) + " at write point " + std::to_string(n));
+      SCOPED_TRACE(std::string(fault_name(fault)) + " at write point " + std::to_string(n));
       CrashDisk disk;
       disk.put_directory(kDir, before);
       disk.arm(fault, n);
@@ -232,7 +242,7 @@ TEST_P(CrashAtEveryWritePoint, LeavesTheSetAsItWasBeforeOrAfter) {
       EXPECT_TRUE(problems.empty()) << describe(problems);
       if (HasFailure()) return;
     }
-    std::cout << "  fault " << static_cast<int>(fault) << ": " << undone << " of " << points
+    std::cout << "  " << fault_name(fault) << ": " << undone << " of " << points
               << " points left the set as before, the rest as after\n";
   }
 }

@@ -193,8 +193,7 @@ TEST_F(ShellInTmux, NoticeScreenMainMenuExitAndRestart) {
   ASSERT_TRUE(pane.shows(19, 25, "Select a number from 1 to 7:")) << pane.dump();
   pane.clear_bell();
   pane.type("9");
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
-  EXPECT_TRUE(pane.bell()) << "a wrong key beeps";
+  EXPECT_TRUE(pane.rings()) << "a wrong key beeps";
   EXPECT_EQ(pane.at(4, 37, 9), "MAIN MENU") << "and keeps the menu";
 
   pane.type("7");

@@ -269,6 +269,25 @@ TEST(TerminalPty, EscDelaySetsHowLongEscWaitsForTheRestOfASequence) {
   }
 }
 
+// A walk polls the keyboard between wines: while nothing on the screen changes, the polls send
+// the terminal nothing, and a key typed meanwhile is taken by a later poll.
+TEST(TerminalPty, PollingAnUnchangedScreenSendsNothingAndTakesTheKeyTyped) {
+  PtyProgram p(kProbe, {});
+  ASSERT_TRUE(p.started());
+  ASSERT_TRUE(p.read_until(probe_ready));
+  p.type("w");
+  ASSERT_TRUE(p.read_until([](VtReplay& vt) { return row_starts(vt, 12, 3, "WALKING"); }, 3s));
+  p.read_for(100ms);  // thousands of polls
+  const std::size_t sent = p.output().size();
+  p.read_for(100ms);
+  EXPECT_EQ(p.output().size(), sent) << "a poll sent something though nothing changed";
+  p.type("\x11");
+  EXPECT_TRUE(p.read_until([](VtReplay& vt) { return row_starts(vt, 12, 3, "POLLED 11"); }, 3s))
+      << p.screen().text_utf8(12, 3, 20);
+  p.type("q");
+  EXPECT_EQ(p.wait_exit(), 0);
+}
+
 TEST(TerminalPty, BeepIsBel) {
   PtyProgram p(kProbe, {});
   ASSERT_TRUE(p.started());

@@ -119,8 +119,7 @@ TEST_F(MannersInTmux, SuspendedWithCtrlZTheTerminalIsTheShellsAndFgBringsTheScre
     SCOPED_TRACE(key);
     pane.clear_bell();
     pane.press(key);
-    std::this_thread::sleep_for(200ms);
-    EXPECT_TRUE(pane.bell());
+    EXPECT_TRUE(pane.rings());
     EXPECT_EQ(pane.at(3, 56, 1), " ") << "no answer was written";
   }
   pane.type("y");
@@ -151,8 +150,7 @@ TEST_F(MannersInTmux, SuspendedWithCtrlZTheTerminalIsTheShellsAndFgBringsTheScre
   // Keys work again, unechoed.
   pane.clear_bell();
   pane.type("9");
-  std::this_thread::sleep_for(200ms);
-  EXPECT_TRUE(pane.bell());
+  EXPECT_TRUE(pane.rings());
   pane.type("7");
   ASSERT_TRUE(pane.shows(10, 35, "DON'T FORGET")) << pane.dump();
   pane.type("n");
@@ -182,8 +180,7 @@ TEST_F(MannersInTmux, ContinuedAfterAStopItDidNotSeeItTakesTheTerminalBack) {
   // Raw again: a key acts at once and is not echoed.
   pane.clear_bell();
   pane.type("9");
-  std::this_thread::sleep_for(200ms);
-  EXPECT_TRUE(pane.bell());
+  EXPECT_TRUE(pane.rings());
   EXPECT_FALSE(pane.shows_anywhere("9", 0ms)) << pane.dump();
   pane.type("7");
   EXPECT_TRUE(pane.shows(10, 35, "DON'T FORGET")) << pane.dump();

@@ -32,7 +32,9 @@ TEST(WinefileAddInTmux, AsksFieldByFieldAndAddsTheWine) {
   for (std::size_t i = 0; i < std::size(answers); ++i) {
     if (answers[i][0]) pane.type(answers[i]);
     pane.press("Enter");
-    if (i < std::size(labels)) ASSERT_TRUE(pane.shows_anywhere(labels[i])) << pane.dump();
+    if (i < std::size(labels)) {
+      ASSERT_TRUE(pane.shows_anywhere(labels[i])) << pane.dump();
+    }
   }
   ASSERT_TRUE(pane.shows_anywhere("STATUS 0")) << pane.dump();
   EXPECT_TRUE(pane.shows_anywhere("CELLAR: added wine 1")) << pane.dump();

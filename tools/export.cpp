@@ -20,7 +20,6 @@ int export_wines(Disk& disk, const std::string& directory, const std::string& ba
   int count = 0;
   const int records = files.inventory_record_count();
   WineRecord wine;
-  const WineFileSet::Operation reading(files);
   for (int n = 1; n <= records && n <= kMaxWineNumber; ++n) {
     files.read_wine(n, wine);
     if (wine.status != 1) continue;
