@@ -187,6 +187,30 @@ TEST_F(PrintRunTest, CopiesRepeatTheWinesAndTheHeadingByKindOfRun) {
   }
 }
 
+// The copies of an earlier printer run do not carry over to the screen: one pass is shown,
+// and nothing goes to the printer. (The earlier run was cancelled at its first pause, so its
+// copy counter still stands at 1.)
+TEST_F(PrintRunTest, AScreenRunShowsOnePassWhateverCopiesWereAskedBefore) {
+  PrinterRun on_paper;
+  on_paper.copies = "3";
+  on_paper.pause = 'Y';
+  run_menu("6|2|3|" + on_paper.keys() + "X");
+  ASSERT_EQ(state_.print.copies, 3);
+  const std::string paper_before = printer_.bytes();
+
+  std::vector<std::string> shown;
+  console_.on_wait = [&shown](const Screen& s) {
+    const std::string title = s.text(1, 11, 25);
+    if (title.rfind("Wine #", 0) == 0) shown.push_back(title);
+  };
+  PrinterRun on_screen;
+  on_screen.destination = 'S';
+  run_menu("6|2|3|" + on_screen.keys() + "||||");
+  EXPECT_EQ(shown, std::vector<std::string>({"Wine #  2  in File CELLAR", "Wine #  3  in File CELLAR"}));
+  EXPECT_EQ(printer_.bytes(), paper_before);
+  EXPECT_NE(row(1).find("PRINTER MENU"), std::string::npos);
+}
+
 TEST_F(PrintRunTest, IndexHeadingListsTheCriteriaByLabel) {
   state_.today = "12/22/26";
   PrinterRun run;
