@@ -47,7 +47,8 @@ Next run_instructions(AppState& state, const std::string& program_disk) {
       },
       "INSTRUCTIONS AND PRODUCT INFORMATION",
       [] { return true; },
-      {},  // a failing printer is one more error for the program-disk screen
+      // A printer that fails is no missing disk: the user is told so and sees the page again.
+      [&console] { printer_not_on_message(console); },
   };
   for (;;) {
     try {

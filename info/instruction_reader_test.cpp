@@ -169,8 +169,7 @@ TEST_F(InstructionReader, CountOfZeroOrNoNumberSaysTheFileIsMissing) {
   }
 }
 
-// A missing index file, a missing section file, a failing printer, more than 42 subjects:
-// the program-disk screen; any key but Return goes back to the main menu.
+// A missing index file, a missing section file, more than 42 subjects: the program-disk screen; any key but Return goes back to the main menu.
 TEST_F(InstructionReader, ErrorsShowTheProgramDiskScreen) {
   struct Case {
     const char* name;
@@ -184,13 +183,6 @@ TEST_F(InstructionReader, ErrorsShowTheProgramDiskScreen) {
       {"43 subjects",
        [&] { instructions(std::vector<std::string>(43, "Subject")); },
        "x"},
-      {"printer fails",
-       [&] {
-         instructions({"One", "Return to the Main Menu"});
-         write_section(program, "TU1.W1", numbered_lines(3));
-         state_printer.fail_from(2);
-       },
-       "1|Px"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -213,6 +205,27 @@ TEST_F(InstructionReader, ErrorsShowTheProgramDiskScreen) {
     EXPECT_TRUE(state.cellar.files->is_open());
     state_printer.clear();
   }
+}
+
+// A printer that fails while a page prints: the printer message, then the same page again; what
+// was printed stays printed.
+TEST_F(InstructionReader, PrinterFailingMidPageSaysSoAndShowsThePageAgain) {
+  instructions({"One", "Return to the Main Menu"});
+  write_section(program, "TU1.W1", numbered_lines(3));
+  state_printer.fail_from(2);
+  EXPECT_EQ(run("1|PxM2|").where, Destination::MainMenu);
+  const std::vector<Screen> told =
+      screens_where([](const Screen& s) { return row_of(s, 1).ends_with(" The printer is not turned on."); });
+  ASSERT_EQ(told.size(), 1u);
+  EXPECT_EQ(told[0].text(14, 27, 27), "Press any key to continue: ");
+  EXPECT_TRUE(screens_where([](const Screen& s) { return row_of(s, 1).starts_with("Insert the PROGRAM DISK"); }).empty());
+  EXPECT_EQ(console.beeps(), 1);
+  const std::vector<Screen> shown = pages();
+  ASSERT_EQ(shown.size(), 2u);
+  EXPECT_EQ(row_of(shown[1], 2), "    line 1");  // the same page again
+  EXPECT_EQ(printer.bytes(), "    line 1\r");
+  EXPECT_EQ(console.keys_left(), 0u);
+  EXPECT_TRUE(state.cellar.files->is_open());
 }
 
 TEST_F(InstructionReader, ReturnAtTheErrorScreenTriesAgainFromTheMenu) {

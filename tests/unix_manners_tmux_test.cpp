@@ -163,7 +163,10 @@ TEST_F(MannersInTmux, SuspendedWithCtrlZTheTerminalIsTheShellsAndFgBringsTheScre
 // cooked mode and writes on it: SIGCONT brings raw mode and the whole screen back.
 TEST_F(MannersInTmux, ContinuedAfterAStopItDidNotSeeItTakesTheTerminalBack) {
   const std::string pid_file = root.file("pid");
-  Pane pane(environment() + "echo $$ > " + sh_quote(pid_file) + "; exec " + kBin + "/CRKMAIN");
+  // CRKMAIN runs under a shell of the pane, not as the pane's own process: tmux continues a
+  // pane process that stops, which would race the stop this test makes.
+  Pane pane(environment() + "sh -c " + sh_quote("echo $$ > " + sh_quote(pid_file) + "; exec " + kBin + "/CRKMAIN") +
+            "; sleep 600");
   open_demo(pane);
   ASSERT_TRUE(pane.shows(19, 25, "Select a number from 1 to 7:")) << pane.dump();
   const auto trimmed = [](std::string text) { return text.erase(text.find_last_not_of(" \n") + 1); };
