@@ -54,6 +54,9 @@ bool another_copy(AppState& state) {
     return false;
   }
   if (++print.copy_counter > print.copies) return false;
+  // Polled here too: a run whose walk meets no wine never polls, and its copies would feed
+  // page after empty page with no way to stop them.
+  if (ctrl_q_pressed(state.console)) return false;
   return new_page(state);
 }
 

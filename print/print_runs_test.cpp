@@ -328,6 +328,24 @@ TEST_F(PrintRunTest, CtrlQBetweenWinesEndsTheRunWithinAWine) {
   EXPECT_NE(row(1).find("PRINTER MENU"), std::string::npos);
 }
 
+// A run that finds no wine still hears CTRL-Q between its copies: the empty pages stop.
+TEST_F(PrintRunTest, CtrlQStopsTheCopiesOfARunThatFindsNoWine) {
+  PrinterRun run;
+  run.copies = "9";
+  run_menu("2|~2|NOBODY||" + run.keys());
+  const std::size_t all_copies = paper().size();
+  printer_.jobs.clear();
+  script(console_, "2|~2|NOBODY||" + run.keys());
+  console_.while_busy(keys::kCtrlQ);
+  try {
+    printer_menu(state_);
+  } catch (const KeyScriptEnded&) {
+  }
+  EXPECT_TRUE(wines_on_paper(all_wines()).empty());
+  EXPECT_LT(paper().size() * 4, all_copies) << "the first copy's page, not nine";
+  EXPECT_NE(row(1).find("PRINTER MENU"), std::string::npos);
+}
+
 TEST_F(PrintRunTest, OtherKeysPressedDuringARunAreDropped) {
   script(console_, std::string("6|") + "2|4|" + PrinterRun{}.keys());
   console_.while_busy("X").while_busy("Y");
