@@ -11,7 +11,7 @@ namespace corklore {
 namespace {
 
 constexpr std::string_view kDate = "a date MM/DD/YY (YYYY-MM-DD and MM/DD/YYYY are taken)";
-constexpr std::string_view kAmount = "an amount above 0 (\"$\" and thousands separators are dropped)";
+constexpr std::string_view kAmount = "an amount above 0 (\"$\", thousands separators and a decimal comma are taken)";
 constexpr std::string_view kBreathe = "a breathing time hh:mm, :45 or 2 (hours), or 0";
 
 std::string names(std::string_view numbered_from, const auto& table, std::size_t last) {

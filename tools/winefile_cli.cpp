@@ -353,11 +353,30 @@ int field_of_option(const std::string& option) {
   return 0;
 }
 
+// `text` broken between words into lines of at most `width` columns, each begun by `indent`.
+std::string wrapped(const std::string& text, const std::string& indent, std::size_t width = 79) {
+  std::string out, line = indent;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    std::size_t end = text.find(' ', at);
+    if (end == std::string::npos) end = text.size();
+    const std::string word = text.substr(at, end - at);
+    if (line.size() > indent.size() && line.size() + 1 + word.size() > width) {
+      out += line + "\n";
+      line = indent;
+    }
+    if (line.size() > indent.size()) line += ' ';
+    line += word;
+    at = end + 1;
+  }
+  return out + line + "\n";
+}
+
 // Asks for the inventory fields one by one, as the form would, checking each answer at once.
 // Nothing when the input ends first.
 std::optional<std::map<int, std::string>> ask_fields(const std::string& base, const ControlSettings& control,
                                                      std::istream& in, std::ostream& out) {
-  out << "A new wine for " << base << ": Return leaves a field empty, CTRL-D stops.\n";
+  out << "A new wine for " << base << ": Return leaves a field empty; CTRL-D adds nothing.\n";
   std::map<int, std::string> values;
   std::vector<int> fields;
   for (int f = 1; f <= kInventoryFields; ++f) fields.push_back(f);
@@ -374,7 +393,12 @@ std::optional<std::map<int, std::string>> ask_fields(const std::string& base, co
     std::string hint = f == kColourCodeField ? "the colour the type does not tell: 1 red, 2 white, 3 rose, or the word"
                                              : column_form(f);
     if (const std::string codes = column_codes(f); !codes.empty()) hint += "; " + codes;
-    out << "  " << hint << " (" << kFieldWidth[f] << (kFieldWidth[f] == 1 ? " character" : " characters") << ")\n";
+    // The width stays on one line: its blank is a unit separator until the hint is wrapped.
+    std::string hint_line = wrapped(hint + " (" + std::to_string(kFieldWidth[f]) +
+                                        (kFieldWidth[f] == 1 ? "\x1F" "character)" : "\x1F" "characters)"),
+                                    "  ");
+    std::replace(hint_line.begin(), hint_line.end(), '\x1F', ' ');
+    out << hint_line;
     for (;;) {
       out << label << " " << std::flush;
       std::string answer;
@@ -401,7 +425,7 @@ std::optional<std::map<int, std::string>> ask_fields(const std::string& base, co
       bool refused = false;
       for (const RowProblem& p : result.problems)
         if (p.field == f) {
-          out << "  " << p.message << "\n";
+          out << wrapped(p.message, "  ");
           refused = true;
         }
       if (!refused) break;

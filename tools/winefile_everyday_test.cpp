@@ -129,15 +129,25 @@ TEST_F(Everyday, AddAsksFieldByFieldOnATerminal) {
       "\n\n\n\n\n\nsweetish\nDry\n4\nwhite\n";
   Outcome r = run({"add", set()}, answers, true);
   ASSERT_EQ(r.status, 0) << r.err << r.out;
-  EXPECT_TRUE(r.out.starts_with("A new wine for CELLAR: Return leaves a field empty, CTRL-D stops.\n"
-                                "  required: a letter, then a letter or a blank (stored in capitals) (31 characters)\n"
+  EXPECT_TRUE(r.out.starts_with("A new wine for CELLAR: Return leaves a field empty; CTRL-D adds nothing.\n"
+                                "  required: a letter, then a letter or a blank (stored in capitals)\n"
+                                "  (31 characters)\n"
                                 "Appellation: "))
       << r.out;
   EXPECT_NE(r.out.find("  \"1er cru\" must begin with a letter A-Z\n"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("  \"85\" must be a four-digit year or NV\n"), std::string::npos);
   EXPECT_NE(r.out.find("  \"sweetish\" must be a sweetness digit"), std::string::npos);
-  EXPECT_NE(r.out.find("  the colour the type does not tell: 1 red, 2 white, 3 rose, or the word (1 character)\nColor: "),
+  EXPECT_NE(r.out.find("  the colour the type does not tell: 1 red, 2 white, 3 rose, or the word\n"
+                       "  (1 character)\nColor: "),
             std::string::npos);
+  // Every line of help fits the terminal (on a terminal the answer typed after a field's
+  // label ends its line; here the next help follows the label directly).
+  std::istringstream lines(r.out);
+  for (std::string line; std::getline(lines, line);) {
+    if (const auto label_end = line.find(":   "); line[0] != ' ' && label_end != std::string::npos)
+      line = line.substr(label_end + 2);
+    EXPECT_LE(line.size(), 79u) << line;
+  }
   EXPECT_TRUE(r.out.ends_with("CELLAR: added wine 1\n")) << r.out;
   const std::string csv = exported(set());
   EXPECT_NE(csv.find("\r\n1,CHAMPAGNE,KRUG,NV,SPARKLING,FRANCE,REIMS,,03/15/19,250,,6,C4,,,,,,,5,"), std::string::npos)
