@@ -154,6 +154,7 @@ struct Operation {
   const char* name;
   int wines;  // in the set before the change
   std::function<void(CrashDisk&)> run;
+  friend void PrintTo(const Operation& op, std::ostream* os) { *os << op.name; }
 };
 
 const Operation kOperations[] = {
