@@ -17,34 +17,23 @@
 
 namespace {
 
-constexpr const char* kHelp =
+constexpr std::string_view kIntroduction =
     "Usage: corklore [--help | --version]\n"
     "Corklore keeps the record of a wine cellar: every wine's inventory form and\n"
     "tasting notes, found by number or by what is typed on the form, listed,\n"
     "printed and changed. corklore shows the title, then starts the main program\n"
     "CRKMAIN from its own directory. Both run full screen in a terminal of 80\n"
     "columns by 25 rows.\n"
-    "\n"
-    "Environment:\n"
-    "  CORKLORE_DRIVE_B=DIR  the directory drive B stands for (any letter A to Z);\n"
-    "                        a drive without its variable is the current directory\n"
-    "  CORKLORE_PRINTER      where printing goes: a file or device, or |COMMAND\n"
-    "                        (default: PRINTER.TXT in the current directory)\n"
-    "  ESCDELAY              milliseconds ESC waits for the rest of a key (50)\n"
-    "\n"
-    "Options: --help (-h) shows this text, --version (-V) the version.\n"
+    "\n";
+constexpr std::string_view kSeeAlso =
     "See also CRKMAIN(1) and winefile(1); wine files are made with winefile.\n";
 
 }  // namespace
 
 int main(int argc, char** argv) {
   using namespace corklore;
-  const CommandLineAnswer answer = answer_command_line("corklore", kHelp, CORKLORE_VERSION, arguments_of(argc, argv));
-  if (!answer.run) {
-    std::fputs(answer.out.c_str(), stdout);
-    std::fputs(answer.err.c_str(), stderr);
-    return answer.status;
-  }
+  const std::string help = std::string(kIntroduction) + std::string(kEnvironmentAndOptionsHelp) + std::string(kSeeAlso);
+  if (const std::optional<int> status = answer_on_standard_streams("corklore", help, CORKLORE_VERSION, argc, argv)) return *status;
 
   const std::string directory = running_program_directory();
   if (directory.empty()) {

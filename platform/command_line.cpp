@@ -1,5 +1,7 @@
 #include "platform/command_line.h"
 
+#include <cstdio>
+
 #include "platform/terminal_console.h"
 
 namespace corklore {
@@ -23,6 +25,15 @@ CommandLineAnswer answer_command_line(std::string_view name, std::string_view he
     answer.status = 2;
   }
   return answer;
+}
+
+std::optional<int> answer_on_standard_streams(std::string_view name, std::string_view help, std::string_view version,
+                                              int argc, char** argv) {
+  const CommandLineAnswer answer = answer_command_line(name, help, version, arguments_of(argc, argv));
+  if (answer.run) return std::nullopt;
+  std::fputs(answer.out.c_str(), stdout);
+  std::fputs(answer.err.c_str(), stderr);
+  return answer.status;
 }
 
 std::vector<std::string> arguments_of(int argc, char** argv) {

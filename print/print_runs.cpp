@@ -1,6 +1,6 @@
 #include "print/print_runs.h"
 
-#include <ranges>
+#include <numeric>
 #include <string>
 #include <vector>
 
@@ -81,8 +81,7 @@ bool index_pass(AppState& state, int index, const Criteria& criteria) {
 }
 
 // Wines printed by number (a range or the marked list); false when abandoned.
-template <typename Numbers>
-bool numbered_pass(AppState& state, const Numbers& numbers) {
+bool numbered_pass(AppState& state, const std::vector<int>& numbers) {
   const WineFileSet::Operation pass(*state.cellar.files);  // the data disk checked once, not per wine
   const int records = state.cellar.files->inventory_record_count();
   for (const int n : numbers) {
@@ -185,6 +184,8 @@ void print_in_order_of_entry(AppState& state) {
 
   if (!choose_layout_and_options(state)) return;
   state.print.order = kRecordNumberOrder;
+  std::vector<int> numbers(static_cast<std::size_t>(last - first + 1));
+  std::iota(numbers.begin(), numbers.end(), first);
   do {
     if (state.print.print_heading) {
       print_run_heading(state, kRecordNumberOrder);
@@ -193,7 +194,7 @@ void print_in_order_of_entry(AppState& state) {
       paper.empty_lines(2);
       state.print.page_lines += 4;
     }
-    if (!numbered_pass(state, std::views::iota(first, last + 1))) return;
+    if (!numbered_pass(state, numbers)) return;
   } while (another_copy(state));
 }
 

@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr const char* kHelp =
+constexpr std::string_view kIntroduction =
     "Usage: CRKMAIN [--help | --version]\n"
     "The main program of Corklore, normally started by corklore. It asks for the\n"
     "monitor type, today's date, the drive and the wine file, then shows the main\n"
@@ -29,27 +29,16 @@ constexpr const char* kHelp =
     "\n"
     "Keys: ESC ends a form, CTRL-Q cancels, CTRL-Z suspends (fg continues).\n"
     "A wine file is open in one Corklore program at a time.\n"
-    "\n"
-    "Environment:\n"
-    "  CORKLORE_DRIVE_B=DIR  the directory drive B stands for (any letter A to Z);\n"
-    "                        a drive without its variable is the current directory\n"
-    "  CORKLORE_PRINTER      where printing goes: a file or device, or |COMMAND\n"
-    "                        (default: PRINTER.TXT in the current directory)\n"
-    "  ESCDELAY              milliseconds ESC waits for the rest of a key (50)\n"
-    "\n"
-    "Options: --help (-h) shows this text, --version (-V) the version.\n"
+    "\n";
+constexpr std::string_view kSeeAlso =
     "See also corklore(1) and winefile(1).\n";
 
 }  // namespace
 
 int main(int argc, char** argv) {
   using namespace corklore;
-  const CommandLineAnswer answer = answer_command_line("CRKMAIN", kHelp, CORKLORE_VERSION, arguments_of(argc, argv));
-  if (!answer.run) {
-    std::fputs(answer.out.c_str(), stdout);
-    std::fputs(answer.err.c_str(), stderr);
-    return answer.status;
-  }
+  const std::string help = std::string(kIntroduction) + std::string(kEnvironmentAndOptionsHelp) + std::string(kSeeAlso);
+  if (const std::optional<int> status = answer_on_standard_streams("CRKMAIN", help, CORKLORE_VERSION, argc, argv)) return *status;
   const std::unique_ptr<Disk> disk = make_real_disk();
   const DriveMap drives = DriveMap::from_environment();
   const std::unique_ptr<Printer> printer = make_printer(std::getenv("CORKLORE_PRINTER"));
