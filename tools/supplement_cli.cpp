@@ -110,10 +110,8 @@ int run_info(const std::vector<std::string>& args, Disk& disk, std::istream& in,
   } catch (const SupplementError& e) {
     err << "winefile: " << e.what() << "\n";
     return kExitProblems;
-  } catch (const DiskError& e) {
-    err << "winefile: " << e.what() << "\n";
-    return kExitUsage;
   }
+  // A disk error or a set in use goes on to the command line's own answer.
 }
 
 }  // namespace corklore
