@@ -22,9 +22,20 @@ void data_disk_prompt(AppState& state) {
 }
 
 void reopen_wine_file_set(AppState& state) {
-  if (!state.cellar.files) throw DiskError("no wine file is open");
-  state.cellar.files->open();
-  if (state.cellar.files->take_undone_change()) state.cellar.files->load_chain_heads(state.cellar.heads);
+  OpenCellar& cellar = state.cellar;
+  if (!cellar.files) throw DiskError("no wine file is open");
+  cellar.files->open();
+  if (!cellar.files->take_undone_change()) return;
+  // The change the error cut short is undone on disk: memory follows the files as they were, and
+  // the user is told once, as at start-up.
+  cellar.files->load_chain_heads(cellar.heads);
+  cellar.control = cellar.files->read_control();
+  cellar.printer_line_ending = cellar.control.printer_line_ending();
+  Console& console = state.console;
+  set_style(console, Style::Heading);
+  print_at(console, 5, 1, "An interrupted change to " + cellar.base_name + " was undone.  Press any key to continue: ");
+  set_style(console, Style::Normal);
+  key_wait(console);
 }
 
 }  // namespace corklore

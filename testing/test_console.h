@@ -38,6 +38,8 @@ class TestConsole : public Console {
   int beeps() const { return beeps_; }
   int presents() const { return presents_; }
   std::size_t keys_left() const { return script_.size(); }
+  // Drops every key still queued.
+  void drop_keys() { script_.clear(); }
   int keys_read() const { return keys_read_; }
 
   // Called with the screen each time the program waits for a key, before the key is taken.

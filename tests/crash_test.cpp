@@ -93,13 +93,21 @@ struct Program {
     prepare_wine(*state.cellar.files, n, state.wine);
     read_prepared_tasting(*state.cellar.files, state.wine);
   }
+  static bool told_undone(const Screen& screen, const std::string& base) {
+    return screen.row_utf8(5).starts_with("An interrupted change to " + base + " was undone.  Press any key");
+  }
   // Runs a change as the record view does; a disk error goes to the recovery, which opens
   // the set again (the disk prompt's key is the one the user presses).
   void change(const std::function<void()>& run) {
     try {
       run();
     } catch (const DiskError&) {
+      // A key for the notice that the change was undone, where there is one to undo.
+      console.key(" ");
       reopen_wine_file_set(state);
+      const bool told = console.keys_left() == 0;
+      console.drop_keys();
+      EXPECT_EQ(told, told_undone(console.screen(), kBase));
       ChainHeads on_disk;
       state.cellar.files->load_chain_heads(on_disk);
       EXPECT_EQ(state.cellar.heads.entry, on_disk.entry) << "the chain heads in memory after the recovery";
