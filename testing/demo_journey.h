@@ -50,9 +50,10 @@ class DemoJourney : public ::testing::Test {
   TempDir root_;
 };
 
-// Start-up as far as the main menu of DEMO on drive B: colour screen, `date` (six digits, or
-// none for a blank date), drive B, the name.
-inline void open_demo(Pane& pane, const std::string& date = "") {
+// Start-up on DEMO on drive B: colour screen, `date` (six digits, or none for a blank date),
+// drive B, the name and Return; what follows (the main menu, or a notice before it) is the
+// caller's to look for.
+inline void enter_demo(Pane& pane, const std::string& date = "") {
   ASSERT_TRUE(pane.shows(3, 18, "Are you using a color monitor? (Y/N): ")) << pane.dump();
   pane.type("y");
   ASSERT_TRUE(pane.shows(13, 32, "Input today's date")) << pane.dump();
@@ -63,6 +64,11 @@ inline void open_demo(Pane& pane, const std::string& date = "") {
   ASSERT_TRUE(pane.shows(8, 36, "********")) << pane.dump();
   pane.type("DEMO");
   pane.press("Enter");
+}
+
+// Start-up as far as the main menu of DEMO.
+inline void open_demo(Pane& pane, const std::string& date = "") {
+  enter_demo(pane, date);
   ASSERT_TRUE(pane.shows(19, 25, "Select a number from 1 to 7:")) << pane.dump();
 }
 

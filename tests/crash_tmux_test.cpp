@@ -13,6 +13,7 @@
 #include <string>
 
 #include "testing/temp_dir.h"
+#include "testing/demo_journey.h"
 #include "testing/tmux_pane.h"
 
 namespace corklore::test {
@@ -65,19 +66,6 @@ class KillDuringSave : public ::testing::Test {
     return "ASAN_OPTIONS=verify_asan_link_order=0 LD_PRELOAD=" + sh_quote(kShim) + " " + settings;
   }
 
-  // Start-up as far as the main menu of DEMO.
-  static void open_demo(Pane& pane) {
-    ASSERT_TRUE(pane.shows(3, 18, "Are you using a color monitor? (Y/N): ")) << pane.dump();
-    pane.type("y");
-    ASSERT_TRUE(pane.shows(13, 32, "Input today's date")) << pane.dump();
-    pane.press("Enter");
-    ASSERT_TRUE(pane.shows(13, 10, "Enter the letter of the disk drive")) << pane.dump();
-    pane.type("b");
-    ASSERT_TRUE(pane.shows(8, 36, "********")) << pane.dump();
-    pane.type("DEMO");
-    pane.press("Enter");
-  }
-
   // Wine 3 by its number, its producer changed: a save that re-files it.
   static void refile_wine_3(Pane& pane) {
     ASSERT_TRUE(pane.shows(19, 25, "Select a number from 1 to 7:")) << pane.dump();
@@ -109,7 +97,7 @@ TEST_F(KillDuringSave, TheSetComesBackAsBeforeOrAfterAndTheUserIsTold) {
   const std::string count_file = root_.path() + "/count";
   {
     Pane pane(crkmain(whole, preloaded("CORKLORE_WRITE_COUNT_FILE=" + sh_quote(count_file))));
-    open_demo(pane);
+    enter_demo(pane);
     refile_wine_3(pane);
     ASSERT_TRUE(pane.shows(22, 21, "Choices: (P)rint, Mar(K), (B)acK, (F)orward,")) << pane.dump();
     pane.type("m");
@@ -132,7 +120,7 @@ TEST_F(KillDuringSave, TheSetComesBackAsBeforeOrAfterAndTheUserIsTold) {
     const std::string drive = fresh_drive("killed" + std::to_string(kill_at));
     {
       Pane pane(crkmain(drive, preloaded("CORKLORE_KILL_AT_WRITE=" + std::to_string(kill_at))));
-      open_demo(pane);
+      enter_demo(pane);
       refile_wine_3(pane);
       ASSERT_TRUE(pane.shows_anywhere("ENDED 137")) << pane.dump();
     }
@@ -140,7 +128,7 @@ TEST_F(KillDuringSave, TheSetComesBackAsBeforeOrAfterAndTheUserIsTold) {
     const bool change_journalled = fs::exists(drive + "/DEMO.WJ") && fs::file_size(drive + "/DEMO.WJ") > 16;
     {
       Pane pane(crkmain(drive, ""));
-      open_demo(pane);
+      enter_demo(pane);
       if (change_journalled) {
         ASSERT_TRUE(pane.shows(10, 1, "An interrupted change to DEMO was undone.  Press any key to continue:"))
             << pane.dump();
