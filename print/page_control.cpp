@@ -1,5 +1,7 @@
 #include "print/page_control.h"
 
+#include <algorithm>
+
 #include "base/number_text.h"
 #include "forms/inventory_form.h"
 #include "forms/tasting_form.h"
@@ -20,7 +22,7 @@ bool continuous(const PrintSettings& print) { return print.page_mode == PageMode
 int lines_left(const PrintSettings& print) { return print.lines_per_page - print.page_lines; }
 
 bool to_screen(const AppState& state) {
-  return state.cellar.control.printer_flag == 'N' || state.print.destination == PrintDestination::Screen;
+  return !state.cellar.control.has_printer() || state.print.destination == PrintDestination::Screen;
 }
 
 // The layout on paper, the mode letter "P" for the time of the call so that its page checks
@@ -30,7 +32,7 @@ bool print_run_layout(AppState& state) {
   state.form.mode = 'P';
   bool completed = false;
   try {
-    completed = print_layout(state, state.print.layout, [&state] { return page_check(state); });
+    completed = print_layout(state, state.print.layout, [&state](int room) { return page_check(state, room); });
   } catch (...) {
     state.form.mode = mode;
     throw;
@@ -79,10 +81,10 @@ void start_of_output(AppState& state) {
   if (print.destination == PrintDestination::Printer && continuous(print)) print_counted_empty_lines(state, kTopMargin);
 }
 
-bool page_check(AppState& state) {
+bool page_check(AppState& state, int room) {
   const PrintSettings& print = state.print;
   if (print.destination != PrintDestination::Printer || state.form.mode != 'P' || !continuous(print)) return true;
-  if (lines_left(print) >= 6) return true;
+  if (lines_left(print) >= std::max(6, room)) return true;
   return new_page(state);
 }
 

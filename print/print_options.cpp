@@ -22,7 +22,7 @@ constexpr int kBinListingLayout = 6;
 constexpr int kCancelPrint = 7;
 constexpr int kBlankForms = 8;
 
-bool has_printer(const AppState& state) { return state.cellar.control.printer_flag != 'N'; }
+bool has_printer(const AppState& state) { return state.cellar.control.has_printer(); }
 bool to_printer(const AppState& state) { return state.print.destination == PrintDestination::Printer; }
 
 void clear_screen(Console& console) {
