@@ -436,7 +436,6 @@ void WineFileSet::write_free_number_record(int r, int value) { write_integer(*op
 int WineFileSet::inventory_record_count() { return static_cast<int>(open_files().inventory->record_count()); }
 
 const std::string& WineFileSet::inventory_bytes() const { return inventory_bytes_; }
-const std::string& WineFileSet::tasting_bytes() const { return tasting_bytes_; }
 
 std::string unmark_empty(const std::string& stored) {
   return !stored.empty() && stored[0] == '\\' ? std::string() : stored;
