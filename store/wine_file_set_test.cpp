@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <functional>
 
+#include "base/little_endian.h"
 #include "testing/fault_injecting_disk.h"
 #include "testing/temp_dir.h"
 #include "testing/wine_file_fixture.h"
@@ -15,10 +16,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string int16_bytes(int v) {
-  auto u = static_cast<std::uint16_t>(static_cast<std::int16_t>(v));
-  return {static_cast<char>(u & 0xFF), static_cast<char>(u >> 8)};
-}
+using little_endian::int16_bytes;
 
 class WineFileSetTest : public ::testing::Test {
  protected:
