@@ -11,6 +11,7 @@
 #include <span>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace corklore {
@@ -117,5 +118,11 @@ bool is_plain_file_name(const std::string& name);
 
 // DOS wildcard match, case-insensitive: "*" any run of characters, "?" exactly one.
 bool matches_wildcard(const std::string& name, const std::string& pattern);
+
+// What every Disk's text files hold, so that each one reads and writes them alike: the
+// lines of a text file's bytes, each ended by CR LF or LF (the ending removed; a last line
+// without one counts too), and the bytes of lines, each ended by CR LF.
+std::vector<std::string> split_text_lines(std::string_view text);
+std::string text_file_bytes(const std::vector<std::string>& lines);
 
 }  // namespace corklore

@@ -199,26 +199,14 @@ std::vector<std::string> CrashDisk::read_lines(const std::string& dir, const std
   Directory& d = state_->dir(dir);
   auto it = d.names.find(name);
   if (it == d.names.end()) throw DiskError("cannot open " + dir + "/" + name + ": No such file or directory");
-  const std::string& text = it->second->data;
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    std::size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    std::size_t stop = end;
-    if (stop > start && text[stop - 1] == '\r') --stop;
-    lines.push_back(text.substr(start, stop - start));
-    start = end + 1;
-  }
-  return lines;
+  return split_text_lines(it->second->data);
 }
 
 void CrashDisk::write_lines(const std::string& dir, const std::string& name, const std::vector<std::string>& lines) {
   if (!is_plain_file_name(name)) throw DiskError("cannot open " + name);
   Directory& d = state_->dir(dir);
   const std::string temp = "." + name + ".new";
-  std::string text;
-  for (const auto& line : lines) text += line + "\r\n";
+  const std::string text = text_file_bytes(lines);
   try {
     state_->point();  // a fresh copy written
     auto inode = std::make_shared<Inode>(Inode{text, ""});
