@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "base/cp437.h"
+#include "base/letters.h"
 #include "forms/field_layout.h"
 #include "index/chain_check.h"
 #include "store/record_layout.h"
@@ -174,8 +175,7 @@ SetPath set_path(const std::string& argument) {
     throw UsageError("\"" + argument + "\" does not end in a wine file's name (1 to 8 characters)");
   // Start-up types every name in capitals; files made here carry them too, and other
   // spellings of an existing set are found whatever their case.
-  for (char& c : p.base_name)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  p.base_name = ascii_upper(p.base_name);
   return p;
 }
 
@@ -384,9 +384,7 @@ std::optional<std::map<int, std::string>> ask_fields(const std::string& base, co
   for (int f : fields) {
     if (f == kColourCodeField) {
       const std::string& type = values[field::kType];
-      std::string upper = type;
-      for (char& c : upper)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+      const std::string upper = ascii_upper(type);
       if (upper == "RED" || upper == "WHITE" || upper == "ROSE" || upper == "1" || upper == "2" || upper == "3") break;
     }
     const std::string label = f == kColourCodeField ? std::string("Color:") : std::string(kFieldLayout[f].label);
@@ -609,10 +607,7 @@ SetPath split_set_path(const std::string& argument) {
   }
   const std::string& b = p.base_name;
   if (b.size() > 4) {
-    std::string tail = b.substr(b.size() - 4);
-    for (char& c : tail)
-      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    if (tail == ".WNA") p.base_name.resize(b.size() - 4);
+    if (ascii_upper(b.substr(b.size() - 4)) == ".WNA") p.base_name.resize(b.size() - 4);
   }
   return p;
 }
