@@ -77,7 +77,7 @@ TEST_F(RecordViewTest, EditOnTheInventoryGoesStraightToTheLineChanges) {
   script(console_, "7|E");
   run_search_until_script_ends();
   EXPECT_EQ(row(22), std::string(18, ' ') + "Enter the number of the line to change,");
-  EXPECT_EQ(state_.form.mode, 'A');
+  EXPECT_EQ(state_.form.mode, ModeLetter::Record);
 }
 
 TEST_F(RecordViewTest, EditOnTheTastingAsksTheTastingChoiceFirst) {
@@ -155,7 +155,7 @@ TEST_F(RecordViewTest, CancelledEditWritesNothingAndShowsTheWineAsStored) {
   EXPECT_EQ(after.tasting, before.tasting);
   EXPECT_EQ(row(24), kFullChoiceRow24);
   EXPECT_EQ(shown_field(8, 28, 11), "CORNER SHOP");
-  EXPECT_EQ(state_.form.mode, 'S');
+  EXPECT_EQ(state_.form.mode, ModeLetter::Search);
 }
 
 TEST_F(RecordViewTest, GroupTastingAveragesAndSaves) {
@@ -321,7 +321,7 @@ TEST_F(RecordViewTest, PrintWithoutAPrinterBeeps) {
   script(console_, "7|P");
   run_search_until_script_ends();
   EXPECT_EQ(console_.beeps(), 1);
-  EXPECT_EQ(state_.form.mode, 'S');
+  EXPECT_EQ(state_.form.mode, ModeLetter::Search);
   EXPECT_EQ(row(24), kFullChoiceRow24);
   EXPECT_TRUE(printer_.bytes().empty());
 }
@@ -330,12 +330,12 @@ TEST_F(RecordViewTest, PrintOpensThePromptAndEndPrintComesBackToTheChoices) {
   script(console_, "7|P");
   run_search_until_script_ends();
   EXPECT_EQ(row(24), std::string(14, ' ') + "Tasting with Inventory, (6)Bin Listing, (7)End Print:");
-  EXPECT_EQ(state_.form.mode, 'F');
+  EXPECT_EQ(state_.form.mode, ModeLetter::FoundWine);
 
   script(console_, "7|P67");
   run_search_until_script_ends();
   EXPECT_EQ(console_.beeps(), 0);
-  EXPECT_EQ(state_.form.mode, 'S');
+  EXPECT_EQ(state_.form.mode, ModeLetter::Search);
   EXPECT_EQ(row(24), kFullChoiceRow24);
   ASSERT_EQ(printer_.jobs.size(), 1u);
   EXPECT_EQ(printer_.lines().size(), 5u);  // the bin line, two empty lines, two at End Print
@@ -361,7 +361,7 @@ TEST_F(RecordViewTest, PrinterFailureTellsTheUserAndShowsTheWineAgainUnchanged) 
   EXPECT_EQ(console_.beeps(), 1);
   EXPECT_EQ(row(23), std::string(9, ' ') + "(E)dit, (P)rint, (I)nventory, (D)elete, Mar(K),");
   EXPECT_EQ(shown_field(14, 11, 18), "tasted at number 7");
-  EXPECT_EQ(state_.form.mode, 'S');
+  EXPECT_EQ(state_.form.mode, ModeLetter::Search);
   EXPECT_EQ(state_.print.destination, PrintDestination::Screen);
   EXPECT_EQ(state_.memory.marked, std::vector<int>{7});
   EXPECT_EQ(printer_.lines().size(), 2u);  // the two lines written before the failure
