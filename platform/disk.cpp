@@ -16,6 +16,8 @@
 #include <cstring>
 #include <utility>
 
+#include "base/letters.h"
+
 namespace corklore {
 
 bool is_plain_file_name(const std::string& name) {
@@ -25,13 +27,12 @@ bool is_plain_file_name(const std::string& name) {
 
 namespace {
 
-char fold(char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); }
 
 bool wildcard_at(const std::string& name, std::size_t n, const std::string& pattern, std::size_t p) {
   // Iterative glob with one back-tracking point for the last "*" seen.
   std::size_t star = std::string::npos, star_name = 0;
   while (n < name.size()) {
-    if (p < pattern.size() && (pattern[p] == '?' || fold(pattern[p]) == fold(name[n]))) {
+    if (p < pattern.size() && (pattern[p] == '?' || ascii_upper(pattern[p]) == ascii_upper(name[n]))) {
       ++p;
       ++n;
     } else if (p < pattern.size() && pattern[p] == '*') {
@@ -657,7 +658,7 @@ class RealDisk : public Disk {
     if (!is_plain_file_name(name) || exists(dir, name)) return name;
     for (const auto& candidate : plain_files(dir)) {
       if (candidate.size() == name.size() &&
-          std::equal(candidate.begin(), candidate.end(), name.begin(), [](char a, char b) { return fold(a) == fold(b); }))
+          std::equal(candidate.begin(), candidate.end(), name.begin(), [](char a, char b) { return ascii_upper(a) == ascii_upper(b); }))
         return candidate;
     }
     return name;

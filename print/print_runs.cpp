@@ -102,7 +102,7 @@ int wine_number_entry(AppState& state, int row, int col, std::string_view prompt
   const int width = static_cast<int>(std::to_string(high).size());
   for (;;) {
     print_at(console, row, col, prompt);
-    const FieldEntry entry = edit_field(console, row, width, upper_case_for_field(state.form.field_number));
+    const FieldEntry entry = edit_field(console, row, width, letter_rule_for_field(state.form.field_number));
     state.form.last_key = entry.terminator;
     if (entry.terminator == keys::kCtrlQ) return 0;
     const double number = numeric_value(entry.text);

@@ -91,7 +91,7 @@ int printer_menu_choice(AppState& state) {
     set_style(console, Style::Prompt);
     print_at(console, 21, 20, "Select a number from 1 to 11: ");
     console.show_cursor(true);
-    const FieldEntry entry = edit_field(console, 21, 2, upper_case_for_field(state.form.field_number));
+    const FieldEntry entry = edit_field(console, 21, 2, letter_rule_for_field(state.form.field_number));
     set_style(console, Style::Normal);
     state.form.last_key = entry.terminator;
     const double choice = numeric_value(entry.text);

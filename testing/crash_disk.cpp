@@ -1,10 +1,11 @@
 #include "testing/crash_disk.h"
 
 #include <algorithm>
-#include <cctype>
 #include <optional>
 #include <set>
 #include <vector>
+
+#include "base/letters.h"
 
 namespace corklore::test {
 
@@ -25,7 +26,7 @@ struct Directory {
 
 bool same_folded(const std::string& a, const std::string& b) {
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::toupper(static_cast<unsigned char>(x)) == std::toupper(static_cast<unsigned char>(y));
+           return ascii_upper(x) == ascii_upper(y);
          });
 }
 
