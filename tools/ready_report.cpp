@@ -136,7 +136,7 @@ std::vector<std::string> ready_text(const ReadyReport& report, int width) {
     std::string caption = kGroups[static_cast<std::size_t>(g)].caption;
     if (g == static_cast<int>(Readiness::kPast)) caption += " (before " + std::to_string(report.year) + ")";
     if (g == static_cast<int>(Readiness::kLastYear)) caption += " (drink by " + std::to_string(report.year) + ")";
-    out.emplace_back();
+    if (g > 0) out.emplace_back();
     out.push_back(caption + ": " + counted(bottles_in(lines), "bottle", "bottles") +
                   (lines.empty() ? "" : ", " + counted(static_cast<long long>(lines.size()), "wine", "wines")));
     for (const ReadyLine& l : lines) out.push_back(wine_line(l, w));
