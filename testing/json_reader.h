@@ -81,6 +81,7 @@ class JsonReader {
       if (peek() == '}') return ++at_, v;
       for (;;) {
         std::string key = string_text();
+        if (v.has(key)) fail("the key " + key + " twice in one object");
         expect(':');
         v.members.emplace_back(std::move(key), value());
         if (peek() == ',') { ++at_; continue; }

@@ -157,8 +157,8 @@ StructuredReport ready_data(const ReadyReport& report) {
   data.meta.emplace_back("year", Cell::of_int(report.year));
   long long bottles = 0, wines = 0;
   for (const auto& g : report.groups) bottles += bottles_in(g), wines += static_cast<long long>(g.size());
-  data.meta.emplace_back("wines", Cell::of_int(wines));
-  data.meta.emplace_back("bottles", Cell::of_int(bottles));
+  data.meta.emplace_back("wine_count", Cell::of_int(wines));
+  data.meta.emplace_back("bottle_count", Cell::of_int(bottles));
   data.meta.emplace_back("left_out", Cell::of_int(report.left_out));
 
   Table lines{"wines", {"group", "number", "appellation", "producer", "vintage", "bottles", "bin", "year_ready", "drink_by"}, {}};
