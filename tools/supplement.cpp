@@ -197,4 +197,45 @@ int add_supplement_section(Disk& disk, const std::string& directory, const std::
   return number;
 }
 
+PutSection put_supplement_section(Disk& disk, const std::string& directory, const std::string& base_name,
+                                  const std::string& subject, std::vector<std::string> lines,
+                                  const std::function<bool(const std::string&)>& replaces) {
+  const SetNames names(disk, directory, base_name);
+  const SetLock lock(disk, directory, base_name, SetUse::kWriting);
+  if (subject.empty() || static_cast<int>(subject.size()) > kMaxSubjectLength)
+    throw SupplementError("a section's subject must have 1 to " + std::to_string(kMaxSubjectLength) + " characters");
+  for (std::string& line : lines) {
+    if (static_cast<int>(line.size()) > kSupplementLineWidth) line.resize(kSupplementLineWidth);
+    for (char& c : line)
+      if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+    trim_right(line);
+  }
+  while (!lines.empty() && lines.back().empty()) lines.pop_back();
+  if (lines.empty()) throw SupplementError("the text has nothing to show");
+  lines.emplace_back();  // the closing line, never shown
+
+  std::vector<std::string> subjects = read_subjects(disk, directory, names);
+  PutSection put;
+  for (std::size_t i = 0; i + 1 < subjects.size() && put.number == 0; ++i)
+    if (replaces(subjects[i])) put = {static_cast<int>(i) + 1, true};
+  if (!put.replaced) {
+    if (subjects.empty()) subjects.emplace_back(kWayBackSubject);
+    if (static_cast<int>(subjects.size()) >= kMaxSections)
+      throw SupplementError(names.name(".W0") + " holds " + std::to_string(kMaxSections) +
+                            " sections already, as many as the menu takes");
+    put.number = static_cast<int>(subjects.size());
+    subjects.insert(subjects.end() - 1, subject);
+  } else {
+    subjects[static_cast<std::size_t>(put.number - 1)] = subject;
+  }
+  // The section file first (a new one stands where the way back, which has no file, stood),
+  // the index last: until it is written the old index stands, naming the old subjects.
+  disk.write_lines(directory, names.name(".W" + std::to_string(put.number)), lines);
+  std::vector<std::string> index;
+  index.push_back(format_control_integer(static_cast<int>(subjects.size())));
+  index.insert(index.end(), subjects.begin(), subjects.end());
+  disk.write_lines(directory, names.name(".W0"), index);
+  return put;
+}
+
 }  // namespace corklore
