@@ -51,6 +51,19 @@ bool wildcard_at(const std::string& name, std::size_t n, const std::string& patt
 
 }  // namespace
 
+std::vector<std::string> text_lines(std::string_view text) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find_first_of("\r\n", start);
+    if (end == std::string_view::npos) end = text.size();
+    lines.emplace_back(text.substr(start, end - start));
+    start = end + 1;
+    if (end < text.size() && text[end] == '\r' && start < text.size() && text[start] == '\n') ++start;
+  }
+  return lines;
+}
+
 bool matches_wildcard(const std::string& name, const std::string& pattern) {
   return wildcard_at(name, 0, pattern, 0);
 }
@@ -529,17 +542,7 @@ class RealDisk : public Disk {
     Fd dir_fd = open_directory(dir);
     Fd fd = open_in(dir_fd, dir, file_to_open(dir_fd, dir, name), O_RDONLY);
     std::string text = read_all(fd, dir, name);
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    while (start < text.size()) {
-      std::size_t end = text.find('\n', start);
-      if (end == std::string::npos) end = text.size();
-      std::size_t stop = end;
-      if (stop > start && text[stop - 1] == '\r') --stop;
-      lines.push_back(text.substr(start, stop - start));
-      start = end + 1;
-    }
-    return lines;
+    return text_lines(text);
   }
 
   // Written to a fresh file beside the old one and renamed over it, so a failure part-way

@@ -211,18 +211,7 @@ std::vector<std::string> CrashDisk::read_lines(const std::string& dir, const std
   Directory& d = state_->dir(dir);
   auto it = d.names.find(name);
   if (it == d.names.end()) throw DiskError("cannot open " + dir + "/" + name + ": No such file or directory");
-  const std::string& text = it->second->data;
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    std::size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    std::size_t stop = end;
-    if (stop > start && text[stop - 1] == '\r') --stop;
-    lines.push_back(text.substr(start, stop - start));
-    start = end + 1;
-  }
-  return lines;
+  return text_lines(it->second->data);
 }
 
 void CrashDisk::write_lines(const std::string& dir, const std::string& name, const std::vector<std::string>& lines) {

@@ -249,6 +249,24 @@ std::array<int, 5> parse_indexes(const std::string& list) {
   return on;
 }
 
+// What `create` made: "CELLAR: created in wine, titled "MY CELLAR", indexes 1, 2 and 4, a
+// printer with automatic line feed; no wines yet".
+std::string created_text(const SetPath& path, const NewSetOptions& options) {
+  std::vector<std::string> on;
+  for (int k = 1; k <= 4; ++k)
+    if (options.index_on[static_cast<std::size_t>(k)] != 0) on.push_back(std::to_string(k));
+  std::string indexes = on.size() == 1 ? "index " : "indexes ";
+  for (std::size_t i = 0; i < on.size(); ++i) {
+    if (i > 0) indexes += i + 1 == on.size() ? " and " : ", ";
+    indexes += on[i];
+  }
+  const char* printer = !options.printer         ? "no printer"
+                        : options.auto_line_feed ? "a printer with automatic line feed"
+                                                 : "a printer without automatic line feed";
+  return path.base_name + ": created in " + shown_in_message(path.directory) + ", titled \"" +
+         shown_in_message(cp437::to_utf8(options.title)) + "\", " + indexes + ", " + printer + "; no wines yet\n";
+}
+
 int run_create(const std::vector<std::string>& args, Disk& disk, std::ostream& out, std::ostream& err) {
   const Arguments a = parse_arguments(args, {"--title", "--indexes"}, {"--no-printer", "--no-auto-linefeed"});
   if (a.help) {
@@ -280,6 +298,7 @@ int run_create(const std::vector<std::string>& args, Disk& disk, std::ostream& o
     err << "winefile: " << e.what() << "\n";
     return kExitProblems;
   }
+  out << created_text(path, options);
   return kExitOk;
 }
 
