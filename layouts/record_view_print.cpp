@@ -49,11 +49,11 @@ RecordViewPrintEnd record_view_print(AppState& state) {
       print_layout(state, choice);
       paper.empty_lines(2);
     }
-  } catch (const PrinterError&) {
+  } catch (const PrinterError& e) {
     // The job is over: nothing more goes to the printer in this session, and the user is
     // told it is not ready, on a cleared screen, in the printer menu's words.
     state.print.destination = PrintDestination::Screen;
-    printer_not_on_message(state.console);
+    printer_not_on_message(state.console, e.reason());
     return RecordViewPrintEnd::PrinterFailed;
   }
   state.print.destination = PrintDestination::Screen;

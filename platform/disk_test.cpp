@@ -83,10 +83,14 @@ TEST_F(RealDiskTest, NamesThatLeaveTheDirectoryAreRefusedLikeMissingFiles) {
   EXPECT_TRUE(fs::is_empty(inner));
 }
 
-TEST_F(RealDiskTest, TextLinesLoseTheirCrLfOrLf) {
+TEST_F(RealDiskTest, TextLinesLoseTheirCrLfLfOrLoneCr) {
   dir.write("T.WNA", "first\r\nsecond\n\r\nlast without end");
   EXPECT_EQ(disk->read_lines(dir.path(), "T.WNA"),
             (std::vector<std::string>{"first", "second", "", "last without end"}));
+  // Lines ended by a lone CR, as old systems wrote them, mixed with the other ends.
+  dir.write("OLD.W1", "one\rtwo\r\rthree\r\nfour\n\rfive\r");
+  EXPECT_EQ(disk->read_lines(dir.path(), "OLD.W1"),
+            (std::vector<std::string>{"one", "two", "", "three", "four", "", "five"}));
   dir.write("EMPTY.WNA", "");
   EXPECT_EQ(disk->read_lines(dir.path(), "EMPTY.WNA"), std::vector<std::string>{});
   EXPECT_THROW(disk->read_lines(dir.path(), "MISSING.WNA"), DiskError);
@@ -113,15 +117,15 @@ TEST_F(RealDiskTest, TextFilesReadAndWriteAlikeOnTheRealAndTheInMemoryDisk) {
       {"LF lines", "a\nb\n", {"a", "b"}},
       {"last line without an ending", "a\r\nb", {"a", "b"}},
       {"empty lines kept", "\r\n\n\r\nx\r\n", {"", "", "", "x"}},
-      {"a CR inside a line stays", "a\rb\r\n", {"a\rb"}},
-      {"a CR at the very end goes", "a\r", {"a"}},
+      {"lone CR lines", "a\rb\r", {"a", "b"}},
+      {"CR CR LF is an empty line between", "a\r\r\nb", {"a", "", "b"}},
   };
   CrashDisk memory;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     dir.write("T.WNA", c.bytes);
     memory.put_directory("D", {{"T.WNA", c.bytes}});
-    EXPECT_EQ(split_text_lines(c.bytes), c.lines);
+    EXPECT_EQ(text_lines(c.bytes), c.lines);
     EXPECT_EQ(disk->read_lines(dir.path(), "T.WNA"), c.lines);
     EXPECT_EQ(memory.read_lines("D", "T.WNA"), c.lines);
 
@@ -129,7 +133,7 @@ TEST_F(RealDiskTest, TextFilesReadAndWriteAlikeOnTheRealAndTheInMemoryDisk) {
     memory.write_lines("D", "T.WNA", c.lines);
     EXPECT_EQ(dir.read("T.WNA"), text_file_bytes(c.lines));
     EXPECT_EQ(memory.files("D").at("T.WNA"), text_file_bytes(c.lines));
-    EXPECT_EQ(split_text_lines(text_file_bytes(c.lines)), c.lines) << "lines written read back the same";
+    EXPECT_EQ(text_lines(text_file_bytes(c.lines)), c.lines) << "lines written read back the same";
   }
 }
 

@@ -55,8 +55,8 @@ void run_and_end_job(AppState& state, int choice) {
     run_entry(state, choice);
     state.console.present();  // a spooler may take its time over the job
     job.end();
-  } catch (const PrinterError&) {
-    printer_not_on_message(state.console);
+  } catch (const PrinterError& e) {
+    printer_not_on_message(state.console, e.reason());
   }
 }
 
@@ -80,7 +80,7 @@ int printer_menu_choice(AppState& state) {
     set_style(console, Style::Prompt);
     print_at(console, 21, 20, "Select a number from 1 to 11: ");
     console.show_cursor(true);
-    const FieldEntry entry = edit_field(console, 21, 2, upper_case_for_field(state.form.field_number));
+    const FieldEntry entry = edit_field(console, 21, 2, letter_rule_for_field(state.form.field_number));
     set_style(console, Style::Normal);
     state.form.last_key = entry.terminator;
     const double choice = numeric_value(entry.text);
