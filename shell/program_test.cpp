@@ -104,7 +104,7 @@ TEST_F(Program, StartUpLeadsToTheMainMenuAndSevenToTheExitScreen) {
 TEST_F(Program, YesAtTheExitScreenStartsAfreshFromTheColourQuestion) {
   routines.destinations[Destination::StartSearch] = [](AppState& s, const Next&) {
     s.memory.marked.push_back(4);
-    s.form.mode = 'F';
+    s.form.mode = ModeLetter::FoundWine;
     return Next{Destination::ExitScreen, 0};
   };
   start_keys();
@@ -116,7 +116,7 @@ TEST_F(Program, YesAtTheExitScreenStartsAfreshFromTheColourQuestion) {
   EXPECT_EQ(state->cellar.base_name, "");
   EXPECT_EQ(state->cellar.drive_prefix, "");
   EXPECT_EQ(state->cellar.heads.wine_count(), 0);
-  EXPECT_EQ(state->form.mode, 'S');
+  EXPECT_EQ(state->form.mode, ModeLetter::Search);
 }
 
 TEST_F(Program, FunctionsReturnToTheMenuAndALongRunKeepsAFlatStack) {
