@@ -16,6 +16,8 @@
 #include <cstring>
 #include <utility>
 
+#include "base/letters.h"
+
 namespace corklore {
 
 bool is_plain_file_name(const std::string& name) {
@@ -25,13 +27,12 @@ bool is_plain_file_name(const std::string& name) {
 
 namespace {
 
-char fold(char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); }
 
 bool wildcard_at(const std::string& name, std::size_t n, const std::string& pattern, std::size_t p) {
   // Iterative glob with one back-tracking point for the last "*" seen.
   std::size_t star = std::string::npos, star_name = 0;
   while (n < name.size()) {
-    if (p < pattern.size() && (pattern[p] == '?' || fold(pattern[p]) == fold(name[n]))) {
+    if (p < pattern.size() && (pattern[p] == '?' || ascii_upper(pattern[p]) == ascii_upper(name[n]))) {
       ++p;
       ++n;
     } else if (p < pattern.size() && pattern[p] == '*') {
@@ -49,6 +50,19 @@ bool wildcard_at(const std::string& name, std::size_t n, const std::string& patt
 }
 
 }  // namespace
+
+std::vector<std::string> text_lines(std::string_view text) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find_first_of("\r\n", start);
+    if (end == std::string_view::npos) end = text.size();
+    lines.emplace_back(text.substr(start, end - start));
+    start = end + 1;
+    if (end < text.size() && text[end] == '\r' && start < text.size() && text[start] == '\n') ++start;
+  }
+  return lines;
+}
 
 bool matches_wildcard(const std::string& name, const std::string& pattern) {
   return wildcard_at(name, 0, pattern, 0);
@@ -528,17 +542,7 @@ class RealDisk : public Disk {
     Fd dir_fd = open_directory(dir);
     Fd fd = open_in(dir_fd, dir, file_to_open(dir_fd, dir, name), O_RDONLY);
     std::string text = read_all(fd, dir, name);
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    while (start < text.size()) {
-      std::size_t end = text.find('\n', start);
-      if (end == std::string::npos) end = text.size();
-      std::size_t stop = end;
-      if (stop > start && text[stop - 1] == '\r') --stop;
-      lines.push_back(text.substr(start, stop - start));
-      start = end + 1;
-    }
-    return lines;
+    return text_lines(text);
   }
 
   // Written to a fresh file beside the old one and renamed over it, so a failure part-way
@@ -657,7 +661,7 @@ class RealDisk : public Disk {
     if (!is_plain_file_name(name) || exists(dir, name)) return name;
     for (const auto& candidate : plain_files(dir)) {
       if (candidate.size() == name.size() &&
-          std::equal(candidate.begin(), candidate.end(), name.begin(), [](char a, char b) { return fold(a) == fold(b); }))
+          std::equal(candidate.begin(), candidate.end(), name.begin(), [](char a, char b) { return ascii_upper(a) == ascii_upper(b); }))
         return candidate;
     }
     return name;

@@ -12,6 +12,7 @@
 #include <span>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace corklore {
@@ -86,7 +87,8 @@ class Disk {
   // Opens (creating it empty when missing, if `create`) a record file of `record_size` bytes.
   virtual std::unique_ptr<RecordFile> open_record_file(const std::string& dir, const std::string& name,
                                                        int record_size, bool create) = 0;
-  // A text file's lines, CR LF or LF removed. A missing file is a DiskError.
+  // A text file's lines, each ended by CR LF, LF or a lone CR (removed). A missing file is a
+  // DiskError.
   virtual std::vector<std::string> read_lines(const std::string& dir, const std::string& name) = 0;
   // Writes the whole text file, each line ended by CR LF, flushed to the device.
   virtual void write_lines(const std::string& dir, const std::string& name,
@@ -136,6 +138,10 @@ std::unique_ptr<Disk> make_real_disk();
 // True for a name that stays inside its directory: not empty, no "/" or NUL, not "." or "..".
 // Every Disk refuses other names like a missing file.
 bool is_plain_file_name(const std::string& name);
+
+// A text's lines, each ended by CR LF, LF or a lone CR (text made on systems that end lines
+// so); the ends removed. Every Disk's read_lines splits so.
+std::vector<std::string> text_lines(std::string_view text);
 
 // DOS wildcard match, case-insensitive: "*" any run of characters, "?" exactly one.
 bool matches_wildcard(const std::string& name, const std::string& pattern);

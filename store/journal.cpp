@@ -6,24 +6,17 @@
 #include <random>
 #include <stdexcept>
 
+#include "base/little_endian.h"
+
 namespace corklore {
 
 using namespace journal;
 
 namespace {
 
-void put_le(std::string& out, std::uint64_t v, int width) {
-  for (int i = 0; i < width; ++i) out += static_cast<char>((v >> (8 * i)) & 0xFF);
-}
-std::uint64_t get_le(std::string_view bytes, std::size_t at, int width) {
-  std::uint64_t v = 0;
-  for (int i = width - 1; i >= 0; --i) v = (v << 8) | static_cast<std::uint8_t>(bytes[at + i]);
-  return v;
-}
-
 std::string salt_bytes(std::uint32_t salt) {
   std::string s;
-  put_le(s, salt, 4);
+  little_endian::append(s, salt, 4);
   return s;
 }
 
@@ -31,14 +24,14 @@ std::string record(std::uint32_t salt, Kind kind, int file, std::uint64_t positi
   std::string head;
   head += static_cast<char>(kind);
   head += '\0';
-  put_le(head, static_cast<std::uint64_t>(file), 2);
-  put_le(head, position, 8);
-  put_le(head, data.size(), 4);
-  put_le(head, 0, 4);
+  little_endian::append(head, static_cast<std::uint64_t>(file), 2);
+  little_endian::append(head, position, 8);
+  little_endian::append(head, data.size(), 4);
+  little_endian::append(head, 0, 4);
   std::uint32_t crc = crc32(salt_bytes(salt));
   crc = crc32(head, crc);
   crc = crc32(data, crc);
-  put_le(head, crc, 4);
+  little_endian::append(head, crc, 4);
   head.append(data);
   return head;
 }
@@ -95,9 +88,9 @@ ParsedJournal parse_journal(std::string_view bytes, std::string_view base_name) 
   const std::string_view magic = bytes.substr(0, kMagic.size());
   parsed.first_version = magic == kFirstMagic;
   if (magic != kMagic && !parsed.first_version) throw JournalError("it is not a journal of this program");
-  if (crc32(bytes.substr(0, kHeaderChecksumOffset)) != get_le(bytes, kHeaderChecksumOffset, 4))
+  if (crc32(bytes.substr(0, kHeaderChecksumOffset)) != little_endian::read(bytes, kHeaderChecksumOffset, 4))
     throw JournalError("its header is damaged");
-  const auto salt = static_cast<std::uint32_t>(get_le(bytes, kSaltOffset, 4));
+  const auto salt = static_cast<std::uint32_t>(little_endian::read(bytes, kSaltOffset, 4));
   const std::string salted = salt_bytes(salt);
   if (parsed.first_version)
     for (std::string_view suffix : kFirstSuffix) parsed.files.push_back({std::string(base_name) + std::string(suffix), {}});
@@ -108,18 +101,18 @@ ParsedJournal parse_journal(std::string_view bytes, std::string_view base_name) 
   std::size_t at = kHeaderSize;
   while (bytes.size() - at >= static_cast<std::size_t>(kRecordHeadSize)) {
     const std::string_view head = bytes.substr(at, kRecordHeadSize);
-    const std::uint64_t length = get_le(head, kLengthOffset, 4);
+    const std::uint64_t length = little_endian::read(head, kLengthOffset, 4);
     if (length > bytes.size() - at - kRecordHeadSize) break;  // cut short
     const std::string_view data = bytes.substr(at + kRecordHeadSize, length);
     std::uint32_t crc = crc32(salted);
     crc = crc32(head.substr(0, kRecordChecksumOffset), crc);
     crc = crc32(data, crc);
-    if (crc != get_le(head, kRecordChecksumOffset, 4)) break;  // torn: never finished
+    if (crc != little_endian::read(head, kRecordChecksumOffset, 4)) break;  // torn: never finished
     at += kRecordHeadSize + length;
     const auto kind = static_cast<std::uint8_t>(head[kKindOffset]);
-    const std::uint64_t position = get_le(head, kPositionOffset, 8);
+    const std::uint64_t position = little_endian::read(head, kPositionOffset, 8);
     const int file = parsed.first_version ? static_cast<std::uint8_t>(head[kFirstFileOffset])
-                                          : static_cast<int>(get_le(head, kFileOffset, 2));
+                                          : static_cast<int>(little_endian::read(head, kFileOffset, 2));
     if (kind == kFile && !parsed.first_version) {
       if (file != static_cast<int>(parsed.files.size()) || data.size() < static_cast<std::size_t>(kStampBytes))
         throw never_written();
@@ -130,7 +123,7 @@ ParsedJournal parse_journal(std::string_view bytes, std::string_view base_name) 
       if (position != kNoFile) {
         if (position > static_cast<std::uint64_t>(kMaxJournalBytes) * 1024) throw never_written();
         entry.at_start = FileStamp{static_cast<std::int64_t>(position),
-                                   static_cast<std::int64_t>(get_le(data, 0, kStampBytes))};
+                                   static_cast<std::int64_t>(little_endian::read(data, 0, kStampBytes))};
       }
       parsed.files.push_back(std::move(entry));
       continue;
@@ -194,7 +187,7 @@ Journal::Guarded& Journal::entry(const std::string& name) {
   const int number = static_cast<int>(guarded_.size());
   const std::optional<FileStamp> stamp = disk_.stamp(directory_, name);
   std::string data;
-  put_le(data, stamp ? static_cast<std::uint64_t>(stamp->modified_ns) : 0, kStampBytes);
+  little_endian::append(data, stamp ? static_cast<std::uint64_t>(stamp->modified_ns) : 0, kStampBytes);
   data += name;
   table_ += record(salt_, kFile, number, stamp ? static_cast<std::uint64_t>(stamp->size) : kNoFile, data);
   Guarded g;
@@ -207,8 +200,8 @@ void Journal::append(std::string_view records) {
   std::string bytes;
   if (end_ == 0) {
     bytes.assign(kMagic);
-    put_le(bytes, salt_, 4);
-    put_le(bytes, crc32(bytes), 4);
+    little_endian::append(bytes, salt_, 4);
+    little_endian::append(bytes, crc32(bytes), 4);
   }
   // Table entries not yet on disk go before the first record that names them.
   bytes += table_;

@@ -2,19 +2,15 @@
 
 #include <algorithm>
 
+#include "base/letters.h"
+
 namespace corklore {
 
 namespace {
 
-std::string upper(std::string s) {
-  for (char& c : s)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return s;
-}
-
 // The suffix of `name` when it is a file of the set `base_name`, else "".
 std::string set_suffix_of(const std::string& name, const std::string& base_name) {
-  if (name.size() <= base_name.size() || upper(name.substr(0, base_name.size())) != upper(base_name)) return "";
+  if (name.size() <= base_name.size() || ascii_upper(name.substr(0, base_name.size())) != ascii_upper(base_name)) return "";
   const std::string suffix = name.substr(base_name.size());
   return is_set_suffix(suffix) ? suffix : "";
 }
@@ -22,7 +18,7 @@ std::string set_suffix_of(const std::string& name, const std::string& base_name)
 }  // namespace
 
 bool is_set_suffix(const std::string& suffix) {
-  const std::string s = upper(suffix);
+  const std::string s = ascii_upper(suffix);
   if (s == ".WNA" || s == ".W" || s == ".WA" || s == ".WPO" || s == ".WAV") return true;
   if (s.size() < 3 || !s.starts_with(".W")) return false;
   return std::all_of(s.begin() + 2, s.end(), [](char c) { return c >= '0' && c <= '9'; });

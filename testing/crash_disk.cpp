@@ -1,10 +1,11 @@
 #include "testing/crash_disk.h"
 
 #include <algorithm>
-#include <cctype>
 #include <optional>
 #include <set>
 #include <vector>
+
+#include "base/letters.h"
 
 namespace corklore::test {
 
@@ -25,7 +26,7 @@ struct Directory {
 
 bool same_folded(const std::string& a, const std::string& b) {
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::toupper(static_cast<unsigned char>(x)) == std::toupper(static_cast<unsigned char>(y));
+           return ascii_upper(x) == ascii_upper(y);
          });
 }
 
@@ -250,18 +251,7 @@ std::vector<std::string> CrashDisk::read_lines(const std::string& dir, const std
   Directory& d = state_->dir(dir);
   auto it = d.names.find(name);
   if (it == d.names.end()) throw DiskError("cannot open " + dir + "/" + name + ": No such file or directory");
-  const std::string& text = it->second->data;
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    std::size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    std::size_t stop = end;
-    if (stop > start && text[stop - 1] == '\r') --stop;
-    lines.push_back(text.substr(start, stop - start));
-    start = end + 1;
-  }
-  return lines;
+  return text_lines(it->second->data);
 }
 
 void CrashDisk::write_lines(const std::string& dir, const std::string& name, const std::vector<std::string>& lines) {

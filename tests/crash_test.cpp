@@ -27,6 +27,7 @@
 #include "testing/wine_file_fixture.h"
 #include "tools/create.h"
 #include "tools/import.h"
+#include "tools/rebuild.h"
 #include "tools/set_copy.h"
 #include "tools/supplement.h"
 
@@ -203,10 +204,29 @@ const char* fault_name(Fault fault) {
   return "?";
 }
 
+// winefile rebuild: a failed call ends the command; the next command opens the set again.
+void rebuild(CrashDisk& disk) {
+  try {
+    rebuild_wine_file(disk, kDir, kBase);
+  } catch (const DiskError&) {
+  }
+}
+
+// A set written before the letter rule, and damaged: wine 1's producer CHâTEAU ANDRON 0, wine
+// 5's appellation changed in place (out of order in its chain), a wine count three too many.
+void damage_for_rebuild(Snapshot& files) {
+  std::string& inventory = files.at(std::string(kBase) + ".W");
+  inventory[kHeaderSize + 31 + 2] = '\x83';
+  inventory.replace(4 * kInventoryRecordSize + kHeaderSize, 7, "CHAANTI");
+  std::string& heads = files.at(std::string(kBase) + ".WPO");
+  heads[2 * (kWineCountEntry - 1)] = static_cast<char>(heads[2 * (kWineCountEntry - 1)] + 3);
+}
+
 struct Operation {
   const char* name;
   std::function<void(CrashDisk&)> setup;  // the disk before the change
   std::function<void(CrashDisk&)> run;
+  std::function<void(Snapshot&)> damage = nullptr;  // what the set holds beyond what the forms leave
   friend void PrintTo(const Operation& op, std::ostream* os) { *os << op.name; }
 };
 
@@ -253,6 +273,7 @@ const Operation kOperations[] = {
      [](CrashDisk& disk) {
        command([&] { add_supplement_section(disk, kDir, kBase, "TASTING NOTES", "A long finish.\nDeep colour.\n"); });
      }},
+    {"winefile rebuild of a damaged set from before the letter rule", cellar(12), rebuild, damage_for_rebuild},
 };
 
 // The next program on the set: CRKMAIN's start-up or a winefile command, which undoes an
@@ -272,7 +293,13 @@ TEST_P(CrashAtEveryWritePoint, LeavesTheSetAsItWasBeforeOrAfter) {
   const Operation& op = GetParam();
   CrashDisk clean;
   op.setup(clean);
+  if (op.damage) {
+    Snapshot damaged = set_files(clean);
+    op.damage(damaged);
+    clean.put_directory(kDir, damaged);
+  }
   const auto before = whole_disk(clean);
+  const std::string damage = describe(check_wine_file(clean, kDir, kBase));
 
   auto whole = clean.clone();
   op.run(*whole);
@@ -310,8 +337,8 @@ TEST_P(CrashAtEveryWritePoint, LeavesTheSetAsItWasBeforeOrAfter) {
       EXPECT_TRUE(as_before || as_after);
       undone += as_before;
       if (disk->exists(kDir, std::string(kBase) + ".WNA")) {
-        const auto problems = check_wine_file(*disk, kDir, kBase);
-        EXPECT_TRUE(problems.empty()) << describe(problems);
+        // As before, the set holds the damage it held; as after, none.
+        EXPECT_EQ(describe(check_wine_file(*disk, kDir, kBase)), as_before ? damage : "");
       }
       // The rollback flushed all it put back: a power cut now changes nothing. (A failed
       // directory flush at the very end may leave the journal to come back: then the next open

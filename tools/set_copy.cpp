@@ -4,18 +4,13 @@
 #include <filesystem>
 #include <memory>
 
+#include "base/letters.h"
 #include "store/set_files.h"
 #include "store/set_lock.h"
 #include "store/wine_file_set.h"
 
 namespace corklore {
 namespace {
-
-std::string upper(std::string s) {
-  for (char& c : s)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return s;
-}
 
 // All the bytes of one file of the source.
 std::string file_bytes(Disk& disk, const std::string& dir, const std::string& name) {
@@ -34,7 +29,7 @@ std::vector<std::string> copy_wine_file(Disk& disk, const std::string& from_dir,
   if (!WineFileSet::is_valid_base_name(from_base) || !WineFileSet::is_valid_base_name(to_base))
     throw CopyRefused("a wine file's name is 1 to 8 characters, without \"/\"");
   std::error_code same_error;
-  if (upper(from_base) == upper(to_base) && std::filesystem::equivalent(from_dir, to_dir, same_error))
+  if (ascii_upper(from_base) == ascii_upper(to_base) && std::filesystem::equivalent(from_dir, to_dir, same_error))
     throw CopyRefused("the wine file " + from_base + " would be copied onto itself");
 
   // The source, locked as a writer would lock it: nobody changes it while it is copied, and a
@@ -64,10 +59,10 @@ std::vector<std::string> copy_wine_file(Disk& disk, const std::string& from_dir,
   for (const std::string& source : sources) {
     // Under the same base name the names stay exactly as they are, whatever their case.
     const std::string wanted =
-        upper(from_base) == upper(to_base) ? source : to_base + source.substr(from_base.size());
+        ascii_upper(from_base) == ascii_upper(to_base) ? source : to_base + source.substr(from_base.size());
     std::string target = wanted;
     for (const std::string& old : in_the_way)
-      if (upper(old) == upper(wanted)) target = old;
+      if (ascii_upper(old) == ascii_upper(wanted)) target = old;
     targets.push_back(target);
   }
 
@@ -77,9 +72,9 @@ std::vector<std::string> copy_wine_file(Disk& disk, const std::string& from_dir,
   // inventory file, which must stay the file every program opens.
   WineFileSet target(disk, to_dir, to_base);
   target.begin_change();
-  const std::string control = upper(to_base + ".WNA"), inventory = upper(to_base + ".W");
+  const std::string control = ascii_upper(to_base + ".WNA"), inventory = ascii_upper(to_base + ".W");
   auto rank = [&](const std::string& name) {
-    const std::string u = upper(name);
+    const std::string u = ascii_upper(name);
     return u == control ? 2 : u == inventory ? 1 : 0;  // found by its control file: that comes last
   };
   std::vector<std::size_t> order(targets.size());
