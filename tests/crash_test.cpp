@@ -299,7 +299,8 @@ TEST_P(CrashAtEveryWritePoint, LeavesTheSetAsItWasBeforeOrAfter) {
     clean.put_directory(kDir, damaged);
   }
   const auto before = whole_disk(clean);
-  const std::string damage = describe(check_wine_file(clean, kDir, kBase));
+  const bool set_before = clean.exists(kDir, std::string(kBase) + ".WNA");
+  const std::string damage = set_before ? describe(check_wine_file(clean, kDir, kBase)) : "";
 
   auto whole = clean.clone();
   op.run(*whole);
