@@ -44,13 +44,21 @@ SectionChoice section_menu(Console& console, std::string_view title, const std::
   console.clear_screen();
   console.locate(1, 1);
   centred_line(console, title);
+  const MenuLayout layout = layout_for(n);
   set_style(console, Style::Heading);
   print_at(console, 2, 1, std::string(78, ' '));
-  print_at(console, 2, 1, "Section");
-  print_at(console, 2, 35, "Subject");
+  if (n > layout.rows) {
+    // Two columns: each has its own heading over its numbers and its subjects.
+    for (const int left : {1, 41}) {
+      print_at(console, 2, left, "Section");
+      print_at(console, 2, left + 9, "Subject");
+    }
+  } else {
+    print_at(console, 2, 1, "Section");
+    print_at(console, 2, 35, "Subject");
+  }
   set_style(console, Style::Normal);
 
-  const MenuLayout layout = layout_for(n);
   const int width = static_cast<int>(number_digits(n).size()) + 1;
   for (;;) {
     list_subjects(console, subjects, layout);

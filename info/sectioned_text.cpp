@@ -36,9 +36,9 @@ SectionsRead read_sections(AppState& state, const SectionedText& text) {
         }
         try {
           print_page(state.printer, state.cellar.printer_line_ending, page);
-        } catch (const PrinterError&) {
+        } catch (const PrinterError& e) {
           if (!text.printer_failed) throw;
-          text.printer_failed();
+          text.printer_failed(e);
         }
       }
     }

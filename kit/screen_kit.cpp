@@ -155,7 +155,7 @@ void no_wines_message(Console& console) {
   any_key_prompt(console);
 }
 
-void printer_not_on_message(Console& console) {
+void printer_not_on_message(Console& console, std::string_view reason) {
   set_style(console, Style::Normal);
   console.clear_screen();
   console.beep();
@@ -163,6 +163,13 @@ void printer_not_on_message(Console& console) {
   console.locate(1, 1);
   centred_line(console, "The printer is not turned on.");
   set_style(console, Style::Normal);
+  if (!reason.empty()) {
+    // The reason comes from the system or a command in UTF-8; the screen shows CP437, where
+    // every byte is a glyph.
+    const std::string shown = cp437::from_utf8(reason);
+    console.locate(2, 1);
+    centred_line(console, std::string_view(shown).substr(0, Screen::kCols));
+  }
   any_key_prompt(console);
 }
 

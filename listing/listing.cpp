@@ -38,24 +38,23 @@ void show_prompt(Console& console, int index) {
 }
 
 // The printer failed while the page printed: the message, then the page as it was.
-void printer_not_ready(Listing& listing) {
+void printer_not_ready(Listing& listing, const PrinterError& failure) {
   Console& console = listing.state.console;
-  printer_not_on_message(console);
+  printer_not_on_message(console, failure.reason());
   console.clear_screen();
   show_page(console, listing.page);
 }
 
 void print_the_page(Listing& listing) {
   AppState& state = listing.state;
-  // Only "N" means no printer, as everywhere else the flag is read.
-  if (state.cellar.control.printer_flag == 'N') {
+  if (!state.cellar.control.has_printer()) {
     state.console.beep();
     return;
   }
   try {
     print_page(state.printer, state.cellar.printer_line_ending, listing.page);
-  } catch (const PrinterError&) {
-    printer_not_ready(listing);
+  } catch (const PrinterError& e) {
+    printer_not_ready(listing, e);
   }
 }
 

@@ -22,7 +22,7 @@ constexpr int kBinListingLayout = 6;
 constexpr int kCancelPrint = 7;
 constexpr int kBlankForms = 8;
 
-bool has_printer(const OpenCellar& cellar) { return cellar.control.printer_flag != 'N'; }
+bool has_printer(const OpenCellar& cellar) { return cellar.control.has_printer(); }
 bool to_printer(const PrintSettings& print) { return print.destination == PrintDestination::Printer; }
 
 void clear_screen(Console& console) {

@@ -49,7 +49,7 @@ void read_tasting_if_printed(AppState& state) {
 // After a pass over the wines: true when a further copy follows (on a new page).
 bool another_copy(AppState& state) {
   PrintSettings& print = state.print;
-  if (print.destination == PrintDestination::Screen || state.cellar.control.printer_flag == 'N') {
+  if (print.destination == PrintDestination::Screen || !state.cellar.control.has_printer()) {
     if (print.layout == 6) end_of_listing(state.console);
     return false;
   }
@@ -199,7 +199,7 @@ void print_in_order_of_entry(AppState& state) {
 }
 
 void print_blank_tasting_forms(AppState& state) {
-  if (state.cellar.control.printer_flag == 'N') return;
+  if (!state.cellar.control.has_printer()) return;
   Console& console = state.console;
   clear_screen(console);
   state.print.destination = PrintDestination::Printer;

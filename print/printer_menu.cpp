@@ -62,9 +62,9 @@ void run_and_end_job(AppState& state, int choice) {
     run_entry(state, choice);
     state.console.present();  // a spooler may take its time over the job
     state.printer.end_job();
-  } catch (const PrinterError&) {
+  } catch (const PrinterError& e) {
     end_broken_job(state.printer);  // what was printed stays printed
-    printer_not_on_message(state.console);
+    printer_not_on_message(state.console, e.reason());
   } catch (...) {
     end_broken_job(state.printer);
     throw;

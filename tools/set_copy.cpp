@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "base/letters.h"
+#include "store/set_files.h"
 #include "store/set_lock.h"
 #include "store/wine_file_set.h"
 
@@ -13,14 +14,6 @@ namespace {
 
 constexpr const char* kPartial = ".part";
 constexpr std::int64_t kPiece = 64 * 1024;
-
-// ".WNA", ".W", ".WA", ".WPO", ".WAV" or ".W" and digits (the supplement index and sections).
-bool is_set_suffix(const std::string& suffix) {
-  const std::string s = ascii_upper(suffix);
-  if (s == ".WNA" || s == ".W" || s == ".WA" || s == ".WPO" || s == ".WAV") return true;
-  if (s.size() < 3 || !s.starts_with(".W")) return false;
-  return std::all_of(s.begin() + 2, s.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
 
 std::string path_of(const std::string& dir, const std::string& name) { return dir + "/" + name; }
 
@@ -49,15 +42,6 @@ void rename_file(const std::string& dir, const std::string& from, const std::str
 
 
 }  // namespace
-
-std::vector<std::string> set_file_names(Disk& disk, const std::string& directory, const std::string& base_name) {
-  std::vector<std::string> names;
-  for (const std::string& name : disk.list(directory, base_name + ".W*"))
-    if (name.size() > base_name.size() && ascii_upper(name.substr(0, base_name.size())) == ascii_upper(base_name) &&
-        is_set_suffix(name.substr(base_name.size())))
-      names.push_back(name);
-  return names;
-}
 
 std::vector<std::string> copy_wine_file(Disk& disk, const std::string& from_dir, const std::string& from_base,
                                         const std::string& to_dir, const std::string& to_base, bool replace) {

@@ -1,12 +1,12 @@
 #include "tools/wine_csv.h"
 
-#include <cstdio>
 #include <array>
 #include <optional>
 
 #include "base/cp437.h"
 #include "base/letters.h"
 #include "store/record_layout.h"
+#include "tools/character_names.h"
 #include "tools/stored_values.h"
 #include "tools/wine_checks.h"
 
@@ -20,12 +20,6 @@ std::string lower_trimmed(std::string_view s) {
   for (char& c : out)
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   return out;
-}
-
-std::string code_point_name(char32_t cp) {
-  char buf[16];
-  std::snprintf(buf, sizeof buf, "U+%04X", static_cast<unsigned>(cp));
-  return buf;
 }
 
 // Decodes one UTF-8 sequence at `i`; nothing for a malformed one.

@@ -25,6 +25,7 @@
 #include "tools/import.h"
 #include "tools/rebuild.h"
 #include "tools/record_check.h"
+#include "tools/report_cli.h"
 #include "tools/set_copy.h"
 #include "tools/supplement_cli.h"
 #include "tools/wine_csv.h"
@@ -74,9 +75,11 @@ constexpr const char* kCommands =
     "      below (--producer \"CHATEAU X\" --vintage 1990 ...), checked and stored\n"
     "      as import does; without options, on a terminal, asks for the values\n"
     "      field by field. Prints the new wine's number.\n"
-    "  export DIR/BASE [FILE.csv]\n"
+    "  export DIR/BASE [FILE] [--format csv|json|ndjson]\n"
     "      Writes every wine as CSV, its number first (standard output without\n"
-    "      FILE or with \"-\").\n"
+    "      FILE or with \"-\"); json writes an array of objects and ndjson one\n"
+    "      object a line, keyed by the column names: numbers as numbers, years\n"
+    "      in full, dates YYYY-MM-DD, an empty value null.\n"
     "  check DIR/BASE\n"
     "      Verifies the chains of every index, the chain heads, the wine count,\n"
     "      the highest number, the free-number stack, the lengths of the record\n"
@@ -96,6 +99,32 @@ constexpr const char* kCommands =
     "  restore DEST/BASE DIR/BASE [--force]\n"
     "      Copies a backup back the same way; an existing wine file is replaced\n"
     "      only with --force.\n"
+    "  report ready DIR/BASE [--year YYYY] [OUTPUT]\n"
+    "      The wines with bottles by their window in the year (default: this\n"
+    "      year), most urgent first: past their drink-by year, last year to drink,\n"
+    "      ready, not yet ready, no window; then the bottles whose window opens\n"
+    "      and closes in each of the next ten years.\n"
+    "  report value DIR/BASE [--by GROUP] [--verbose] [OUTPUT]\n"
+    "      Bottles, cost (price x quantity), value (value x quantity, the price\n"
+    "      where no value is stored, marked *) and the difference (of the wines\n"
+    "      with a price) per type, country, region, vendor, bin or vintage\n"
+    "      (GROUP, default type) and in total; the ten most valuable wines; the\n"
+    "      wines with neither price nor value (--verbose names them).\n"
+    "  list DIR/BASE [FILTER ...] [--sort ORDER] [--format F] [--print [--lines N]]\n"
+    "      The wines that pass every filter: --type T, --country C, --region R,\n"
+    "      --producer PREFIX, --vintage 1990-2000 (or a year, or NV), --ready\n"
+    "      [YYYY] (drinkable that year, default this year, with bottles),\n"
+    "      --bin B; in number order or --sort producer, vintage, drink-by or\n"
+    "      value (most valuable first). --format csv writes the export's rows.\n"
+    "      OUTPUT of a report, and of list but the supplement:\n"
+    "      --format F        text (default; 80 columns), csv (the main table),\n"
+    "                        json (the whole report) or ndjson (each line of\n"
+    "                        each table, named by its \"table\" key)\n"
+    "      --print           one print job to CORKLORE_PRINTER, pages of 66\n"
+    "                        lines (--lines N), each with a heading line\n"
+    "      --into-supplement the report as a section of the supplementary\n"
+    "                        information (\"Ready to drink in 2026\", \"Cellar\n"
+    "                        value\"), in the place of the last one made\n"
     "  info DIR/BASE\n"
     "      Lists the sections of supplementary information the wine file carries.\n"
     "  info add DIR/BASE --subject TEXT FILE.txt\n"
@@ -220,6 +249,24 @@ std::array<int, 5> parse_indexes(const std::string& list) {
   return on;
 }
 
+// What `create` made: "CELLAR: created in wine, titled "MY CELLAR", indexes 1, 2 and 4, a
+// printer with automatic line feed; no wines yet".
+std::string created_text(const SetPath& path, const NewSetOptions& options) {
+  std::vector<std::string> on;
+  for (int k = 1; k <= 4; ++k)
+    if (options.index_on[static_cast<std::size_t>(k)] != 0) on.push_back(std::to_string(k));
+  std::string indexes = on.size() == 1 ? "index " : "indexes ";
+  for (std::size_t i = 0; i < on.size(); ++i) {
+    if (i > 0) indexes += i + 1 == on.size() ? " and " : ", ";
+    indexes += on[i];
+  }
+  const char* printer = !options.printer         ? "no printer"
+                        : options.auto_line_feed ? "a printer with automatic line feed"
+                                                 : "a printer without automatic line feed";
+  return path.base_name + ": created in " + shown_in_message(path.directory) + ", titled \"" +
+         shown_in_message(cp437::to_utf8(options.title)) + "\", " + indexes + ", " + printer + "; no wines yet\n";
+}
+
 int run_create(const std::vector<std::string>& args, Disk& disk, std::ostream& out, std::ostream& err) {
   const Arguments a = parse_arguments(args, {"--title", "--indexes"}, {"--no-printer", "--no-auto-linefeed"});
   if (a.help) {
@@ -251,6 +298,7 @@ int run_create(const std::vector<std::string>& args, Disk& disk, std::ostream& o
     err << "winefile: " << e.what() << "\n";
     return kExitProblems;
   }
+  out << created_text(path, options);
   return kExitOk;
 }
 
@@ -515,23 +563,31 @@ int run_add(const std::vector<std::string>& args, Disk& disk, std::istream& in, 
 }
 
 int run_export(const std::vector<std::string>& args, Disk& disk, std::ostream& out, std::ostream& err) {
-  const Arguments a = parse_arguments(args, {}, {});
+  const Arguments a = parse_arguments(args, {"--format"}, {});
   if (a.help) {
     out << usage();
     return kExitOk;
   }
   expect_positionals(a, "export", 1, 2, "DIR/BASE");
   const SetPath path = set_path(a.positional[0]);
+  OutputForm form = OutputForm::kCsv;
+  for (const auto& [name, value] : a.options)
+    if (name == "--format" && (!parse_output_form(*value, form) || form == OutputForm::kText))
+      throw UsageError("export --format takes csv, json or ndjson, not \"" + *value + "\"");
+  const auto write = [&](std::ostream& to) {
+    if (form == OutputForm::kCsv) export_wines(disk, path.directory, path.base_name, to);
+    else export_wines_structured(disk, path.directory, path.base_name, form, to);
+  };
   const SetLock lock(disk, path.directory, path.base_name, SetUse::kReading);
   undo_interrupted_change(disk, path, err);
   if (a.positional.size() == 1 || a.positional[1] == "-") {
-    export_wines(disk, path.directory, path.base_name, out);
+    write(out);
     check_written(out, "the standard output");
     return kExitOk;
   }
   // Everything is read before the file is touched, so a failure leaves no half-written file.
   std::ostringstream buffer;
-  export_wines(disk, path.directory, path.base_name, buffer);
+  write(buffer);
   std::ofstream file(a.positional[1], std::ios::binary | std::ios::trunc);
   file << buffer.str();
   file.close();
@@ -743,6 +799,8 @@ int run_winefile(const std::vector<std::string>& args, Disk& disk, std::istream&
     else if (command == "check") status = run_check(args, disk, out, err);
     else if (command == "rebuild") status = run_rebuild(args, disk, out, err);
     else if (command == "info") status = run_info(args, disk, in, out, err);
+    else if (command == "report") status = run_report(args, disk, out, err);
+    else if (command == "list") status = run_list(args, disk, out, err);
     else if (command == "backup" || command == "restore") status = run_copy(args, disk, out, err);
     else throw UsageError("unknown command \"" + command + "\"");
     check_written(out, "the standard output");
