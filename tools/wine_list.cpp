@@ -65,7 +65,9 @@ bool parse_list_sort(const std::string& name, ListSort& sort) {
 }
 
 bool parse_vintage_filter(const std::string& text, ListFilter& filter) {
-  const std::string t = ascii_upper(text);
+  std::string t = text;
+  for (char& c : t)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
   if (t == "NV") {
     filter.non_vintage = true;
     return true;
@@ -83,7 +85,6 @@ bool parse_vintage_filter(const std::string& text, ListFilter& filter) {
 }
 
 std::optional<std::string> filter_value(int f, const std::string& utf8) {
-  // A filter value is typed as the field is: in the stored form of its letters.
   std::u32string typed;
   for (std::size_t i = 0; i < utf8.size();) {
     const auto c = static_cast<unsigned char>(utf8[i]);
@@ -98,9 +99,10 @@ std::optional<std::string> filter_value(int f, const std::string& utf8) {
     i += extra + 1;
     typed += cp;
   }
-  auto stored = stored_text(typed, letter_rule_for_field(f), static_cast<std::size_t>(kFieldWidth[f]));
+  // A filter is compared with stored values, so it takes the form the field stores.
+  const std::optional<std::string> stored = stored_text(typed, letter_rule_for_field(f), 2 * typed.size());
   if (!stored) return std::nullopt;
-  std::string text = std::move(*stored);
+  std::string text = *stored;
   while (!text.empty() && text.back() == ' ') text.pop_back();
   while (!text.empty() && text.front() == ' ') text.erase(0, 1);
   std::string fault;
