@@ -38,7 +38,7 @@ void list_subjects(Console& console, const std::vector<std::string>& subjects, c
 }  // namespace
 
 SectionChoice section_menu(Console& console, std::string_view title, const std::vector<std::string>& subjects,
-                           bool upper_case) {
+                           LetterRule letters) {
   const int n = static_cast<int>(subjects.size());
   set_style(console, Style::Normal);
   console.clear_screen();
@@ -65,7 +65,7 @@ SectionChoice section_menu(Console& console, std::string_view title, const std::
     set_style(console, Style::List);
     print_at(console, layout.question_row, 20, "Select a number between 1 and " + number_as_text(n) + ": ");
     console.show_cursor(true);
-    const FieldEntry answer = edit_field(console, layout.question_row, width, upper_case);
+    const FieldEntry answer = edit_field(console, layout.question_row, width, letters);
     set_style(console, Style::Normal);
     const double value = numeric_value(answer.text);
     if (value >= 1 && value <= n) return SectionChoice{static_cast<int>(value), answer.text};

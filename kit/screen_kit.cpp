@@ -3,6 +3,7 @@
 #include <string>
 
 #include "base/cp437.h"
+#include "base/letters.h"
 #include "base/number_text.h"
 
 namespace corklore {
@@ -111,7 +112,7 @@ void blank_row(Console& console, int row) { blank(console, row, 1, 79); }
 
 Key key_wait(Console& console) {
   Key key = console.wait_key();
-  if (key.size() == 1 && key[0] >= 'a' && key[0] <= 'z') key[0] = static_cast<char>(key[0] - 32);
+  if (key.size() == 1) key[0] = ascii_upper(key[0]);
   return key;
 }
 

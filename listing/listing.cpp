@@ -69,7 +69,7 @@ bool select_wine(Listing& listing) {
   print_at(console, kPromptRow, 21, "Wine number: ");
   set_style(console, Style::Normal);
   const int width = static_cast<int>(number_digits(highest).size());
-  const FieldEntry entry = edit_field(console, kPromptRow, width, upper_case_for_field(state.form.field_number));
+  const FieldEntry entry = edit_field(console, kPromptRow, width, letter_rule_for_field(state.form.field_number));
   state.form.last_key = entry.terminator;
   const double number = numeric_value(entry.text);
   if (number < 1 || number > highest) {

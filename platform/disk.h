@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -41,6 +42,14 @@ enum class LinkFault {
 struct LinkLeftOut {
   std::string name;
   LinkFault why;
+};
+
+// A file's length and its last modification, as far as the disk tells it: what a set's journal
+// records of each file, to know the set again when it rolls a change back.
+struct FileStamp {
+  std::int64_t size = 0;
+  std::int64_t modified_ns = 0;  // nanoseconds since the epoch
+  friend bool operator==(const FileStamp&, const FileStamp&) = default;
 };
 
 // A file of fixed-size records, read and written one record at a time at its offset.
@@ -103,6 +112,19 @@ class Disk {
   virtual std::unique_ptr<FileLock> try_lock(const std::string& dir, const std::string& name, LockKind kind,
                                              bool create);
 
+  // The stamp of the plain file `name` stands for; nullopt when there is none.
+  virtual std::optional<FileStamp> stamp(const std::string& dir, const std::string& name);
+  // The plain file `name` stands for in `dir`: the name itself, or the file a symbolic link
+  // leads to inside the directory; the name itself when there is no such file.
+  virtual std::string resolve_link(const std::string& dir, const std::string& name);
+  // False for a file that cannot be written: write permission off for everyone (as a
+  // write-protected file counts even for a user the system lets write it), refused to this
+  // user, or on a read-only medium. A missing file counts as writable.
+  virtual bool writable(const std::string& dir, const std::string& name);
+  // Gives the file `from` the name `to`, replacing a file of that name; lasting once the
+  // directory is flushed.
+  virtual void rename(const std::string& dir, const std::string& from, const std::string& to);
+
   // Removes the file; true if it existed. A file removed stays removed only once the
   // directory has been flushed.
   virtual bool remove(const std::string& dir, const std::string& name);
@@ -123,5 +145,9 @@ std::vector<std::string> text_lines(std::string_view text);
 
 // DOS wildcard match, case-insensitive: "*" any run of characters, "?" exactly one.
 bool matches_wildcard(const std::string& name, const std::string& pattern);
+
+// The bytes of a text file of these lines, each ended by CR LF. Every Disk's write_lines
+// writes so.
+std::string text_file_bytes(const std::vector<std::string>& lines);
 
 }  // namespace corklore

@@ -8,6 +8,7 @@
 #include "testing/named_case.h"
 #include "testing/search_fixture.h"
 #include "kit/screen_kit.h"
+#include "testing/wine_file_set_probe.h"
 
 namespace corklore::test {
 namespace {
@@ -90,16 +91,16 @@ TEST_F(RecordViewTest, EditOnTheTastingAsksTheTastingChoiceFirst) {
 TEST_F(RecordViewTest, VendorOnlyEditRewritesTheWinesTwoRecordsInPlace) {
   const Snapshot before = snapshot();
   const std::string old_record = inventory_record(7);
-  const long inventory_writes = state_.cellar.files->inventory_writes();
-  const long tasting_writes = state_.cellar.files->tasting_writes();
+  const long inventory_writes = WineFileSetProbe::inventory_writes(*state_.cellar.files);
+  const long tasting_writes = WineFileSetProbe::tasting_writes(*state_.cellar.files);
   script(console_, "7|E7|NEW SHOP||N");
   run_search_until_script_ends();
 
   EXPECT_EQ(row(22), std::string(20, ' ') + "Choices: (P)rint, Mar(K), (B)acK, (F)orward,");
   EXPECT_EQ(row(23), std::string(20, ' ') + "(C)hange Search, (M)ain Menu:");
   EXPECT_FALSE(ever_presented(console_, 23, "Updating sort and search indexes."));
-  EXPECT_EQ(state_.cellar.files->inventory_writes() - inventory_writes, 1);
-  EXPECT_EQ(state_.cellar.files->tasting_writes() - tasting_writes, 1);
+  EXPECT_EQ(WineFileSetProbe::inventory_writes(*state_.cellar.files) - inventory_writes, 1);
+  EXPECT_EQ(WineFileSetProbe::tasting_writes(*state_.cellar.files) - tasting_writes, 1);
 
   const Snapshot after = snapshot();
   EXPECT_EQ(records_that_differ(before.inventory, after.inventory, kInventoryRecordSize), std::vector<int>{7});
