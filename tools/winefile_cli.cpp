@@ -442,8 +442,9 @@ std::optional<std::map<int, std::string>> ask_fields(const std::string& base, co
   fields.push_back(kColourCodeField);
   for (int f : fields) {
     if (f == kColourCodeField) {
-      const std::string& type = values[field::kType];
-      const std::string upper = ascii_upper(type);
+      // The type as it is stored (Rosé as ROSE) tells the colour.
+      const std::string upper = restored_text(cp437::from_utf8(values[field::kType]), letter_rule_for_field(field::kType),
+                                              static_cast<std::size_t>(kFieldWidth[field::kType]));
       if (upper == "RED" || upper == "WHITE" || upper == "ROSE" || upper == "1" || upper == "2" || upper == "3") break;
     }
     const std::string label = f == kColourCodeField ? std::string("Color:") : std::string(kFieldLayout[f].label);
