@@ -671,6 +671,7 @@ int run_rebuild(const std::vector<std::string>& args, Disk& disk, std::ostream& 
   if (!report.refiled.empty())
     out << base << ": " << wines(static_cast<int>(report.refiled.size())) << " filed again in the indexes, "
         << numbers_text(report.refiled) << "\n";
+  if (report.chain_heads_short) out << base << ": the chain-head file written whole again\n";
   if (report.heads_changed > 0)
     out << base << ": " << report.heads_changed << (report.heads_changed == 1 ? " chain head" : " chain heads")
         << " set anew\n";
