@@ -75,7 +75,8 @@ void start_of_output(AppState& state) {
 
 bool page_check(AppState& state, int room) {
   const PrintSettings& print = state.print;
-  if (print.destination != PrintDestination::Printer || state.form.mode != ModeLetter::Print || !continuous(print)) return true;
+  if (print.destination != PrintDestination::Printer || state.form.mode != ModeLetter::Print || !continuous(print))
+    return true;
   if (lines_left(print) >= std::max(6, room)) return true;
   return new_page(state);
 }

@@ -55,9 +55,7 @@ void run_and_end_job(AppState& state, int choice) {
     run_entry(state, choice);
     state.console.present();  // a spooler may take its time over the job
     job.end();
-  } catch (const PrinterError& e) {
-    printer_not_on_message(state.console, e.reason());
-  }
+  } catch (const PrinterError& e) { printer_not_on_message(state.console, e.reason()); }
 }
 
 }  // namespace
