@@ -21,7 +21,7 @@ void draw_shown_inventory(AppState& state) {
   state.form.mode = ModeLetter::FoundWine;
   draw_inventory_screen(state);
   state.form.mode = ModeLetter::Search;
-  show_inventory_values(state);
+  show_inventory_values(state.console, state.wine);
 }
 
 bool has_printer(const OpenCellar& cellar) { return cellar.control.has_printer(); }
@@ -40,7 +40,7 @@ void print_or_beep(AppState& state) {
   if (end != RecordViewPrintEnd::PrinterFailed) return;
   if (state.form.on_tasting_form()) {
     draw_tasting_screen(state);
-    show_tasting_values(state);
+    show_tasting_values(state.console, state.wine);
   } else {
     draw_shown_inventory(state);
   }
@@ -86,7 +86,7 @@ SearchStep full_choice_line(SearchSession& session) {
   if (key == "T") {
     state.form.use(kTastingForm);
     draw_tasting_screen(state);
-    show_tasting_values(state);
+    show_tasting_values(state.console, state.wine);
     return SearchStep::FullChoice;
   }
   if (key == "I") {
