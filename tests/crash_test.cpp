@@ -108,8 +108,13 @@ struct Program {
   // the set again (the disk prompt's key is the one the user presses).
   void change(const std::function<void()>& run) {
     try {
+      // A key for a message the change may show on its way (a change that cannot begin, a
+      // failure after the change stood).
+      console.key(" ");
       run();
+      console.drop_keys();
     } catch (const DiskError&) {
+      console.drop_keys();
       // A key for the notice that the change was undone, where there is one to undo.
       console.key(" ");
       reopen_wine_file_set(state);
@@ -359,10 +364,10 @@ TEST_P(CrashAtEveryWritePoint, LeavesTheSetAsItWasBeforeOrAfter) {
   }
 }
 
-// A delete over a free-number stack whose top lies beyond its file: the stack is refused as
-// damaged after the wine was erased and unlinked, and the recovery undoes the whole delete, so
-// the menu's count and the disk agree.
-TEST(DamagedSet, ADeleteOverADamagedFreeNumberStackIsUndoneWhole) {
+// A delete over a free-number stack whose top lies beyond its file is refused before anything
+// is written, in its own words, and the record view stays where it was: no data-disk prompt,
+// no word of an undone change, no journal left.
+TEST(DamagedSet, ADeleteOverADamagedFreeNumberStackIsRefusedBeforeAnythingIsWritten) {
   CrashDisk disk;
   build_cellar(disk, 12);
   {
@@ -375,7 +380,12 @@ TEST(DamagedSet, ADeleteOverADamagedFreeNumberStackIsUndoneWhole) {
   Program program(disk);
   program.show(6);
   script(program.console, "D");
-  program.change([&] { delete_current_wine(program.session); });
+  bool deleted = true;
+  program.change([&] { deleted = delete_current_wine(program.session); });
+  EXPECT_FALSE(deleted);
+  EXPECT_EQ(program.console.screen().row_utf8(22).find("Nothing was deleted: the free-number stack of CELLAR is damaged."),
+            std::string::npos)
+      << "the message is cleared once a key is pressed";
   EXPECT_EQ(set_files(disk), before);
   EXPECT_EQ(program.state.cellar.heads.wine_count(), 12);
   EXPECT_EQ(disk.files(kDir).at("CELLAR.WAV").size(), 2u) << "the stack did not grow";
