@@ -5,6 +5,7 @@
 #include "search/display_preparation.h"
 #include "search/record_view.h"
 #include "kit/screen_kit.h"
+#include "store/journal.h"
 #include "store/record_layout.h"
 
 namespace corklore {
@@ -80,11 +81,10 @@ bool run_edit_cycle(SearchSession& session) {
       inventory_edited = true;
     }
   }
-  save_edited_wine(session, starting_keys);
-  return true;
+  return save_edited_wine(session, starting_keys);
 }
 
-void save_edited_wine(SearchSession& session, const KeyFields& starting_keys) {
+bool save_edited_wine(SearchSession& session, const KeyFields& starting_keys) {
   AppState& state = session.state;
   WineRecord& wine = state.wine;
   WineFileSet& files = *state.cellar.files;
@@ -100,6 +100,14 @@ void save_edited_wine(SearchSession& session, const KeyFields& starting_keys) {
   }
 
   const WineFileSet::Operation save(files);
+  try {
+    files.begin_change();
+  } catch (const ChangeRefused& e) {
+    // Nothing was written: the wine stays as it is stored, and the user is told why.
+    disk_change_message(state.console, std::string("nothing was saved: ") + e.what() + ".");
+    state.form.mode = ModeLetter::Search;
+    return false;
+  }
   if (keys_unchanged) {
     files.write_whole_wine(n, wine, /*erased_header=*/false);
   } else {
@@ -118,8 +126,13 @@ void save_edited_wine(SearchSession& session, const KeyFields& starting_keys) {
     put_back_saved_position(session);
   }
 
-  files.reopen();
+  try {
+    files.reopen();
+  } catch (const ChangeStands& e) {
+    disk_change_message(state.console, std::string(e.what()) + ".");
+  }
   trim_key_fields(wine);
+  return true;
 }
 
 }  // namespace corklore
