@@ -174,6 +174,11 @@ NameOutcome open_typed_name(AppState& state, const std::string& directory, int n
     report(console, std::string(e.what()) + ".  ");
     clear_rows_from(console, name_row, 4);
     return NameOutcome::kNamePrompt;
+  } catch (const NotAPlainFile& e) {
+    // A named pipe or a device under a file's name: refused at once, naming it.
+    console.locate(console.row() + 2, 1);
+    report(console, upper(e.name) + " on " + state.cellar.drive_prefix + " is not a plain file.  ");
+    return NameOutcome::kDrivePrompt;
   } catch (const std::exception&) {
     console.locate(console.row() + 2, 1);
     report(console, "Can't find file named " + state.cellar.base_name + " on " + state.cellar.drive_prefix + ".  ");

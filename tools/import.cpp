@@ -72,6 +72,7 @@ ImportReport import_wines(Disk& disk, const std::string& directory, const std::s
   std::vector<int> line_of_number;       // --keep-numbers: the line that gave a number
   if (options.keep_numbers) line_of_number.assign(kMaxWineNumber + 1, 0);
   int rows = 0;
+  int beyond_room = 0;  // the line of the first wine the set has no room for
   try {
     csv::Record record;
     if (!reader.next(record)) {
@@ -96,7 +97,12 @@ ImportReport import_wines(Disk& disk, const std::string& directory, const std::s
     packed.reserve(std::min(room, 1024));
     while (reader.next(record)) {
       if (is_blank_row(record)) continue;
-      ++rows;
+      // Reading stops here: a text without end (standard input from a program that never
+      // stops) ends as soon as it holds one wine more than the set takes.
+      if (++rows > room) {
+        beyond_room = record.line;
+        break;
+      }
       RowResult row = wine_from_row(record, columns, control);
       if (options.keep_numbers && row.problems.empty()) {
         const int n = number_of(record.fields[number_column - 1]);
@@ -119,17 +125,18 @@ ImportReport import_wines(Disk& disk, const std::string& directory, const std::s
         if (static_cast<int>(report.changes.size()) < options.change_limit) report.changes.push_back(std::move(c));
       }
       // Once a row has failed nothing will be written; only the checking goes on.
-      if (report.problem_count == 0 && rows <= room) packed.add(row.wine);
+      if (report.problem_count == 0) packed.add(row.wine);
     }
   } catch (const csv::SyntaxError& e) {
     report.unreadable = true;
     add_problem(report, options, {e.line, e.column, 0, "", e.what()});
   }
   if (report.refused()) return report;
-  if (rows > room) {
-    if (options.keep_numbers)
-      throw ImportError("the file holds " + wines(rows) + "; a wine file holds at most " + wines(kMaxWineNumber));
-    throw ImportError("the file holds " + wines(rows) + "; the wine file has room for " +
+  if (beyond_room != 0) {
+    const std::string where = "line " + std::to_string(beyond_room) + " holds wine " + std::to_string(rows) +
+                              " of the file; ";
+    if (options.keep_numbers) throw ImportError(where + "a wine file holds at most " + wines(kMaxWineNumber));
+    throw ImportError(where + "the wine file has room for " +
                       (room == 0 ? std::string("no more") : std::to_string(room) + " more") +
                       " (wine numbers stop at " + std::to_string(kMaxWineNumber) + ")");
   }

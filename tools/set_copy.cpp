@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "store/record_layout.h"
 #include "store/set_lock.h"
 #include "store/wine_file_set.h"
 
@@ -29,13 +30,29 @@ bool is_set_suffix(const std::string& suffix) {
 
 std::string path_of(const std::string& dir, const std::string& name) { return dir + "/" + name; }
 
-// Copies one file byte for byte into `to_name`, and flushes it.
-void copy_file(Disk& disk, const std::string& from_dir, const std::string& from_name, const std::string& to_dir,
-               const std::string& to_name) {
+// The most bytes a file of the set can hold: 10,000 records of its size (a record for each
+// wine number and the one before the first). The text files are held to the largest record
+// file's length, far more than a control file or a section of pages ever takes.
+std::int64_t longest_set_file(const std::string& suffix) {
+  constexpr std::int64_t kRecords = kMaxWineNumber + 1;
+  const std::string s = upper(suffix);
+  if (s == ".WA") return kRecords * kTastingRecordSize;
+  if (s == ".WPO" || s == ".WAV") return kRecords * 2;
+  return kRecords * kInventoryRecordSize;
+}
+
+// Copies one file byte for byte into `to_name`, and flushes it. A file longer than its format
+// allows (a damaged or a sparse one) is refused before a byte is copied.
+void copy_file(Disk& disk, const std::string& from_dir, const std::string& from_name, const std::string& suffix,
+               const std::string& to_dir, const std::string& to_name) {
   auto from = disk.open_record_file(from_dir, from_name, 1, false);
+  const std::int64_t size = from->record_count();
+  if (size > longest_set_file(suffix))
+    throw CopyRefused("the file " + from_name + " in " + from_dir + " is " + std::to_string(size) +
+                      " bytes long, longer than a wine file's " + upper(suffix) + " can be (" +
+                      std::to_string(longest_set_file(suffix)) + " bytes); \"winefile check\" names what is damaged");
   auto to = disk.open_record_file(to_dir, to_name, 1, true);
   if (to->record_count() != 0) throw DiskError("the file " + to_name + " in " + to_dir + " is in the way");
-  const std::int64_t size = from->record_count();
   std::string piece;
   for (std::int64_t at = 0; at < size; at += kPiece) {
     piece.resize(static_cast<std::size_t>(std::min(kPiece, size - at)));
@@ -55,14 +72,34 @@ void rename_file(const std::string& dir, const std::string& from, const std::str
 
 }  // namespace
 
+namespace {
+bool is_set_name(const std::string& name, const std::string& base_name) {
+  return name.size() > base_name.size() && upper(name.substr(0, base_name.size())) == upper(base_name) &&
+         is_set_suffix(name.substr(base_name.size()));
+}
+}  // namespace
+
 std::vector<std::string> set_file_names(Disk& disk, const std::string& directory, const std::string& base_name) {
   std::vector<std::string> names;
   for (const std::string& name : disk.list(directory, base_name + ".W*"))
-    if (name.size() > base_name.size() && upper(name.substr(0, base_name.size())) == upper(base_name) &&
-        is_set_suffix(name.substr(base_name.size())))
-      names.push_back(name);
+    if (is_set_name(name, base_name)) names.push_back(name);
   return names;
 }
+
+std::vector<std::string> set_names_not_plain(Disk& disk, const std::string& directory, const std::string& base_name) {
+  std::vector<std::string> names;
+  for (const LinkLeftOut& entry : disk.links_left_out(directory, base_name + ".W*"))
+    if (entry.why == LinkFault::kNotAPlainFile && is_set_name(entry.name, base_name)) names.push_back(entry.name);
+  return names;
+}
+
+namespace {
+// Refuses a set of which a file is no plain file: a copy without it would be no copy.
+void refuse_files_not_plain(Disk& disk, const std::string& directory, const std::string& base_name) {
+  const std::vector<std::string> names = set_names_not_plain(disk, directory, base_name);
+  if (!names.empty()) disk.exists(directory, names.front());  // throws, naming it
+}
+}  // namespace
 
 std::vector<std::string> copy_wine_file(Disk& disk, const std::string& from_dir, const std::string& from_base,
                                         const std::string& to_dir, const std::string& to_base, bool replace) {
@@ -80,8 +117,10 @@ std::vector<std::string> copy_wine_file(Disk& disk, const std::string& from_dir,
     throw CopyRefused("there is no wine file " + from_base + " in " + from_dir);
   from_set.undo_interrupted_change();
   from_set.read_control();  // a set whose control file cannot be read is no set to copy
+  refuse_files_not_plain(disk, from_dir, from_base);
   const std::vector<std::string> sources = set_file_names(disk, from_dir, from_base);
 
+  refuse_files_not_plain(disk, to_dir, to_base);
   const std::vector<std::string> in_the_way = set_file_names(disk, to_dir, to_base);
   if (!in_the_way.empty() && !replace)
     throw CopyRefused("the wine file " + to_base + " exists in " + to_dir + " already (" + in_the_way.front() +
@@ -110,7 +149,7 @@ std::vector<std::string> copy_wine_file(Disk& disk, const std::string& from_dir,
       const std::string temporary = targets[i] + kPartial;
       if (disk.exists(to_dir, temporary)) disk.remove(to_dir, temporary);  // left by a copy that failed
       partial.push_back(temporary);
-      copy_file(disk, from_dir, sources[i], to_dir, temporary);
+      copy_file(disk, from_dir, sources[i], sources[i].substr(from_base.size()), to_dir, temporary);
     }
   } catch (...) {
     for (const std::string& name : partial) {

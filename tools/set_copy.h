@@ -23,6 +23,10 @@ struct CopyRefused : std::runtime_error {
 // their case, sorted.
 std::vector<std::string> set_file_names(Disk& disk, const std::string& directory, const std::string& base_name);
 
+// The names of the set's family held by something that is no plain file (a directory, a named
+// pipe, a device), sorted: no copy or check can read them.
+std::vector<std::string> set_names_not_plain(Disk& disk, const std::string& directory, const std::string& base_name);
+
 // Copies the set `from_base` in `from_dir` to the set `to_base` in `to_dir` (each file
 // named to_base + its suffix). A set already there is refused unless `replace`; replaced,
 // it ends as an exact copy (its files that the source lacks are removed). Returns the

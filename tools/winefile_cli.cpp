@@ -18,6 +18,7 @@
 #include "store/set_lock.h"
 #include "store/wine_file_set.h"
 #include "tools/column_help.h"
+#include "tools/command_input.h"
 #include "tools/create.h"
 #include "tools/csv.h"
 #include "tools/export.h"
@@ -297,21 +298,13 @@ int run_import(const std::vector<std::string>& args, Disk& disk, std::istream& i
   ImportOptions options;
   options.dry_run = has_flag(a, "--dry-run");
   options.keep_numbers = has_flag(a, "--keep-numbers");
-  const std::string& source = a.positional[1];
-  std::ifstream file;
-  if (source != "-") {
-    file.open(source, std::ios::binary);
-    if (!file) {
-      err << "winefile: cannot read " << source << ": " << std::strerror(errno) << "\n";
-      return kExitUsage;
-    }
-  }
-  const std::string shown = source == "-" ? "standard input" : source;
+  CommandInput source(a.positional[1], in);
+  const std::string& shown = source.shown();
   ImportReport report;
   try {
     const SetLock lock(disk, path.directory, path.base_name, options.dry_run ? SetUse::kReading : SetUse::kWriting);
     undo_interrupted_change(disk, path, err);
-    report = import_wines(disk, path.directory, path.base_name, source == "-" ? in : file, options);
+    report = import_wines(disk, path.directory, path.base_name, source.stream(), options);
   } catch (const ImportError& e) {
     err << "winefile: " << e.what() << "; nothing was imported\n";
     return kExitProblems;
@@ -550,6 +543,10 @@ int run_check(const std::vector<std::string>& args, Disk& disk, std::ostream& ou
     const ControlSettings control = WineFileSet(disk, path.directory, path.base_name).read_control();
     for (auto& p : check_records(disk, path.directory, path.base_name, control)) problems.push_back(std::move(p));
   }
+  // The supplement's files are read only by the reader: a name of them held by a pipe or a
+  // device is a problem of the set all the same.
+  for (const std::string& name : set_names_not_plain(disk, path.directory, path.base_name))
+    problems.push_back("the file " + name + " is not a plain file");
   if (problems.empty()) {
     out << path.base_name << ": no problems found\n";
     check_written(out, "the standard output");
