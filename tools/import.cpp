@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <sstream>
 
+#include "base/cp437.h"
 #include "index/chain_check.h"
 #include "store/record_layout.h"
 #include "store/wine_file_set.h"
@@ -44,7 +45,7 @@ ImportReport import_wines(Disk& disk, const std::string& directory, const std::s
     throw DiskError("there is no wine file " + base_name + " in " + directory);
   const ControlSettings control = files.read_control();
   if (const auto problems = check_wine_file(disk, directory, base_name); !problems.empty())
-    throw ImportError("the wine file " + base_name + " is damaged (" + problems.front().message + "; " +
+    throw ImportError("the wine file " + base_name + " is damaged (" + cp437::to_utf8(problems.front().message) + "; " +
                       std::to_string(problems.size()) +
                       " problems in all, which \"winefile check\" lists); wines are never linked into it");
 

@@ -25,6 +25,7 @@
 #include "tools/import.h"
 #include "tools/record_check.h"
 #include "tools/set_copy.h"
+#include "tools/terminal_text.h"
 #include "tools/supplement_cli.h"
 #include "tools/wine_csv.h"
 
@@ -615,7 +616,11 @@ SetPath split_set_path(const std::string& argument) {
 }
 
 int run_winefile(const std::vector<std::string>& args, Disk& disk, std::istream& in, std::ostream& out,
-                 std::ostream& err, bool in_is_terminal) {
+                 std::ostream& raw_err, bool in_is_terminal) {
+  // Every message goes out through here: a byte quoted from a damaged file or a hostile row
+  // reaches the terminal as its glyph, never as a control.
+  TerminalSafeBuffer safe_err(raw_err);
+  std::ostream err(&safe_err);
   if (args.empty()) {
     err << usage();
     return kExitUsage;

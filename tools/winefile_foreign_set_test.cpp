@@ -167,5 +167,46 @@ TEST_F(ForeignSet, BackupRefusesAFileLongerThanItsFormatAllows) {
   }
 }
 
+// No byte quoted from a damaged file reaches the terminal as a control: a title where a
+// number belongs, link headers holding an escape sequence and 0x9B.
+TEST_F(ForeignSet, BytesQuotedFromAFileReachTheTerminalAsGlyphs) {
+  TempDir dir;
+  make(dir);
+  const std::string set = dir.path() + "/CELLAR";
+  auto no_controls = [](const std::string& text) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      const auto b = static_cast<unsigned char>(text[i]);
+      if ((b < 0x20 && b != '\n') || b == 0x7F || b == 0x9B) return false;
+      if (b == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) < 0xA0) return false;
+    }
+    return true;
+  };
+  const std::string control = dir.read("CELLAR.WNA");
+  std::string inventory = dir.read("CELLAR.W");
+  inventory.replace(1, 5, "\x1B[5m\x9B");
+  dir.write("CELLAR.W", inventory);
+  const std::vector<std::string> add = {"add", set, "--appellation", "X", "--producer", "Y", "--vintage", "1990",
+                                        "--type", "RED", "--country", "FRANCE", "--region", "Z"};
+  for (const auto& args : {add, std::vector<std::string>{"import", set, "-"}}) {
+    SCOPED_TRACE(args[0]);
+    const Outcome r = run(args, kWines);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("the link header \"1\xE2\x86\x90[5m\xC2\xA2"), std::string::npos) << r.err;
+    EXPECT_TRUE(no_controls(r.err + r.out)) << r.err;
+  }
+
+  std::string title_for_number = control;
+  title_for_number.replace(control.find("\r\n") + 2, 3, "\x1B[5mBlink\x07\x07:");
+  dir.write("CELLAR.WNA", title_for_number);
+  for (const auto& args : std::vector<std::vector<std::string>>{{"check", set}, {"export", set}, {"import", set, "-"}}) {
+    SCOPED_TRACE(args[0]);
+    const Outcome r = run(args, kWines);
+    EXPECT_NE(r.status, 0);
+    EXPECT_NE(r.err.find("not a number: \"\xE2\x86\x90[5mBlink\xE2\x80\xA2\xE2\x80\xA2:\""), std::string::npos)
+        << r.err;
+    EXPECT_TRUE(no_controls(r.err + r.out)) << r.err;
+  }
+}
+
 }  // namespace
 }  // namespace corklore::test
