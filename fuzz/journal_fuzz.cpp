@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "base/little_endian.h"
 #include "fuzz/fuzz_set.h"
 #include "store/journal.h"
 
@@ -14,27 +15,21 @@ using namespace corklore;
 
 namespace {
 
-void put_u32(std::string& s, std::size_t at, std::uint32_t v) {
-  for (int i = 0; i < 4; ++i) s[at + i] = static_cast<char>((v >> (8 * i)) & 0xFF);
-}
-
 // Mends the checksums of a journal-shaped input, record by record, as far as its lengths allow.
 std::string with_checksums(std::string j) {
   using namespace journal;
   if (j.size() < static_cast<std::size_t>(kHeaderSize) || j.compare(0, kMagic.size(), kMagic) != 0) return j;
-  put_u32(j, kHeaderChecksumOffset, crc32(std::string_view(j).substr(0, kHeaderChecksumOffset)));
+  little_endian::write(j, kHeaderChecksumOffset, crc32(std::string_view(j).substr(0, kHeaderChecksumOffset)), 4);
   const std::string salt = j.substr(kSaltOffset, 4);
   std::size_t at = kHeaderSize;
   while (j.size() - at >= static_cast<std::size_t>(kRecordHeadSize)) {
-    std::uint32_t length = 0;
-    for (int i = 3; i >= 0; --i) length = length << 8 | static_cast<unsigned char>(j[at + kLengthOffset + i]);
-    length %= 4096;
+    auto length = static_cast<std::uint32_t>(little_endian::read(j, at + kLengthOffset, 4) % 4096);
     if (length > j.size() - at - kRecordHeadSize) length = static_cast<std::uint32_t>(j.size() - at - kRecordHeadSize);
-    put_u32(j, at + kLengthOffset, length);
+    little_endian::write(j, at + kLengthOffset, length, 4);
     std::uint32_t crc = crc32(salt);
     crc = crc32(std::string_view(j).substr(at, kRecordChecksumOffset), crc);
     crc = crc32(std::string_view(j).substr(at + kRecordHeadSize, length), crc);
-    put_u32(j, at + kRecordChecksumOffset, crc);
+    little_endian::write(j, at + kRecordChecksumOffset, crc, 4);
     at += kRecordHeadSize + length;
   }
   return j;

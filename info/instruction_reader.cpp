@@ -9,8 +9,8 @@ namespace corklore {
 
 namespace {
 
-void close_every_file(AppState& state) {
-  if (state.cellar.files) state.cellar.files->close();
+void close_every_file(OpenCellar& cellar) {
+  if (cellar.files) cellar.files->close();
 }
 
 // True for Return: try again.
@@ -52,7 +52,7 @@ Next run_instructions(AppState& state, const std::string& program_disk) {
   };
   for (;;) {
     try {
-      close_every_file(state);
+      close_every_file(state.cellar);
       if (read_sections(state, text) == SectionsRead::NoSections) {
         console.clear_screen();
         print_at(console, 1, 1, "The Instruction file is missing from the disk.");
@@ -64,7 +64,7 @@ Next run_instructions(AppState& state, const std::string& program_disk) {
     }
   }
   // Back through the main menu's own way in: the wine file set opened again.
-  close_every_file(state);
+  close_every_file(state.cellar);
   if (state.cellar.files) state.cellar.files->open();
   return Next{Destination::MainMenu, 0};
 }

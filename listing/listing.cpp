@@ -117,7 +117,7 @@ Next run_listing(AppState& state) {
     }
     int index = 0;
     while (index == 0) {
-      const int choice = listing_menu(state);
+      const int choice = listing_menu(state.console);
       if (choice == kMainMenuChoice) return Next{Destination::MainMenu, 0};
       if (choice == kExitChoice) return Next{Destination::ExitScreen, 0};
       console.clear_screen();

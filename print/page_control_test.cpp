@@ -7,8 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "print/page_control.h"
 #include "testing/print_fixture.h"
 #include "testing/print_keys.h"
+#include "testing/recording_printer.h"
 
 namespace corklore::test {
 namespace {
@@ -207,6 +209,33 @@ TEST_F(PageControlTest, PrinterLineEndingPrecedesEveryCarriageReturn) {
   const std::string bytes = printer_.bytes();
   EXPECT_EQ(bytes.substr(0, 10), std::string("\n\r\n\r\n\r\n\r\n\r"));
   EXPECT_EQ(std::count(bytes.begin(), bytes.end(), '\r'), std::count(bytes.begin(), bytes.end(), '\n'));
+}
+
+// A wine on paper is printed under the mode letter "P" (its page checks need it); the letter
+// the layout menu left comes back afterwards, also when the printer fails part-way.
+TEST_F(PageControlTest, TheLayoutMenusModeLetterComesBackAfterAWineOnPaper) {
+  struct Case {
+    const char* name;
+    int failing_write;  // 0: the printer never fails
+  } cases[] = {{"printed whole", 0}, {"first line fails", 1}, {"fails part-way", 7}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FaultInjectingPrinter printer(printer_);
+    AppState state(console_, *disk_, printer);
+    state.cellar.control = state_.cellar.control;
+    state.cellar.control.printer_flag = 'Y';
+    prepare_wine(*state_.cellar.files, 2, state.wine);
+    state.print.destination = PrintDestination::Printer;
+    state.print.layout = 1;
+    state.form.mode = layout_choice_mode(1);
+    if (c.failing_write > 0) {
+      printer.fail_from(c.failing_write);
+      EXPECT_THROW(output_one_wine(state), PrinterError);
+    } else {
+      EXPECT_TRUE(output_one_wine(state));
+    }
+    EXPECT_EQ(static_cast<char>(state.form.mode), '1');
+  }
 }
 
 }  // namespace

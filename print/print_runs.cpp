@@ -119,9 +119,9 @@ void print_in_index_order(AppState& state, int index) {
   for (int f = 1; f <= kInventoryFields; ++f) criteria.text[f].clear();
   state.form.first = 1;
   state.form.last = kInventoryFields;
-  state.form.mode = 'S';
+  state.form.mode = ModeLetter::Search;
   draw_inventory_screen(state);
-  state.form.mode = 'P';
+  state.form.mode = ModeLetter::Print;
   if (enter_whole_form(state) == keys::kCtrlQ) return;
 
   for (int f = 1; f <= kInventoryFields; ++f) criteria.text[f] = state.wine[f];

@@ -75,7 +75,7 @@ void run_and_end_job(AppState& state, int choice) {
 
 int printer_menu_choice(AppState& state) {
   Console& console = state.console;
-  state.form.mode = 'P';
+  state.form.mode = ModeLetter::Print;
   state.print.print_heading = false;
   frame(console, 3, 15, 17);
   set_style(console, Style::Title);

@@ -48,7 +48,7 @@ TEST_F(PrinterMenuTest, MenuScreen) {
   EXPECT_EQ(console_.screen().at(1, 35).attr, Attr::of(4, 7));  // Title style
   EXPECT_EQ(console_.screen().at(5, 20).attr, Attr::of(15, 1));  // Bright
   EXPECT_EQ(console_.screen().at(21, 20).attr, Attr::of(14, 1));  // Prompt
-  EXPECT_EQ(state_.form.mode, 'P');
+  EXPECT_EQ(state_.form.mode, ModeLetter::Print);
 }
 
 TEST_F(PrinterMenuTest, NumbersOutsideTheMenuRingTheBell) {

@@ -55,7 +55,7 @@ SearchStep number_prompt(SearchSession& session) {
   clear_history(state.memory.history);
   state.form.first = 1;
   state.form.last = 19;
-  state.form.mode = 'S';
+  state.form.mode = ModeLetter::Search;
 
   const int highest = state.cellar.heads.highest_number();
   const int length = static_cast<int>(std::to_string(highest).size());
@@ -96,7 +96,7 @@ SearchStep criteria_entry(SearchSession& session) {
   print_at(console, 24, 19, "Press <ESC> when done, <CTRL>Q to cancel.");
   set_style(console, Style::Normal);
 
-  state.form.mode = 'S';
+  state.form.mode = ModeLetter::Search;
   state.form.first = 1;
   state.form.last = 19;
   if (enter_whole_form(state) == keys::kCtrlQ) return SearchStep::NumberPrompt;

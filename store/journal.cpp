@@ -6,6 +6,8 @@
 #include <random>
 #include <tuple>
 
+#include "base/little_endian.h"
+
 namespace corklore {
 
 using namespace journal;
@@ -29,25 +31,9 @@ bool is_live(const Disk& disk, const JournalFiles& files) {
   return live_journals().count(key_of(disk, files)) != 0;
 }
 
-void put_u16(std::string& out, std::uint16_t v) {
-  out += static_cast<char>(v & 0xFF);
-  out += static_cast<char>(v >> 8);
-}
-void put_u32(std::string& out, std::uint32_t v) {
-  for (int i = 0; i < 4; ++i) out += static_cast<char>((v >> (8 * i)) & 0xFF);
-}
-void put_u64(std::string& out, std::uint64_t v) {
-  for (int i = 0; i < 8; ++i) out += static_cast<char>((v >> (8 * i)) & 0xFF);
-}
-std::uint64_t get_le(std::string_view bytes, std::size_t at, int width) {
-  std::uint64_t v = 0;
-  for (int i = width - 1; i >= 0; --i) v = (v << 8) | static_cast<std::uint8_t>(bytes[at + i]);
-  return v;
-}
-
 std::string salt_bytes(std::uint32_t salt) {
   std::string s;
-  put_u32(s, salt);
+  little_endian::append(s, salt, 4);
   return s;
 }
 
@@ -55,14 +41,14 @@ std::string record(std::uint32_t salt, Kind kind, File file, std::uint64_t posit
   std::string head;
   head += static_cast<char>(kind);
   head += static_cast<char>(file);
-  put_u16(head, 0);
-  put_u64(head, position);
-  put_u32(head, static_cast<std::uint32_t>(data.size()));
-  put_u32(head, 0);
+  little_endian::append(head, 0, 2);
+  little_endian::append(head, position, 8);
+  little_endian::append(head, static_cast<std::uint32_t>(data.size()), 4);
+  little_endian::append(head, 0, 4);
   std::uint32_t crc = crc32(salt_bytes(salt));
   crc = crc32(head, crc);
   crc = crc32(data, crc);
-  put_u32(head, crc);
+  little_endian::append(head, crc, 4);
   head.append(data);
   return head;
 }
@@ -100,24 +86,24 @@ ParsedJournal parse_journal(std::string_view bytes) {
     return parsed;
   }
   if (bytes.substr(0, kMagic.size()) != kMagic) throw JournalError("it is not a journal of this program");
-  if (crc32(bytes.substr(0, kHeaderChecksumOffset)) != get_le(bytes, kHeaderChecksumOffset, 4))
+  if (crc32(bytes.substr(0, kHeaderChecksumOffset)) != little_endian::read(bytes, kHeaderChecksumOffset, 4))
     throw JournalError("its header is damaged");
-  const auto salt = static_cast<std::uint32_t>(get_le(bytes, kSaltOffset, 4));
+  const auto salt = static_cast<std::uint32_t>(little_endian::read(bytes, kSaltOffset, 4));
   const std::string salted = salt_bytes(salt);
 
   std::size_t at = kHeaderSize;
   while (bytes.size() - at >= static_cast<std::size_t>(kRecordHeadSize)) {
     const std::string_view head = bytes.substr(at, kRecordHeadSize);
-    const std::uint64_t length = get_le(head, kLengthOffset, 4);
+    const std::uint64_t length = little_endian::read(head, kLengthOffset, 4);
     if (length > bytes.size() - at - kRecordHeadSize) break;  // cut short
     const std::string_view data = bytes.substr(at + kRecordHeadSize, length);
     std::uint32_t crc = crc32(salted);
     crc = crc32(head.substr(0, kRecordChecksumOffset), crc);
     crc = crc32(data, crc);
-    if (crc != get_le(head, kRecordChecksumOffset, 4)) break;  // torn: never finished
+    if (crc != little_endian::read(head, kRecordChecksumOffset, 4)) break;  // torn: never finished
     const auto kind = static_cast<std::uint8_t>(head[kKindOffset]);
     const auto file = static_cast<std::uint8_t>(head[kFileOffset]);
-    const std::uint64_t position = get_le(head, kPositionOffset, 8);
+    const std::uint64_t position = little_endian::read(head, kPositionOffset, 8);
     if (!valid_kind(kind) || file >= kFileCount || position > static_cast<std::uint64_t>(kMaxJournalBytes) * 1024 ||
         (kind != kRegion && length != 0))
       throw JournalError("it holds a record this program never writes");
@@ -154,8 +140,8 @@ void Journal::append(std::string_view records) {
   if (!journal_) {
     journal_ = disk_.open_record_file(files_.directory, files_.journal_name, 1, true);
     std::string header(kMagic);
-    put_u32(header, salt_);
-    put_u32(header, crc32(header));
+    little_endian::append(header, salt_, 4);
+    little_endian::append(header, crc32(header), 4);
     std::string first = header + std::string(records);
     journal_->write(0, first);
     end_ = static_cast<std::int64_t>(first.size());

@@ -8,6 +8,7 @@
 #include <utility>
 #include <stdexcept>
 
+#include "base/little_endian.h"
 #include "store/control_file.h"
 #include "store/journal.h"
 #include "store/record_layout.h"
@@ -82,23 +83,15 @@ std::string header_of(const WineRecord& wine) {
   return header;
 }
 
-// A 16-bit signed integer, low byte first.
-std::int16_t integer_at(const char* bytes) {
-  auto low = static_cast<std::uint8_t>(bytes[0]), high = static_cast<std::uint8_t>(bytes[1]);
-  return static_cast<std::int16_t>(static_cast<std::uint16_t>(low | (high << 8)));
-}
-
 int read_integer(RecordFile& file, int record) {
   char bytes[kIntegerRecordSize];
   file.read(record - 1, bytes, '\0');
-  return integer_at(bytes);
+  return little_endian::read_int16({bytes, kIntegerRecordSize});
 }
 
 void write_integer(RecordFile& file, int record, int value) {
   if (value < INT16_MIN || value > INT16_MAX) throw std::out_of_range("value " + std::to_string(value) + " beyond 16 bits");
-  auto bits = static_cast<std::uint16_t>(static_cast<std::int16_t>(value));
-  const char bytes[kIntegerRecordSize] = {static_cast<char>(bits & 0xFF), static_cast<char>(bits >> 8)};
-  file.write(record - 1, bytes);
+  file.write(record - 1, little_endian::int16_bytes(value));
 }
 
 }  // namespace
@@ -320,7 +313,9 @@ void WineFileSet::load_chain_heads(ChainHeads& heads) {
   std::array<char, kChainHeadRecords * kIntegerRecordSize> bytes;
   open_files().heads->read(0, bytes, '\0');
   ChainHeads loaded;
-  for (int r = 1; r <= kChainHeadRecords; ++r) loaded.entry[r] = integer_at(&bytes[kIntegerRecordSize * (r - 1)]);
+  const std::string_view table(bytes.data(), bytes.size());
+  for (int r = 1; r <= kChainHeadRecords; ++r)
+    loaded.entry[r] = little_endian::read_int16(table, static_cast<std::size_t>(kIntegerRecordSize * (r - 1)));
   loaded.changes = heads.changes + 1;
   heads = loaded;
 }
@@ -436,7 +431,6 @@ void WineFileSet::write_free_number_record(int r, int value) { write_integer(*op
 int WineFileSet::inventory_record_count() { return static_cast<int>(open_files().inventory->record_count()); }
 
 const std::string& WineFileSet::inventory_bytes() const { return inventory_bytes_; }
-const std::string& WineFileSet::tasting_bytes() const { return tasting_bytes_; }
 
 std::string unmark_empty(const std::string& stored) {
   return !stored.empty() && stored[0] == '\\' ? std::string() : stored;

@@ -18,6 +18,9 @@ namespace corklore {
 
 class Journal;
 struct JournalFiles;
+namespace test {
+class WineFileSetProbe;
+}
 
 class WineFileSet {
  public:
@@ -72,9 +75,6 @@ class WineFileSet {
   // is never committed. write_control outside a change is a change of its own.
   void commit_change();
   bool change_under_way() const { return change_ != nullptr; }
-  // Off, writes go straight into the files and a commit only flushes all four record files,
-  // as before there was a journal: for measuring what the journal costs, never for use.
-  void set_journalled(bool on) { journalled_ = on; }
   // True once after an open that undid an interrupted change:
   // the caller tells the user, and reloads the chain heads it holds.
   bool take_undone_change();
@@ -130,23 +130,17 @@ class WineFileSet {
   // Number of records in the inventory file (for tools adding wines after the last record).
   int inventory_record_count();
 
-  // The raw bytes of the last inventory record read or assembled, and of the tasting record
-  // (for byte-exact tests).
+  // The raw 274 bytes of the last inventory record read or assembled: the stored header
+  // and body, for checks that look at the bytes themselves.
   const std::string& inventory_bytes() const;
-  const std::string& tasting_bytes() const;
-
-  // Record reads and writes made since the set was constructed (operations 8, 9, 12, and the
-  // writes of 10, 14), for tests and benchmarks that count disk accesses.
-  long inventory_reads() const { return inventory_reads_; }
-  long tasting_reads() const { return tasting_reads_; }
-  long inventory_writes() const { return inventory_writes_; }
-  long tasting_writes() const { return tasting_writes_; }
 
   // A base name that names files inside the drive's directory only: 1 or more characters,
   // no "/" or NUL, not "." or "..".
   static bool is_valid_base_name(const std::string& base_name);
 
  private:
+  // Tests and benchmarks look at the counters and bytes below through it.
+  friend class test::WineFileSetProbe;
   struct Files;
   class GuardedFile;
   friend class GuardedFile;

@@ -106,8 +106,8 @@ constexpr const char* kTail =
     "Options: --help (-h) shows this text, --version (-V) the version.\n"
     "Exit status: 0 success; 1 the check found problems, or the input was refused\n"
     "(a bad row, a damaged wine file, a wine file that exists already or is open\n"
-    "in another program); 2 bad usage, input that cannot be read, or output that\n"
-    "cannot be written.\n";
+    "in another program); 2 bad usage, input that cannot be read, output that\n"
+    "cannot be written, or an unexpected error (named on one line).\n";
 
 std::string usage() { return std::string(kCommands) + column_table(2) + kTail; }
 
@@ -593,6 +593,27 @@ int run_copy(const std::vector<std::string>& args, Disk& disk, std::ostream& out
   return kExitOk;
 }
 
+// The command line as the user typed it, for a message: arguments with blanks quoted, and
+// control characters shown as "?" so that the message stays one line.
+std::string command_line_shown(const std::vector<std::string>& args) {
+  std::string shown;
+  for (const std::string& a : args) {
+    std::string arg = a;
+    for (char& c : arg)
+      if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+    if (!shown.empty()) shown += ' ';
+    shown += arg.empty() || arg.find(' ') != std::string::npos ? "\"" + arg + "\"" : arg;
+  }
+  return shown;
+}
+
+// An error text on one line.
+std::string one_line(std::string text) {
+  for (char& c : text)
+    if (c == '\n' || c == '\r') c = ' ';
+  return text;
+}
+
 }  // namespace
 
 SetPath split_set_path(const std::string& argument) {
@@ -656,6 +677,15 @@ int run_winefile(const std::vector<std::string>& args, Disk& disk, std::istream&
     return kExitProblems;
   } catch (const DiskError& e) {
     err << "winefile: " << e.what() << "\n";
+    return kExitUsage;
+  } catch (const std::exception& e) {
+    // Anything else is a fault of ours or of the system: one line that says what was under
+    // way, never an abort.
+    err << "winefile: " << command_line_shown(args) << ": stopped on an unexpected error: " << one_line(e.what())
+        << "\n";
+    return kExitUsage;
+  } catch (...) {
+    err << "winefile: " << command_line_shown(args) << ": stopped on an unexpected error\n";
     return kExitUsage;
   }
 }

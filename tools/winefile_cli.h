@@ -15,7 +15,8 @@
 // Exit status: 0 success; 1 a check found problems or the input was refused (a bad row, a
 // damaged set, a set that exists already or is open in another program, no room for more
 // wines); 2 bad usage or input that cannot be read (no such set or file, text that is not
-// CSV, a disk failure, output that cannot be written).
+// CSV, a disk failure, output that cannot be written, and any error nobody expected: one line
+// naming the command line, never an abort).
 
 #include <iosfwd>
 #include <string>
