@@ -9,6 +9,7 @@
 #include "store/wine_file_set.h"
 #include "tools/bulk_link.h"
 #include "tools/csv.h"
+#include "tools/formula_guard.h"
 #include "tools/free_numbers.h"
 #include "tools/packed_wines.h"
 #include "tools/text_input.h"
@@ -97,6 +98,11 @@ ImportReport import_wines(Disk& disk, const std::string& directory, const std::s
     }
     packed.reserve(std::min(room, 1024));
     while (reader.next(record)) {
+      if (!options.raw) {
+        const std::size_t cells = std::min(record.fields.size(), columns.field_of_column.size());
+        for (std::size_t k = 0; k < cells; ++k)
+          if (columns.field_of_column[k] != 0) take_off_guard(record.fields[k]);
+      }
       if (is_blank_row(record)) continue;
       // Reading stops here: a text without end (standard input from a program that never
       // stops) ends as soon as it holds one wine more than the set takes.

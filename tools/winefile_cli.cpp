@@ -53,7 +53,7 @@ constexpr const char* kCommands =
     "                          3 Type & Country, 4 Vintage\n"
     "      --no-printer        no printer is attached\n"
     "      --no-auto-linefeed  the printer needs a line feed after each line\n"
-    "  import DIR/BASE FILE.csv [--dry-run] [--keep-numbers]\n"
+    "  import DIR/BASE FILE.csv [--dry-run] [--keep-numbers] [--raw]\n"
     "      Adds the wines of a CSV file whose first row names the columns (\"-\"\n"
     "      reads standard input): UTF-8, with or without a byte-order mark, or\n"
     "      UTF-16; values separated by commas, semicolons or tabs. Every row is\n"
@@ -66,14 +66,18 @@ constexpr const char* kCommands =
     "      --keep-numbers  into a wine file without wines: each wine takes the\n"
     "                      number of its number column, and the numbers between\n"
     "                      become free (an export imported so keeps its numbers)\n"
+    "      --raw           keeps the \"'\" that export puts before a formula\n"
     "  add DIR/BASE [--COLUMN VALUE ...]\n"
     "      Adds one wine, its values given as options named after the columns\n"
     "      below (--producer \"CHATEAU X\" --vintage 1990 ...), checked and stored\n"
     "      as import does; without options, on a terminal, asks for the values\n"
     "      field by field. Prints the new wine's number.\n"
-    "  export DIR/BASE [FILE.csv]\n"
+    "  export DIR/BASE [FILE.csv] [--raw]\n"
     "      Writes every wine as CSV, its number first (standard output without\n"
-    "      FILE or with \"-\").\n"
+    "      FILE or with \"-\"). A value a spreadsheet would run as a formula (one\n"
+    "      beginning with =, +, -, @, a tab or a carriage return) is written with\n"
+    "      a \"'\" before it, which import takes off again.\n"
+    "      --raw           every value exactly as stored, without that \"'\"\n"
     "  check DIR/BASE\n"
     "      Verifies the chains of every index, the chain heads, the wine count,\n"
     "      the highest number, the free-number stack, the lengths of the record\n"
@@ -289,7 +293,7 @@ void print_changes(const ImportReport& report, const std::string& base, std::ost
 
 int run_import(const std::vector<std::string>& args, Disk& disk, std::istream& in, std::ostream& out,
                std::ostream& err) {
-  const Arguments a = parse_arguments(args, {}, {"--dry-run", "--keep-numbers"});
+  const Arguments a = parse_arguments(args, {}, {"--dry-run", "--keep-numbers", "--raw"});
   if (a.help) {
     out << usage();
     return kExitOk;
@@ -299,6 +303,7 @@ int run_import(const std::vector<std::string>& args, Disk& disk, std::istream& i
   ImportOptions options;
   options.dry_run = has_flag(a, "--dry-run");
   options.keep_numbers = has_flag(a, "--keep-numbers");
+  options.raw = has_flag(a, "--raw");
   CommandInput source(a.positional[1], in);
   const std::string& shown = source.shown();
   ImportReport report;
@@ -483,7 +488,8 @@ int run_add(const std::vector<std::string>& args, Disk& disk, std::istream& in, 
   std::istringstream text(csv::format_record(header) + csv::format_record(row));
   ImportReport report;
   try {
-    report = import_wines(disk, path.directory, path.base_name, text, {.change_limit = kColourCodeField});
+    // The values as they were typed: no spreadsheet put a guard before them.
+    report = import_wines(disk, path.directory, path.base_name, text, {.change_limit = kColourCodeField, .raw = true});
   } catch (const ImportError& e) {
     err << "winefile: " << e.what() << "; nothing was added\n";
     return kExitProblems;
@@ -500,7 +506,7 @@ int run_add(const std::vector<std::string>& args, Disk& disk, std::istream& in, 
 }
 
 int run_export(const std::vector<std::string>& args, Disk& disk, std::ostream& out, std::ostream& err) {
-  const Arguments a = parse_arguments(args, {}, {});
+  const Arguments a = parse_arguments(args, {}, {"--raw"});
   if (a.help) {
     out << usage();
     return kExitOk;
@@ -509,14 +515,15 @@ int run_export(const std::vector<std::string>& args, Disk& disk, std::ostream& o
   const SetPath path = set_path(a.positional[0]);
   const SetLock lock(disk, path.directory, path.base_name, SetUse::kReading);
   undo_interrupted_change(disk, path, err);
+  const ExportOptions options{.raw = has_flag(a, "--raw")};
   if (a.positional.size() == 1 || a.positional[1] == "-") {
-    export_wines(disk, path.directory, path.base_name, out);
+    export_wines(disk, path.directory, path.base_name, out, options);
     check_written(out, "the standard output");
     return kExitOk;
   }
   // Everything is read before the file is touched, so a failure leaves no half-written file.
   std::ostringstream buffer;
-  export_wines(disk, path.directory, path.base_name, buffer);
+  export_wines(disk, path.directory, path.base_name, buffer, options);
   std::ofstream file(a.positional[1], std::ios::binary | std::ios::trunc);
   file << buffer.str();
   file.close();
