@@ -45,8 +45,9 @@ void draw_menu(AppState& state) {
   frame(console, 4, 15, 14);  // clears the screen in Normal and hides the cursor
 
   const int wines = state.cellar.heads.wine_count();
-  console.locate(1, main_menu_header_column(state.cellar.control.title, wines));
-  console.print(main_menu_header(state.cellar.control.title, wines));
+  const std::string_view title = state.cellar.control.shown_title();
+  console.locate(1, main_menu_header_column(title, wines));
+  console.print(main_menu_header(title, wines));
 
   set_style(console, Style::Title);
   console.locate(4, 1);

@@ -114,7 +114,7 @@ void notice_screen(Console& console, const ControlSettings& control) {
   console.show_cursor(false);
   set_style(console, Style::Bright);
   console.locate(3, 1);
-  centred_line(console, control.title);
+  centred_line(console, std::string(control.shown_title()));
   set_style(console, Style::Normal);
   console.locate(12, 1);
   centred_line(console,
@@ -155,6 +155,12 @@ NameOutcome open_typed_name(AppState& state, const std::string& directory, int n
     if (undone) state.cellar.control = files->read_control();  // as it was before the change
     ChainHeads heads;
     files->load_chain_heads(heads);
+    if (!heads.counters_in_range()) {
+      // A count of -1 wines or a highest number of -32768 is damage, not a set to work in.
+      console.locate(name_row + 2, 1);
+      report(console, "The wine file " + state.cellar.base_name + " is damaged.  ");
+      return NameOutcome::kDrivePrompt;
+    }
     state.cellar.heads = heads;
     state.cellar.files = std::move(files);
     state.cellar.lock = std::move(lock);

@@ -208,5 +208,30 @@ TEST_F(ForeignSet, BytesQuotedFromAFileReachTheTerminalAsGlyphs) {
   }
 }
 
+TEST_F(ForeignSet, CheckReportsCountersNoSetCanHold) {
+  struct Case {
+    int entry;
+    std::int16_t value;
+    std::string problem;
+  };
+  const Case cases[] = {
+      {412, -1, "the chain-head file counts -1 wines; the inventory file holds 2"},
+      {412, 10000, "the chain-head file counts 10000 wines; the inventory file holds 2"},
+      {413, -32768, "the highest wine number is recorded as -32768, but record 2 holds a wine"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.problem);
+    TempDir dir;
+    make(dir);
+    std::string heads = dir.read("CELLAR.WPO");
+    heads[2 * (c.entry - 1)] = static_cast<char>(c.value & 0xFF);
+    heads[2 * (c.entry - 1) + 1] = static_cast<char>((c.value >> 8) & 0xFF);
+    dir.write("CELLAR.WPO", heads);
+    const Outcome r = run({"check", dir.path() + "/CELLAR"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.out.find(c.problem), std::string::npos) << r.out;
+  }
+}
+
 }  // namespace
 }  // namespace corklore::test
