@@ -22,7 +22,7 @@ FieldEntry edit_on_field(AppState& state, int field) {
   const FieldLayout& f = field_layout(field);
   state.console.locate(f.row, f.entry_col);
   FieldEntry entry =
-      edit_field(state.console, f.row, f.length, upper_case_for_field(state.form.field_number));
+      edit_field(state.console, f.row, f.length, letter_rule_for_field(state.form.field_number));
   state.form.last_key = entry.terminator;
   return entry;
 }
@@ -288,7 +288,7 @@ void draw_tasting_screen(AppState& state) {
   print_at(console, 13, 3, " Comments ");
   print_at(console, 17, 3, " Rating (0 -" + number_as_text(state.cellar.control.total_max) + "):    ");
   tasting_label_colours(console);
-  for (int field = 20; field <= kLastFormField; ++field) {
+  for (int field = kTastingForm.first; field <= kTastingForm.last; ++field) {
     const FieldLayout& f = field_layout(field);
     std::string number = std::to_string(field);
     number.insert(0, 3 - number.size(), ' ');

@@ -23,12 +23,16 @@ enum class PrinterCondition {
 
 class PrinterError : public std::runtime_error {
  public:
-  PrinterError(PrinterCondition condition, const std::string& what)
-      : std::runtime_error(what), condition_(condition) {}
+  // `reason` is what the user is shown of it: the path and the system's words, or the first
+  // line a command wrote to its error output; empty, the whole text.
+  PrinterError(PrinterCondition condition, const std::string& what, std::string reason = {})
+      : std::runtime_error(what), condition_(condition), reason_(reason.empty() ? what : std::move(reason)) {}
   PrinterCondition condition() const { return condition_; }
+  const std::string& reason() const { return reason_; }
 
  private:
   PrinterCondition condition_;
+  std::string reason_;
 };
 
 class Printer {
@@ -38,6 +42,38 @@ class Printer {
   virtual void write(std::string_view bytes) = 0;
   // Ends the current job (nothing happens when nothing was written since the last one).
   virtual void end_job() = 0;
+};
+
+// One print job, from its first write to end(), which hands it over (a failure there is a
+// PrinterError like any other). A job left any other way, by a printer failure or any other
+// error, is ended quietly: what was printed stays printed, and the first failure is the one
+// the user hears about.
+//
+//   PrintJob job(printer);
+//   print_everything(printer);
+//   job.end();
+class PrintJob {
+ public:
+  explicit PrintJob(Printer& printer) : printer_(printer) {}
+  ~PrintJob() {
+    if (ended_) return;
+    try {
+      printer_.end_job();
+    } catch (...) {
+      // The job is over either way; the error under way is the one that counts.
+    }
+  }
+  PrintJob(const PrintJob&) = delete;
+  PrintJob& operator=(const PrintJob&) = delete;
+
+  void end() {
+    ended_ = true;
+    printer_.end_job();
+  }
+
+ private:
+  Printer& printer_;
+  bool ended_ = false;
 };
 
 // How long a printer may accept nothing before a write is a time-out (no_response); tests

@@ -53,8 +53,7 @@ SearchStep number_prompt(SearchSession& session) {
   }
   for (int f = 1; f <= kLabelledFields; ++f) state.wine[f].clear();
   clear_history(state.memory.history);
-  state.form.first = 1;
-  state.form.last = 19;
+  state.form.use(kInventoryForm);
   state.form.mode = ModeLetter::Search;
 
   const int highest = state.cellar.heads.highest_number();
@@ -66,7 +65,7 @@ SearchStep number_prompt(SearchSession& session) {
     print_at(console, 21, 21, "Enter the number of the wine,");
     print_at(console, 22, 21, "press <Return> to search by index criteria,");
     print_at(console, 23, 21, "or <CTRL> Q to cancel: ");
-    const FieldEntry answer = edit_field(console, 23, length, upper_case_for_field(state.form.field_number));
+    const FieldEntry answer = edit_field(console, 23, length, letter_rule_for_field(state.form.field_number));
     state.form.last_key = answer.terminator;
     if (answer.terminator == keys::kCtrlQ) return SearchStep::MainMenu;
     if (answer.text.empty()) {
@@ -97,8 +96,7 @@ SearchStep criteria_entry(SearchSession& session) {
   set_style(console, Style::Normal);
 
   state.form.mode = ModeLetter::Search;
-  state.form.first = 1;
-  state.form.last = 19;
+  state.form.use(kInventoryForm);
   if (enter_whole_form(state) == keys::kCtrlQ) return SearchStep::NumberPrompt;
 
   Criteria& criteria = state.criteria.search;

@@ -6,8 +6,8 @@
 // Every directory keeps two sets of names in the same way: names made, renamed or removed
 // count on the device once the directory is flushed (or, for a file made by an open, once
 // that file is flushed). A write point is a call that changes something: a record write, a
-// flush, a truncation, a file made by an open, a removal, a directory flush, and each of the
-// four steps of replacing a text file (write a fresh copy, flush it, rename it over the old
+// flush, a truncation, a file made by an open or for a lock, a rename, a removal, a directory
+// flush, and each of the four steps of replacing a text file (write a fresh copy, flush it, rename it over the old
 // one, flush the directory).
 //
 //   CrashDisk disk;
@@ -24,6 +24,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/disk.h"
 
@@ -40,6 +41,11 @@ class CrashDisk : public Disk {
   CrashDisk();
   ~CrashDisk() override;
 
+  // A disk of its own with the same directories, files and times as this one (no locks, no
+  // fault armed, no write points counted).
+  std::unique_ptr<CrashDisk> clone() const;
+  std::vector<std::string> directories() const;
+
   // Makes `dir` with these files, all on the device already.
   void put_directory(const std::string& dir, const Files& files = {});
   // The files of `dir` as a program would read them now.
@@ -54,6 +60,9 @@ class CrashDisk : public Disk {
   // The program starts again after a stop: after a power cut only what was flushed is left.
   // Files opened before are dead (every call on them is a DiskError).
   void restart();
+  // The power fails now, between write points (after an operation or a rollback has ended):
+  // everything not flushed is gone, and the program starts again.
+  void cut_power();
 
   std::unique_ptr<RecordFile> open_record_file(const std::string& dir, const std::string& name, int record_size,
                                                bool create) override;
@@ -65,9 +74,19 @@ class CrashDisk : public Disk {
   bool remove(const std::string& dir, const std::string& name) override;
   void sync_directory(const std::string& dir) override;
   // Locks as the real disk takes them (shared ones together, an exclusive one alone), kept in
-  // memory and never a write point: a lock is gone at a restart, as at a power cut.
+  // memory: a lock is gone at a restart, as at a power cut. A missing file is made for the
+  // lock as the real disk makes it: two write points, the file made and the directory flushed.
   std::unique_ptr<FileLock> try_lock(const std::string& dir, const std::string& name, LockKind kind,
                                      bool create) override;
+
+  // Files' lengths and modification times: the time is a clock of the disk's own that ticks at
+  // every change of a file's bytes (and goes back with them at a power cut).
+  std::optional<FileStamp> stamp(const std::string& dir, const std::string& name) override;
+  // A write-protected file reads as before; writable() tells it (the programs look first).
+  bool writable(const std::string& dir, const std::string& name) override;
+  void set_write_protected(const std::string& dir, const std::string& name, bool on);
+  // One write point; lasting once the directory is flushed.
+  void rename(const std::string& dir, const std::string& from, const std::string& to) override;
 
   struct State;
 

@@ -4,109 +4,64 @@
 #include <filesystem>
 #include <memory>
 
+#include "base/letters.h"
 #include "store/record_layout.h"
+#include "store/set_files.h"
 #include "store/set_lock.h"
 #include "store/wine_file_set.h"
 
 namespace corklore {
 namespace {
 
-constexpr const char* kPartial = ".part";
-constexpr std::int64_t kPiece = 64 * 1024;
-
-std::string upper(std::string s) {
-  for (char& c : s)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return s;
-}
-
-// ".WNA", ".W", ".WA", ".WPO", ".WAV" or ".W" and digits (the supplement index and sections).
-bool is_set_suffix(const std::string& suffix) {
-  const std::string s = upper(suffix);
-  if (s == ".WNA" || s == ".W" || s == ".WA" || s == ".WPO" || s == ".WAV") return true;
-  if (s.size() < 3 || !s.starts_with(".W")) return false;
-  return std::all_of(s.begin() + 2, s.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
-std::string path_of(const std::string& dir, const std::string& name) { return dir + "/" + name; }
-
 // The most bytes a file of the set can hold: 10,000 records of its size (a record for each
 // wine number and the one before the first). The text files are held to the largest record
 // file's length, far more than a control file or a section of pages ever takes.
 std::int64_t longest_set_file(const std::string& suffix) {
   constexpr std::int64_t kRecords = kMaxWineNumber + 1;
-  const std::string s = upper(suffix);
+  const std::string s = ascii_upper(suffix);
   if (s == ".WA") return kRecords * kTastingRecordSize;
   if (s == ".WPO" || s == ".WAV") return kRecords * 2;
   return kRecords * kInventoryRecordSize;
 }
 
-// Copies one file byte for byte into `to_name`, and flushes it. A file longer than its format
-// allows (a damaged or a sparse one) is refused before a byte is copied.
-void copy_file(Disk& disk, const std::string& from_dir, const std::string& from_name, const std::string& suffix,
-               const std::string& to_dir, const std::string& to_name) {
-  auto from = disk.open_record_file(from_dir, from_name, 1, false);
-  const std::int64_t size = from->record_count();
-  if (size > longest_set_file(suffix))
-    throw CopyRefused("the file " + from_name + " in " + from_dir + " is " + std::to_string(size) +
-                      " bytes long, longer than a wine file's " + upper(suffix) + " can be (" +
-                      std::to_string(longest_set_file(suffix)) + " bytes); \"winefile check\" names what is damaged");
-  auto to = disk.open_record_file(to_dir, to_name, 1, true);
-  if (to->record_count() != 0) throw DiskError("the file " + to_name + " in " + to_dir + " is in the way");
-  std::string piece;
-  for (std::int64_t at = 0; at < size; at += kPiece) {
-    piece.resize(static_cast<std::size_t>(std::min(kPiece, size - at)));
-    from->read(at, piece, '\0');
-    to->write(at, piece);
+// Refuses a source file longer than its format allows (a damaged or a sparse one), before the
+// target is touched: no copy that fills the disk, or memory, with holes.
+void refuse_files_too_long(Disk& disk, const std::string& dir, const std::string& base,
+                           const std::vector<std::string>& names) {
+  for (const std::string& name : names) {
+    const std::string suffix = name.substr(base.size());
+    const std::int64_t size = disk.open_record_file(dir, name, 1, false)->size_in_bytes();
+    if (size > longest_set_file(suffix))
+      throw CopyRefused("the file " + name + " in " + dir + " is " + std::to_string(size) +
+                        " bytes long, longer than a wine file's " + ascii_upper(suffix) + " can be (" +
+                        std::to_string(longest_set_file(suffix)) + " bytes); \"winefile check\" names what is damaged");
   }
-  to->sync();
-  if (to->record_count() != size) throw DiskError("the copy of " + from_name + " in " + to_dir + " is incomplete");
 }
 
-void rename_file(const std::string& dir, const std::string& from, const std::string& to) {
-  std::error_code error;
-  std::filesystem::rename(path_of(dir, from), path_of(dir, to), error);
-  if (error) throw DiskError("cannot rename " + from + " to " + to + " in " + dir + ": " + error.message());
+// All the bytes of one file of the source.
+std::string file_bytes(Disk& disk, const std::string& dir, const std::string& name) {
+  auto from = disk.open_record_file(dir, name, 1, false);
+  const std::int64_t size = from->size_in_bytes();
+  std::string bytes(static_cast<std::size_t>(size), '\0');
+  if (size > 0) from->read(0, bytes, '\0');
+  return bytes;
 }
 
-
-}  // namespace
-
-namespace {
-bool is_set_name(const std::string& name, const std::string& base_name) {
-  return name.size() > base_name.size() && upper(name.substr(0, base_name.size())) == upper(base_name) &&
-         is_set_suffix(name.substr(base_name.size()));
-}
-}  // namespace
-
-std::vector<std::string> set_file_names(Disk& disk, const std::string& directory, const std::string& base_name) {
-  std::vector<std::string> names;
-  for (const std::string& name : disk.list(directory, base_name + ".W*"))
-    if (is_set_name(name, base_name)) names.push_back(name);
-  return names;
-}
-
-std::vector<std::string> set_names_not_plain(Disk& disk, const std::string& directory, const std::string& base_name) {
-  std::vector<std::string> names;
-  for (const LinkLeftOut& entry : disk.links_left_out(directory, base_name + ".W*"))
-    if (entry.why == LinkFault::kNotAPlainFile && is_set_name(entry.name, base_name)) names.push_back(entry.name);
-  return names;
-}
-
-namespace {
 // Refuses a set of which a file is no plain file: a copy without it would be no copy.
 void refuse_files_not_plain(Disk& disk, const std::string& directory, const std::string& base_name) {
   const std::vector<std::string> names = set_names_not_plain(disk, directory, base_name);
   if (!names.empty()) disk.exists(directory, names.front());  // throws, naming it
 }
+
 }  // namespace
 
 std::vector<std::string> copy_wine_file(Disk& disk, const std::string& from_dir, const std::string& from_base,
-                                        const std::string& to_dir, const std::string& to_base, bool replace) {
+                                        const std::string& to_dir, const std::string& to_base, bool replace,
+                                        std::vector<std::string>* notices) {
   if (!WineFileSet::is_valid_base_name(from_base) || !WineFileSet::is_valid_base_name(to_base))
     throw CopyRefused("a wine file's name is 1 to 8 characters, without \"/\"");
   std::error_code same_error;
-  if (upper(from_base) == upper(to_base) && std::filesystem::equivalent(from_dir, to_dir, same_error))
+  if (ascii_upper(from_base) == ascii_upper(to_base) && std::filesystem::equivalent(from_dir, to_dir, same_error))
     throw CopyRefused("the wine file " + from_base + " would be copied onto itself");
 
   // The source, locked as a writer would lock it: nobody changes it while it is copied, and a
@@ -115,10 +70,12 @@ std::vector<std::string> copy_wine_file(Disk& disk, const std::string& from_dir,
   WineFileSet from_set(disk, from_dir, from_base);
   if (!disk.exists(from_dir, from_set.file_name(".WNA")))
     throw CopyRefused("there is no wine file " + from_base + " in " + from_dir);
-  from_set.undo_interrupted_change();
+  for (const std::string& notice : from_set.recover_for_tool(false))
+    if (notices) notices->push_back(notice);
   from_set.read_control();  // a set whose control file cannot be read is no set to copy
   refuse_files_not_plain(disk, from_dir, from_base);
   const std::vector<std::string> sources = set_file_names(disk, from_dir, from_base);
+  refuse_files_too_long(disk, from_dir, from_base, sources);
 
   refuse_files_not_plain(disk, to_dir, to_base);
   const std::vector<std::string> in_the_way = set_file_names(disk, to_dir, to_base);
@@ -129,59 +86,40 @@ std::vector<std::string> copy_wine_file(Disk& disk, const std::string& from_dir,
   const SetLock to_lock(disk, to_dir, to_base, SetUse::kWriting);
   // A change to the old set that was cut short is undone first: its journal must not be
   // played back over the copy later.
-  if (!in_the_way.empty()) WineFileSet(disk, to_dir, to_base).undo_interrupted_change();
+  for (const std::string& notice : WineFileSet(disk, to_dir, to_base).recover_for_tool(true))
+    if (notices) notices->push_back(notice);
 
   // Each target name: the stored spelling where a file is in the way, else to_base + suffix.
   std::vector<std::string> targets;
   for (const std::string& source : sources) {
     // Under the same base name the names stay exactly as they are, whatever their case.
     const std::string wanted =
-        upper(from_base) == upper(to_base) ? source : to_base + source.substr(from_base.size());
+        ascii_upper(from_base) == ascii_upper(to_base) ? source : to_base + source.substr(from_base.size());
     std::string target = wanted;
     for (const std::string& old : in_the_way)
-      if (upper(old) == upper(wanted)) target = old;
+      if (ascii_upper(old) == ascii_upper(wanted)) target = old;
     targets.push_back(target);
   }
 
-  std::vector<std::string> partial;
-  try {
-    for (std::size_t i = 0; i < sources.size(); ++i) {
-      const std::string temporary = targets[i] + kPartial;
-      if (disk.exists(to_dir, temporary)) disk.remove(to_dir, temporary);  // left by a copy that failed
-      partial.push_back(temporary);
-      copy_file(disk, from_dir, sources[i], sources[i].substr(from_base.size()), to_dir, temporary);
-    }
-  } catch (...) {
-    for (const std::string& name : partial) {
-      try {
-        disk.remove(to_dir, name);
-      } catch (const DiskError&) {
-        // The failure that brought us here is the one to report.
-      }
-    }
-    throw;
-  }
-
-  // Into place. Files of the old set that the copy lacks go first. The control file and the
-  // inventory file come last: start-up lists sets by their control file, and the lock stands
-  // on the inventory file, so whoever finds either finds the rest in place already.
-  for (const std::string& old : in_the_way)
-    if (std::none_of(targets.begin(), targets.end(), [&](const std::string& t) { return t == old; }))
-      disk.remove(to_dir, old);
-  const std::string control = upper(to_base + ".WNA"), inventory = upper(to_base + ".W");
+  // One change of the target set: every file written whole, the old set's files that the
+  // copy lacks removed, all under one journal, so that cut short anywhere the target comes back
+  // as it was. Files are written in place, never renamed over: the lock stands on the
+  // inventory file, which must stay the file every program opens.
+  WineFileSet target(disk, to_dir, to_base);
+  target.begin_change();
+  const std::string control = ascii_upper(to_base + ".WNA"), inventory = ascii_upper(to_base + ".W");
   auto rank = [&](const std::string& name) {
-    const std::string u = upper(name);
-    // An existing set is locked on its inventory file, which goes last; a new one is found by
-    // its control file, which goes last.
-    if (u == (in_the_way.empty() ? control : inventory)) return 2;
-    if (u == control || u == inventory) return 1;
-    return 0;
+    const std::string u = ascii_upper(name);
+    return u == control ? 2 : u == inventory ? 1 : 0;  // found by its control file: that comes last
   };
   std::vector<std::size_t> order(targets.size());
   for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
   std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return rank(targets[a]) < rank(targets[b]); });
-  for (std::size_t i : order) rename_file(to_dir, partial[i], targets[i]);
-  disk.sync_directory(to_dir);  // the renames are lasting once the directory is flushed
+  for (const std::string& old : in_the_way)
+    if (std::none_of(targets.begin(), targets.end(), [&](const std::string& t) { return t == old; }))
+      target.remove_file(old);
+  for (std::size_t i : order) target.write_whole_file(targets[i], file_bytes(disk, from_dir, sources[i]));
+  target.commit_change();
   return targets;
 }
 

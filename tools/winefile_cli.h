@@ -5,10 +5,13 @@
 //   winefile create  DIR/BASE --title TEXT [--indexes 1,2,3,4] [--no-printer] [--no-auto-linefeed]
 //   winefile import  DIR/BASE FILE.csv [--dry-run] [--keep-numbers]
 //   winefile add     DIR/BASE [--COLUMN VALUE ...]
-//   winefile export  DIR/BASE [FILE.csv]
+//   winefile export  DIR/BASE [FILE] [--format csv|json|ndjson]
 //   winefile check   DIR/BASE
+//   winefile rebuild DIR/BASE [--dry-run]
 //   winefile backup  DIR/BASE DEST [--force]
 //   winefile restore DEST/BASE DIR/BASE [--force]
+//   winefile report  ready|value DIR/BASE [OPTIONS]
+//   winefile list    DIR/BASE [FILTERS] [OPTIONS]
 //   winefile info    DIR/BASE
 //   winefile info add DIR/BASE --subject TEXT FILE.txt
 //

@@ -106,7 +106,7 @@ TEST_F(ForeignSet, BackupAndRestoreRefuseASetWithAFileThatIsNoPlainFile) {
   fs::create_directory(dir.file("CELLAR.W1"));
   Outcome r = run({"backup", dir.path() + "/CELLAR", backups.path()});
   EXPECT_EQ(r.status, 2);
-  EXPECT_EQ(r.err, "winefile: " + dir.file("CELLAR.W1") + " is a directory, not a plain file\n");
+  EXPECT_EQ(r.err, "winefile: " + dir.file("CELLAR.W1") + " is a directory, not a plain file; nothing was backed up\n");
   EXPECT_TRUE(fs::is_empty(backups.path()));
 }
 
