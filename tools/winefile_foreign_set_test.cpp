@@ -64,8 +64,8 @@ class ForeignSet : public testing::Test {
 // would wait for ever. Each command refuses at once, naming it, or (where it never reads that
 // file) does its work; `check` always names it.
 TEST_F(ForeignSet, NamedPipeUnderAnyNameOfTheSetIsRefusedByEveryCommandNamingIt) {
-  for (const char* name : {"CELLAR.WNA", "CELLAR.W", "CELLAR.WA", "CELLAR.WPO", "CELLAR.WAV", "CELLAR.W0",
-                           "CELLAR.W1", "CELLAR.WJ"}) {
+  for (const char* name :
+       {"CELLAR.WNA", "CELLAR.W", "CELLAR.WA", "CELLAR.WPO", "CELLAR.WAV", "CELLAR.W0", "CELLAR.W1", "CELLAR.WJ"}) {
     SCOPED_TRACE(name);
     TempDir dir, elsewhere;
     make(dir);
@@ -88,12 +88,8 @@ TEST_F(ForeignSet, NamedPipeUnderAnyNameOfTheSetIsRefusedByEveryCommandNamingIt)
       const Outcome r = run(command, command[0] == "import" ? kWines : "More.\n");
       const bool named = (r.err + r.out).find(name) != std::string::npos &&
                          (r.err + r.out).find("not a plain file") != std::string::npos;
-      if (command[0] == "check") {
-        EXPECT_TRUE(r.status != 0 && named) << r.out << r.err;
-      }
-      if (r.status != 0) {
-        EXPECT_TRUE(named) << r.out << r.err;
-      }
+      if (command[0] == "check") { EXPECT_TRUE(r.status != 0 && named) << r.out << r.err; }
+      if (r.status != 0) { EXPECT_TRUE(named) << r.out << r.err; }
     }
     EXPECT_TRUE(fs::is_fifo(dir.file(name))) << "the pipe stays as it was";
   }
@@ -124,12 +120,15 @@ TEST_F(ForeignSet, InputThatIsNoFileIsRefusedWithItsName) {
   };
   const std::vector<Case> cases = {
       {{"import", set, dir.file("adir")}, 2, "winefile: cannot read " + dir.file("adir") + ": it is a directory\n"},
-      {{"info", "add", set, "--subject", "S", dir.file("adir")}, 2,
+      {{"info", "add", set, "--subject", "S", dir.file("adir")},
+       2,
        "winefile: cannot read " + dir.file("adir") + ": it is a directory\n"},
-      {{"import", set, dir.file("missing.csv")}, 2,
+      {{"import", set, dir.file("missing.csv")},
+       2,
        "winefile: cannot read " + dir.file("missing.csv") + ": No such file or directory\n"},
       // A pipe that nobody writes to is an empty text, at once.
-      {{"import", set, dir.file("pipe")}, 1,
+      {{"import", set, dir.file("pipe")},
+       1,
        "winefile: " + dir.file("pipe") + ":1: the file is empty; it needs a header row naming the columns\n"},
   };
   for (const Case& c : cases) {
@@ -185,8 +184,9 @@ TEST_F(ForeignSet, BytesQuotedFromAFileReachTheTerminalAsGlyphs) {
   std::string inventory = dir.read("CELLAR.W");
   inventory.replace(1, 5, "\x1B[5m\x9B");
   dir.write("CELLAR.W", inventory);
-  const std::vector<std::string> add = {"add", set, "--appellation", "X", "--producer", "Y", "--vintage", "1990",
-                                        "--type", "RED", "--country", "FRANCE", "--region", "Z"};
+  const std::vector<std::string> add = {"add",       set,         "--appellation", "X",      "--producer",
+                                        "Y",         "--vintage", "1990",          "--type", "RED",
+                                        "--country", "FRANCE",    "--region",      "Z"};
   for (const auto& args : {add, std::vector<std::string>{"import", set, "-"}}) {
     SCOPED_TRACE(args[0]);
     const Outcome r = run(args, kWines);
@@ -198,7 +198,8 @@ TEST_F(ForeignSet, BytesQuotedFromAFileReachTheTerminalAsGlyphs) {
   std::string title_for_number = control;
   title_for_number.replace(control.find("\r\n") + 2, 3, "\x1B[5mBlink\x07\x07:");
   dir.write("CELLAR.WNA", title_for_number);
-  for (const auto& args : std::vector<std::vector<std::string>>{{"check", set}, {"export", set}, {"import", set, "-"}}) {
+  for (const auto& args :
+       std::vector<std::vector<std::string>>{{"check", set}, {"export", set}, {"import", set, "-"}}) {
     SCOPED_TRACE(args[0]);
     const Outcome r = run(args, kWines);
     EXPECT_NE(r.status, 0);
