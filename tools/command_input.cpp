@@ -17,7 +17,7 @@ std::string CommandInput::read_all(std::size_t limit, const std::string& what) {
     const auto got = static_cast<std::size_t>(stream_->gcount());
     if (stream_->bad()) throw InputError("cannot read " + shown_);
     if (text.size() + got > limit)
-      throw InputError(shown_ + " is longer than " + std::to_string(limit) + " bytes, the most " + what + " takes");
+      throw InputTooLong(shown_ + " is longer than " + std::to_string(limit) + " bytes, the most " + what + " takes");
     text.append(piece, got);
     if (!*stream_) return text;
   }

@@ -6,11 +6,17 @@
 #include <cstddef>
 #include <istream>
 #include <memory>
+#include <stdexcept>
 #include <string>
 
 #include "platform/input_file.h"
 
 namespace corklore {
+
+// A text longer than a command takes: input refused, not input that cannot be read.
+struct InputTooLong : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
 
 class CommandInput {
  public:
@@ -23,8 +29,8 @@ class CommandInput {
   std::istream& stream() { return *stream_; }
   // "standard input", or the file's name, for messages.
   const std::string& shown() const { return shown_; }
-  // The whole text; an InputError naming the input where a read fails, or beyond `limit`
-  // bytes ("standard input is longer than 4194304 bytes, the most WHAT takes").
+  // The whole text; an InputError naming the input where a read fails, InputTooLong beyond
+  // `limit` bytes ("standard input is longer than 4194304 bytes, the most WHAT takes").
   std::string read_all(std::size_t limit, const std::string& what);
 
  private:

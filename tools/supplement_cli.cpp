@@ -78,7 +78,13 @@ int add(const std::vector<std::string>& args, Disk& disk, std::istream& in, std:
     throw InfoUsageError("info add needs DIR/BASE, --subject TEXT and a text file");
   const SetPath path = checked_set_path(positional[0]);
   CommandInput source(positional[1], in);
-  const std::string text = source.read_all(kLongestSectionText, "a section");
+  std::string text;
+  try {
+    text = source.read_all(kLongestSectionText, "a section");
+  } catch (const InputTooLong& e) {
+    err << "winefile: " << e.what() << "; nothing was added\n";
+    return kExitProblems;
+  }
   std::vector<std::string> notices;
   auto tell_notices = [&] {
     for (const std::string& n : notices) err << "winefile: " << n << "\n";
