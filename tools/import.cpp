@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <sstream>
 
+#include "base/cp437.h"
 #include "index/chain_check.h"
 #include "store/journal.h"
 #include "store/record_layout.h"
 #include "store/wine_file_set.h"
 #include "tools/bulk_link.h"
 #include "tools/csv.h"
+#include "tools/formula_guard.h"
 #include "tools/free_numbers.h"
 #include "tools/packed_wines.h"
 #include "tools/text_input.h"
@@ -45,7 +47,7 @@ ImportReport import_wines(Disk& disk, const std::string& directory, const std::s
     throw DiskError("there is no wine file " + base_name + " in " + directory);
   const ControlSettings control = files.read_control();
   if (const auto problems = check_wine_file(disk, directory, base_name); !problems.empty())
-    throw ImportError("the wine file " + base_name + " is damaged (" + problems.front().message + "; " +
+    throw ImportError("the wine file " + base_name + " is damaged (" + cp437::to_utf8(problems.front().message) + "; " +
                       std::to_string(problems.size()) +
                       " problems in all, which \"winefile check\" lists); wines are never linked into it");
 
@@ -73,6 +75,7 @@ ImportReport import_wines(Disk& disk, const std::string& directory, const std::s
   std::vector<int> line_of_number;       // --keep-numbers: the line that gave a number
   if (options.keep_numbers) line_of_number.assign(kMaxWineNumber + 1, 0);
   int rows = 0;
+  int beyond_room = 0;  // the line of the first wine the set has no room for
   try {
     csv::Record record;
     if (!reader.next(record)) {
@@ -96,8 +99,18 @@ ImportReport import_wines(Disk& disk, const std::string& directory, const std::s
     }
     packed.reserve(std::min(room, 1024));
     while (reader.next(record)) {
+      if (!options.raw) {
+        const std::size_t cells = std::min(record.fields.size(), columns.field_of_column.size());
+        for (std::size_t k = 0; k < cells; ++k)
+          if (columns.field_of_column[k] != 0) take_off_guard(record.fields[k]);
+      }
       if (is_blank_row(record)) continue;
-      ++rows;
+      // Reading stops here: a text without end (standard input from a program that never
+      // stops) ends as soon as it holds one wine more than the set takes.
+      if (++rows > room) {
+        beyond_room = record.line;
+        break;
+      }
       RowResult row = wine_from_row(record, columns, control);
       if (options.keep_numbers && row.problems.empty()) {
         const int n = number_of(record.fields[number_column - 1]);
@@ -120,17 +133,18 @@ ImportReport import_wines(Disk& disk, const std::string& directory, const std::s
         if (static_cast<int>(report.changes.size()) < options.change_limit) report.changes.push_back(std::move(c));
       }
       // Once a row has failed nothing will be written; only the checking goes on.
-      if (report.problem_count == 0 && rows <= room) packed.add(row.wine);
+      if (report.problem_count == 0) packed.add(row.wine);
     }
   } catch (const csv::SyntaxError& e) {
     report.unreadable = true;
     add_problem(report, options, {e.line, e.column, 0, "", e.what()});
   }
   if (report.refused()) return report;
-  if (rows > room) {
-    if (options.keep_numbers)
-      throw ImportError("the file holds " + wines(rows) + "; a wine file holds at most " + wines(kMaxWineNumber));
-    throw ImportError("the file holds " + wines(rows) + "; the wine file has room for " +
+  if (beyond_room != 0) {
+    const std::string where = "line " + std::to_string(beyond_room) + " holds wine " + std::to_string(rows) +
+                              " of the file; ";
+    if (options.keep_numbers) throw ImportError(where + "a wine file holds at most " + wines(kMaxWineNumber));
+    throw ImportError(where + "the wine file has room for " +
                       (room == 0 ? std::string("no more") : std::to_string(room) + " more") +
                       " (wine numbers stop at " + std::to_string(kMaxWineNumber) + ")");
   }

@@ -21,6 +21,7 @@
 #include "store/set_lock.h"
 #include "store/wine_file_set.h"
 #include "tools/column_help.h"
+#include "tools/command_input.h"
 #include "tools/create.h"
 #include "tools/csv.h"
 #include "tools/export.h"
@@ -29,6 +30,7 @@
 #include "tools/record_check.h"
 #include "tools/report_cli.h"
 #include "tools/set_copy.h"
+#include "tools/terminal_text.h"
 #include "tools/supplement_cli.h"
 #include "tools/wine_csv.h"
 
@@ -56,7 +58,7 @@ constexpr const char* kCommands =
     "                          3 Type & Country, 4 Vintage\n"
     "      --no-printer        no printer is attached\n"
     "      --no-auto-linefeed  the printer needs a line feed after each line\n"
-    "  import DIR/BASE FILE.csv [--dry-run] [--keep-numbers]\n"
+    "  import DIR/BASE FILE.csv [--dry-run] [--keep-numbers] [--raw]\n"
     "      Adds the wines of a CSV file whose first row names the columns (\"-\"\n"
     "      reads standard input): UTF-8, with or without a byte-order mark, or\n"
     "      UTF-16; values separated by commas, semicolons or tabs. Every row is\n"
@@ -72,16 +74,21 @@ constexpr const char* kCommands =
     "      --keep-numbers  into a wine file without wines: each wine takes the\n"
     "                      number of its number column, and the numbers between\n"
     "                      become free (an export imported so keeps its numbers)\n"
+    "      --raw           keeps the \"'\" that export puts before a formula\n"
     "  add DIR/BASE [--COLUMN VALUE ...]\n"
     "      Adds one wine, its values given as options named after the columns\n"
     "      below (--producer \"CHATEAU X\" --vintage 1990 ...), checked and stored\n"
     "      as import does; without options, on a terminal, asks for the values\n"
     "      field by field. Prints the new wine's number.\n"
-    "  export DIR/BASE [FILE] [--format csv|json|ndjson]\n"
+    "  export DIR/BASE [FILE] [--format csv|json|ndjson] [--raw]\n"
     "      Writes every wine as CSV, its number first (standard output without\n"
     "      FILE or with \"-\"); json writes an array of objects and ndjson one\n"
     "      object a line, keyed by the column names: numbers as numbers, years\n"
-    "      in full, dates YYYY-MM-DD, an empty value null.\n"
+    "      in full, dates YYYY-MM-DD, an empty value null. In CSV a value a\n"
+    "      spreadsheet would run as a formula (one beginning with =, +, -, @, a\n"
+    "      tab or a carriage return) is written with a \"'\" before it, which\n"
+    "      import takes off again.\n"
+    "      --raw           every value exactly as stored, without that \"'\"\n"
     "  check DIR/BASE\n"
     "      Verifies the chains of every index, the chain heads, the wine count,\n"
     "      the highest number, the free-number stack, the lengths of the record\n"
@@ -133,8 +140,8 @@ constexpr const char* kCommands =
     "      Adds a section from a UTF-8 text file (\"-\" reads standard input) before\n"
     "      the way back to the main menu, which stays the last section. Lines are\n"
     "      wrapped at 76 columns; a character code page 437 lacks is refused with\n"
-    "      its line and column. The subject (up to 70 characters) names the\n"
-    "      section in the menu.\n"
+    "      its line and column, and so is a text of more than 4 MiB. The subject\n"
+    "      (up to 70 characters) names the section in the menu.\n"
     "\n"
     "A wine file open in another Corklore program is not changed: the writing\n"
     "commands are refused at once.\n"
@@ -355,7 +362,7 @@ void print_changes(const ImportReport& report, const std::string& base, std::ost
 
 int run_import(const std::vector<std::string>& args, Disk& disk, std::istream& in, std::ostream& out,
                std::ostream& err) {
-  const Arguments a = parse_arguments(args, {}, {"--dry-run", "--keep-numbers"});
+  const Arguments a = parse_arguments(args, {}, {"--dry-run", "--keep-numbers", "--raw"});
   if (a.help) {
     out << usage();
     return kExitOk;
@@ -365,21 +372,14 @@ int run_import(const std::vector<std::string>& args, Disk& disk, std::istream& i
   ImportOptions options;
   options.dry_run = has_flag(a, "--dry-run");
   options.keep_numbers = has_flag(a, "--keep-numbers");
-  const std::string& source = a.positional[1];
-  std::ifstream file;
-  if (source != "-") {
-    file.open(source, std::ios::binary);
-    if (!file) {
-      err << "winefile: cannot read " << source << ": " << std::strerror(errno) << "\n";
-      return kExitUsage;
-    }
-  }
-  const std::string shown = source == "-" ? "standard input" : source;
+  options.raw = has_flag(a, "--raw");
+  CommandInput source(a.positional[1], in);
+  const std::string& shown = source.shown();
   ImportReport report;
   try {
     const SetLock lock(disk, path.directory, path.base_name, options.dry_run ? SetUse::kReading : SetUse::kWriting);
     undo_interrupted_change(disk, path, err, !options.dry_run);
-    report = import_wines(disk, path.directory, path.base_name, source == "-" ? in : file, options);
+    report = import_wines(disk, path.directory, path.base_name, source.stream(), options);
   } catch (const ImportError& e) {
     err << "winefile: " << e.what() << "; nothing was imported\n";
     return kExitProblems;
@@ -563,7 +563,8 @@ int run_add(const std::vector<std::string>& args, Disk& disk, std::istream& in, 
   std::istringstream text(csv::format_record(header) + csv::format_record(row));
   ImportReport report;
   try {
-    report = import_wines(disk, path.directory, path.base_name, text, {.change_limit = kColourCodeField});
+    // The values as they were typed: no spreadsheet put a guard before them.
+    report = import_wines(disk, path.directory, path.base_name, text, {.change_limit = kColourCodeField, .raw = true});
   } catch (const ImportError& e) {
     err << "winefile: " << e.what() << "; nothing was added\n";
     return kExitProblems;
@@ -591,7 +592,7 @@ int run_add(const std::vector<std::string>& args, Disk& disk, std::istream& in, 
 }
 
 int run_export(const std::vector<std::string>& args, Disk& disk, std::ostream& out, std::ostream& err) {
-  const Arguments a = parse_arguments(args, {"--format"}, {});
+  const Arguments a = parse_arguments(args, {"--format"}, {"--raw"});
   if (a.help) {
     out << usage();
     return kExitOk;
@@ -603,7 +604,7 @@ int run_export(const std::vector<std::string>& args, Disk& disk, std::ostream& o
     if (name == "--format" && (!parse_output_form(*value, form) || form == OutputForm::kText))
       throw UsageError("export --format takes csv, json or ndjson, not \"" + *value + "\"");
   const auto write = [&](std::ostream& to) {
-    if (form == OutputForm::kCsv) export_wines(disk, path.directory, path.base_name, to);
+    if (form == OutputForm::kCsv) export_wines(disk, path.directory, path.base_name, to, {.raw = has_flag(a, "--raw")});
     else export_wines_structured(disk, path.directory, path.base_name, form, to);
   };
   const SetLock lock(disk, path.directory, path.base_name, SetUse::kReading);
@@ -638,6 +639,10 @@ std::vector<std::string> problems_found(Disk& disk, const SetPath& path) {
     const ControlSettings control = WineFileSet(disk, path.directory, path.base_name).read_control();
     for (auto& p : check_records(disk, path.directory, path.base_name, control)) problems.push_back(std::move(p));
   }
+  // The supplement's files are read only by the reader: a name of them held by a pipe or a
+  // device is a problem of the set all the same.
+  for (const std::string& name : set_names_not_plain(disk, path.directory, path.base_name))
+    problems.push_back("the file " + name + " is not a plain file");
   return problems;
 }
 
@@ -853,7 +858,11 @@ SetPath split_set_path(const std::string& argument) {
 }
 
 int run_winefile(const std::vector<std::string>& args, Disk& disk, std::istream& in, std::ostream& out,
-                 std::ostream& err, bool in_is_terminal) {
+                 std::ostream& raw_err, bool in_is_terminal) {
+  // Every message goes out through here: a byte quoted from a damaged file or a hostile row
+  // reaches the terminal as its glyph, never as a control.
+  TerminalSafeBuffer safe_err(raw_err);
+  std::ostream err(&safe_err);
   if (args.empty()) {
     err << usage();
     return kExitUsage;
