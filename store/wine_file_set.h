@@ -6,6 +6,7 @@
 // All reading and writing of wines goes through the operations of this class.
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "platform/disk.h"
 #include "store/chain_heads.h"
 #include "store/control_settings.h"
+#include "store/set_resolution.h"
 #include "store/wine_record.h"
 
 namespace corklore {
@@ -34,11 +36,16 @@ class WineFileSet {
   const std::string& directory() const { return directory_; }
   const std::string& base_name() const { return base_name_; }
   // The on-disk name of one file of the set, e.g. file_name(".WPO") -> "CELLAR.WPO"
-  // (matched case-insensitively against the directory).
+  // (matched case-insensitively against the directory): the plain file that holds it, which
+  // may be the one a link of the set leads to, or the name the set would make it under.
   std::string file_name(const std::string& suffix) const;
   // The journal of the set's changes: named after the control file the set's name leads to
   // (through a link inside the drive), "CELLAR.WJ".
   std::string journal_name() const;
+  // The set's files, resolved when the set is first looked at and again by each open:
+  // SetLinkRefused (from here, and from every operation that needs the files) for a link of
+  // the set that is not followed.
+  const ResolvedSet& resolved() const;
 
   // One operation on the set: a walk, a save, a delete. While one lives, the data disk's
   // presence is checked once per record file, at its first access (a DiskError if the disk is
@@ -204,9 +211,12 @@ class WineFileSet {
   void hold_presence(Files& files);
   void read_inventory(int n);
   void write_inventory(int n);
+  // The plain file `name` stands for among the set's files; a DiskError for no file of the set.
+  std::string member_file(const std::string& name) const;
   Disk& disk_;
   std::string directory_;
   std::string base_name_;
+  mutable std::optional<ResolvedSet> resolved_;
   std::unique_ptr<Files> files_;
   std::string inventory_bytes_;  // 274 bytes: header + the body kept for write_header
   std::string tasting_bytes_;    // 227 bytes
