@@ -389,6 +389,8 @@ int run_import(const std::vector<std::string>& args, Disk& disk, std::istream& i
   } catch (const std::ios_base::failure&) {
     err << "winefile: cannot read " << shown << ": " << std::strerror(errno) << "\n";
     return kExitUsage;
+  } catch (const SetLinkRefused&) {
+    throw;  // nothing was begun: told as the refusal it is
   } catch (const DiskError& e) {
     // A write that failed part-way: the journal has put the wine file back as it was.
     err << "winefile: " << e.what() << "; nothing was imported\n";
@@ -571,6 +573,8 @@ int run_add(const std::vector<std::string>& args, Disk& disk, std::istream& in, 
   } catch (const ChangeRefused& e) {
     err << "winefile: " << e.what() << "; nothing was added\n";
     return kExitProblems;
+  } catch (const SetLinkRefused&) {
+    throw;  // nothing was begun: told as the refusal it is
   } catch (const DiskError& e) {
     // A write that failed part-way: the journal has put the wine file back as it was.
     err << "winefile: " << e.what() << "; nothing was added\n";
@@ -690,6 +694,8 @@ int run_rebuild(const std::vector<std::string>& args, Disk& disk, std::ostream& 
   } catch (const ChangeRefused& e) {
     err << "winefile: " << e.what() << "; nothing was changed\n";
     return kExitProblems;
+  } catch (const SetLinkRefused&) {
+    throw;  // nothing was begun: told as the refusal it is
   } catch (const DiskError& e) {
     // A write that failed part-way: the journal has put the wine file back as it was.
     err << "winefile: " << e.what() << "; nothing was changed\n";
@@ -808,6 +814,8 @@ int run_copy(const std::vector<std::string>& args, Disk& disk, std::ostream& out
   } catch (const SetInUse&) {
     for (const std::string& n : notices) err << "winefile: " << n << "\n";
     throw;
+  } catch (const SetLinkRefused&) {
+    throw;  // nothing was begun: told as the refusal it is
   } catch (const DiskError& e) {
     // Cut short before its commit: the journal has put the destination back as it was.
     for (const std::string& n : notices) err << "winefile: " << n << "\n";
@@ -901,6 +909,9 @@ int run_winefile(const std::vector<std::string>& args, Disk& disk, std::istream&
     return kExitProblems;
   } catch (const ChangeRefused& e) {
     err << "winefile: " << e.what() << "; nothing was changed\n";
+    return kExitProblems;
+  } catch (const SetLinkRefused& e) {
+    err << "winefile: " << e.what() << "\n";
     return kExitProblems;
   } catch (const DiskError& e) {
     err << "winefile: " << e.what() << "\n";
