@@ -27,9 +27,7 @@ char ask(Console& console, int row, int col, std::string_view question) {
 
 }  // namespace
 
-void printer_setup(AppState& state) {
-  Console& console = state.console;
-  OpenCellar& cellar = state.cellar;
+void printer_setup(Console& console, OpenCellar& cellar) {
   frame(console, 4, 10, 18);
   show_current_state(console, cellar.control);
   if (ask(console, 14, 26, "Change printer setup") == 'N') return;

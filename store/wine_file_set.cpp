@@ -9,6 +9,7 @@
 #include <utility>
 #include <stdexcept>
 
+#include "base/letters.h"
 #include "base/little_endian.h"
 #include "store/control_file.h"
 #include "store/journal.h"
@@ -198,9 +199,7 @@ std::string WineFileSet::journal_name() const {
   const std::string control = disk_.resolve_link(directory_, file_name(".WNA"));
   const std::size_t dot = control.rfind('.');
   if (dot != std::string::npos && dot > 0 && control.size() - dot == 4) {
-    std::string suffix = control.substr(dot);
-    for (char& c : suffix) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
-    if (suffix == ".WNA") return control.substr(0, dot) + ".WJ";
+    if (ascii_upper(control.substr(dot)) == ".WNA") return control.substr(0, dot) + ".WJ";
   }
   return base_name_ + ".WJ";
 }

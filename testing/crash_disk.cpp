@@ -258,8 +258,7 @@ void CrashDisk::write_lines(const std::string& dir, const std::string& name, con
   if (!is_plain_file_name(name)) throw DiskError("cannot open " + name);
   Directory& d = state_->dir(dir);
   const std::string temp = "." + name + ".new";
-  std::string text;
-  for (const auto& line : lines) text += line + "\r\n";
+  const std::string text = text_file_bytes(lines);
   try {
     state_->point();  // a fresh copy written
     const long now = ++state_->clock;

@@ -118,7 +118,7 @@ struct Program {
       console.drop_keys();
       // A key for the notice that the change was undone, where there is one to undo.
       console.key(" ");
-      reopen_wine_file_set(state);
+      reopen_wine_file_set(state.console, state.cellar);
       const bool told = console.keys_left() == 0;
       console.drop_keys();
       EXPECT_EQ(told, told_undone(console.screen(), kBase));

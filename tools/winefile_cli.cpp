@@ -458,8 +458,9 @@ std::optional<std::map<int, std::string>> ask_fields(const std::string& base, co
   fields.push_back(kColourCodeField);
   for (int f : fields) {
     if (f == kColourCodeField) {
-      const std::string& type = values[field::kType];
-      const std::string upper = ascii_upper(type);
+      // The type as it is stored (Rosé as ROSE) tells the colour.
+      const std::string upper = restored_text(cp437::from_utf8(values[field::kType]), letter_rule_for_field(field::kType),
+                                              static_cast<std::size_t>(kFieldWidth[field::kType]));
       if (upper == "RED" || upper == "WHITE" || upper == "ROSE" || upper == "1" || upper == "2" || upper == "3") break;
     }
     const std::string label = f == kColourCodeField ? std::string("Color:") : std::string(kFieldLayout[f].label);
@@ -703,6 +704,7 @@ int run_rebuild(const std::vector<std::string>& args, Disk& disk, std::ostream& 
   if (!report.refiled.empty())
     out << base << ": " << wines(static_cast<int>(report.refiled.size())) << " filed again in the indexes, "
         << numbers_text(report.refiled) << "\n";
+  if (report.chain_heads_short) out << base << ": the chain-head file written whole again\n";
   if (report.heads_changed > 0)
     out << base << ": " << report.heads_changed << (report.heads_changed == 1 ? " chain head" : " chain heads")
         << " set anew\n";
