@@ -178,7 +178,7 @@ void delete_wine(Program& p) {
 void set_up_printer(Program& p) {
   // As the setup screen does it: the flags asked, then the control file written.
   script(p.console, "YYN");
-  p.change([&] { printer_setup(p.state); });
+  p.change([&] { printer_setup(p.state.console, p.state.cellar); });
 }
 
 std::function<void(CrashDisk&)> in_program(void (*change)(Program&)) {
