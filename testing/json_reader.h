@@ -19,23 +19,21 @@ struct Json {
   Kind kind = Kind::kNull;
   std::string text;  // a number's digits, a string's UTF-8, "true"/"false"
   std::vector<Json> items;
-  std::vector<std::pair<std::string, Json>> members;  // in their order
+  // An object's members in their order: names[i] holds values[i].
+  std::vector<std::string> names;
+  std::vector<Json> values;
 
   const Json& operator[](const std::string& key) const {
-    for (const auto& [k, v] : members)
-      if (k == key) return v;
+    for (std::size_t i = 0; i < names.size(); ++i)
+      if (names[i] == key) return values[i];
     throw std::out_of_range("no key " + key);
   }
   bool has(const std::string& key) const {
-    for (const auto& [k, v] : members)
-      if (k == key) return true;
+    for (const auto& n : names)
+      if (n == key) return true;
     return false;
   }
-  std::vector<std::string> keys() const {
-    std::vector<std::string> out;
-    for (const auto& [k, v] : members) out.push_back(k);
-    return out;
-  }
+  const std::vector<std::string>& keys() const { return names; }
 };
 
 class JsonReader {
@@ -83,7 +81,8 @@ class JsonReader {
         std::string key = string_text();
         if (v.has(key)) fail("the key " + key + " twice in one object");
         expect(':');
-        v.members.emplace_back(std::move(key), value());
+        v.names.push_back(std::move(key));
+        v.values.push_back(value());
         if (peek() == ',') { ++at_; continue; }
         expect('}');
         return v;
