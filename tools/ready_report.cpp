@@ -24,7 +24,7 @@ constexpr std::array<GroupName, kReadinessGroups> kGroups = {{
     {"last_year", "Last year to drink"},
     {"ready", "Ready to drink"},
     {"not_yet", "Not yet ready"},
-    {"no_window", "No window: neither year ready nor drink-by"},
+    {"no_window", "No window (neither year ready nor drink-by)"},
 }};
 
 std::string window_text(const ReadyLine& l) {

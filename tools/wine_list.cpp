@@ -158,7 +158,7 @@ std::vector<std::string> list_text(const std::string& title, const std::vector<c
                                right_in((*w)[kQuantity], 4) + " " + left_in((*w)[kBin], 4) + " " +
                                left_in(window_text(*w), 9) + " " + right_in(money, 10)));
   }
-  if (at_price) out.push_back("* no value stored: the price.");
+  if (at_price) out.push_back("* no value stored: the price is shown.");
   return out;
 }
 
