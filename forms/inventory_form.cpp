@@ -26,7 +26,7 @@ bool record_mode(const FormCursor& form) { return form.mode == ModeLetter::Recor
 // the editor's terminator becomes the last key.
 FieldEntry edit_at(AppState& state, int row, int col, int length) {
   state.console.locate(row, col);
-  FieldEntry entry = edit_field(state.console, row, length, upper_case_for_field(state.form.field_number));
+  FieldEntry entry = edit_field(state.console, row, length, letter_rule_for_field(state.form.field_number));
   state.form.last_key = entry.terminator;
   return entry;
 }

@@ -204,7 +204,7 @@ std::vector<ChainProblem> check_wine_file(Disk& disk, const std::string& directo
   }
   if (!problems.empty()) return problems;  // opening would create the missing files
 
-  files.open();
+  files.open(WineFileSet::Recovery::kNone);  // a change under way beside the check stays as it is
   const auto head_records =
       disk.open_record_file(directory, files.file_name(".WPO"), kIntegerRecordSize, false)->record_count();
   if (head_records < kChainHeadRecords)

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -130,6 +131,36 @@ TEST_F(PageControlTest, HeadingsKeepPageBreaksOnThePageLength) {
     const std::vector<std::string> lines = paper();
     ASSERT_GT(lines.size(), 66u * 2);
     EXPECT_EQ(text_in_margins(lines, 66), std::vector<int>{});
+  }
+}
+
+// Score labels too long for their columns make the column rule break the score lines: the
+// Tasting layout prints 24 lines a wine instead of 20, its score group 7 instead of 3. The
+// page counts what was printed, and the long group is given its room before it prints, so
+// every page still ends on the page length (67, 41 and 28 lines are where the long group
+// would otherwise start with only 6 lines left) and no text stands in a top margin.
+TEST_F(PageControlTest, LongScoreLabelsKeepEveryPageOnThePageLength) {
+  for (int k = 1; k <= 4; ++k) state_.cellar.control.score_label[k] = "Score number " + std::to_string(k) + " of the panel (0 - 5):";
+  const std::vector<std::string> alone = layout_of(1, 2);
+  ASSERT_GT(alone.size(), 20u);  // the labels do break lines
+  for (const std::string page : {"66", "67", "41", "28"}) {
+    SCOPED_TRACE("lines per page " + page);
+    printer_.jobs.clear();
+    PrinterRun run;
+    run.layout = '2';
+    run.lines = page;
+    print_range(1, 13, run);
+    const std::vector<std::string> lines = paper();
+    const int length = std::stoi(page);
+    ASSERT_GT(lines.size(), 2u * static_cast<std::size_t>(length));
+    EXPECT_EQ(text_in_margins(lines, length), std::vector<int>{});
+    // Nothing left out: the wines' lines in order once the empty ones are set aside.
+    std::vector<std::string> printed, expected;
+    std::copy_if(lines.begin(), lines.end(), std::back_inserter(printed), [](const std::string& l) { return !l.empty(); });
+    for (int n = 1; n <= 13; ++n)
+      for (const std::string& l : layout_of(n, 2))
+        if (!l.empty()) expected.push_back(l);
+    EXPECT_EQ(printed, expected);
   }
 }
 

@@ -22,7 +22,7 @@ constexpr int kBinListingLayout = 6;
 constexpr int kCancelPrint = 7;
 constexpr int kBlankForms = 8;
 
-bool has_printer(const OpenCellar& cellar) { return cellar.control.printer_flag != 'N'; }
+bool has_printer(const OpenCellar& cellar) { return cellar.control.has_printer(); }
 bool to_printer(const PrintSettings& print) { return print.destination == PrintDestination::Printer; }
 
 void clear_screen(Console& console) {
@@ -36,7 +36,7 @@ int digit_of(const Key& key) { return key.size() == 1 && key[0] >= '0' && key[0]
 // A number typed right after a prompt at (row, col); nullopt when CTRL-Q ended the entry.
 std::optional<double> number_entry(AppState& state, int row, int col, std::string_view prompt, int length) {
   print_at(state.console, row, col, prompt);
-  const FieldEntry entry = edit_field(state.console, row, length, upper_case_for_field(state.form.field_number));
+  const FieldEntry entry = edit_field(state.console, row, length, letter_rule_for_field(state.form.field_number));
   state.form.last_key = entry.terminator;
   if (entry.terminator == keys::kCtrlQ) return std::nullopt;
   return numeric_value(entry.text);

@@ -49,7 +49,7 @@ void read_tasting_if_printed(AppState& state) {
 // After a pass over the wines: true when a further copy follows (on a new page).
 bool another_copy(AppState& state) {
   PrintSettings& print = state.print;
-  if (print.destination == PrintDestination::Screen || state.cellar.control.printer_flag == 'N') {
+  if (print.destination == PrintDestination::Screen || !state.cellar.control.has_printer()) {
     if (print.layout == 6) end_of_listing(state.console);
     return false;
   }
@@ -102,7 +102,7 @@ int wine_number_entry(AppState& state, int row, int col, std::string_view prompt
   const int width = static_cast<int>(std::to_string(high).size());
   for (;;) {
     print_at(console, row, col, prompt);
-    const FieldEntry entry = edit_field(console, row, width, upper_case_for_field(state.form.field_number));
+    const FieldEntry entry = edit_field(console, row, width, letter_rule_for_field(state.form.field_number));
     state.form.last_key = entry.terminator;
     if (entry.terminator == keys::kCtrlQ) return 0;
     const double number = numeric_value(entry.text);
@@ -199,7 +199,7 @@ void print_in_order_of_entry(AppState& state) {
 }
 
 void print_blank_tasting_forms(AppState& state) {
-  if (state.cellar.control.printer_flag == 'N') return;
+  if (!state.cellar.control.has_printer()) return;
   Console& console = state.console;
   clear_screen(console);
   state.print.destination = PrintDestination::Printer;

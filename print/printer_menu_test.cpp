@@ -145,6 +145,7 @@ TEST_F(PrinterMenuTest, APrinterFailureEndsTheRunWithTheMessage) {
 
     EXPECT_EQ(trimmed_row(message, 1), std::string(26, ' ') + "The printer is not turned on.");
     EXPECT_EQ(message.at(1, 27).attr, Attr::of(14, 1));  // Heading style
+    EXPECT_EQ(trimmed_row(message, 2), std::string(24, ' ') + "printer fault injected by a test");
     EXPECT_EQ(trimmed_row(message, 14), std::string(26, ' ') + "Press any key to continue:");
     EXPECT_EQ(console_.beeps() - beeps, 1);
     EXPECT_NE(row(1).find("PRINTER MENU"), std::string::npos);

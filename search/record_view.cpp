@@ -31,7 +31,7 @@ void draw_shown_inventory(AppState& state) {
   show_inventory_values(state);
 }
 
-bool has_printer(const OpenCellar& cellar) { return cellar.control.printer_flag != 'N'; }
+bool has_printer(const OpenCellar& cellar) { return cellar.control.has_printer(); }
 
 // Key P: the print prompt for the wine on show, with the mode letter "F" around it; a wine
 // file without a printer beeps. A printer failure cleared the screen for its message, so the

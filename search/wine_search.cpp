@@ -66,7 +66,7 @@ SearchStep number_prompt(SearchSession& session) {
     print_at(console, 21, 21, "Enter the number of the wine,");
     print_at(console, 22, 21, "press <Return> to search by index criteria,");
     print_at(console, 23, 21, "or <CTRL> Q to cancel: ");
-    const FieldEntry answer = edit_field(console, 23, length, upper_case_for_field(state.form.field_number));
+    const FieldEntry answer = edit_field(console, 23, length, letter_rule_for_field(state.form.field_number));
     state.form.last_key = answer.terminator;
     if (answer.terminator == keys::kCtrlQ) return SearchStep::MainMenu;
     if (answer.text.empty()) {

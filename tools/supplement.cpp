@@ -1,11 +1,13 @@
 #include "tools/supplement.h"
 
+#include <cstdio>
 #include <optional>
 
 #include "base/cp437.h"
 #include "info/section_index.h"
 #include "store/control_file.h"
 #include "store/set_lock.h"
+#include "tools/character_names.h"
 
 namespace corklore {
 
@@ -78,18 +80,29 @@ std::string convert_line(std::string_view line, int line_number) {
   int column = 0;
   while (at < line.size()) {
     ++column;
+    const std::size_t begins = at;
     const std::optional<char32_t> cp = next_code_point(line, at);
-    if (!cp) throw SupplementError("a byte sequence that is not UTF-8", line_number, column);
+    if (!cp) {
+      char byte_name[8];
+      std::snprintf(byte_name, sizeof byte_name, "0x%02X", static_cast<unsigned>(static_cast<unsigned char>(line[begins])));
+      throw SupplementError(std::string("a byte sequence that is not UTF-8 (byte ") + byte_name + ")", line_number,
+                            column);
+    }
     if (*cp == U'\t') {
       do out += ' ';
       while (out.size() % 8 != 0);
       continue;
     }
-    if (*cp < 0x20 || *cp == 0x7F) throw SupplementError("a control character", line_number, column);
+    if (*cp < 0x20 || *cp == 0x7F)
+      throw SupplementError("the control character " + code_point_name(*cp), line_number, column);
     const std::optional<std::uint8_t> code = cp437::from_unicode(*cp);
     // Codes below 32 are glyphs on the screen but control codes to a printer.
-    if (!code || *code < 0x20 || *code == 0x7F)
-      throw SupplementError("a character that code page 437 does not have", line_number, column);
+    if (code && (*code < 0x20 || *code == 0x7F))
+      throw SupplementError("the character " + character_name(*cp) + ", which a printer takes for a control code",
+                            line_number, column);
+    if (!code)
+      throw SupplementError("the character " + character_name(*cp) + ", which code page 437 does not have",
+                            line_number, column);
     out += static_cast<char>(*code);
   }
   return out;
@@ -170,7 +183,7 @@ int add_supplement_section(Disk& disk, const std::string& directory, const std::
   try {
     subject = convert_line(subject_utf8, 1);
   } catch (const SupplementError& e) {
-    throw SupplementError("the subject holds " + std::string(e.what()) + " at column " + std::to_string(e.column));
+    throw SupplementError("the subject holds at column " + std::to_string(e.column) + " " + std::string(e.what()));
   }
   trim_right(subject);
   if (subject.empty() || subject[0] == ' ') throw SupplementError("the subject must begin with a character that shows");

@@ -4,6 +4,7 @@
 #include <tuple>
 
 #include "base/cp437.h"
+#include "base/letters.h"
 #include "store/record_layout.h"
 #include "tools/ready_report.h"
 #include "tools/stored_values.h"
@@ -84,7 +85,7 @@ bool parse_vintage_filter(const std::string& text, ListFilter& filter) {
 }
 
 std::optional<std::string> filter_value(int f, const std::string& utf8) {
-  std::string upper;
+  std::u32string typed;
   for (std::size_t i = 0; i < utf8.size();) {
     const auto c = static_cast<unsigned char>(utf8[i]);
     const std::size_t extra = c < 0x80 ? 0 : c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : 4;
@@ -96,11 +97,12 @@ std::optional<std::string> filter_value(int f, const std::string& utf8) {
       cp = (cp << 6) | (next & 0x3F);
     }
     i += extra + 1;
-    cp437::append_utf8(upper, form_capital(cp));
+    typed += cp;
   }
-  bool ok = true;
-  std::string text = cp437::from_utf8(upper, &ok);
-  if (!ok) return std::nullopt;
+  // A filter is compared with stored values, so it takes the form the field stores.
+  const std::optional<std::string> stored = stored_text(typed, letter_rule_for_field(f), 2 * typed.size());
+  if (!stored) return std::nullopt;
+  std::string text = *stored;
   while (!text.empty() && text.back() == ' ') text.pop_back();
   while (!text.empty() && text.front() == ' ') text.erase(0, 1);
   std::string fault;

@@ -7,6 +7,7 @@
 //   winefile add     DIR/BASE [--COLUMN VALUE ...]
 //   winefile export  DIR/BASE [FILE] [--format csv|json|ndjson]
 //   winefile check   DIR/BASE
+//   winefile rebuild DIR/BASE [--dry-run]
 //   winefile backup  DIR/BASE DEST [--force]
 //   winefile restore DEST/BASE DIR/BASE [--force]
 //   winefile report  ready|value DIR/BASE [OPTIONS]

@@ -83,6 +83,29 @@ TEST_F(WinefileCli, BadUsageExitsWith2) {
   EXPECT_TRUE(std::filesystem::is_empty(dir_.path()));
 }
 
+// `create` says what it made.
+TEST_F(WinefileCli, CreateSaysWhatItMade) {
+  struct Case {
+    std::vector<std::string> options;
+    std::string said;
+  };
+  const std::vector<Case> cases = {
+      {{}, "indexes 1, 2, 3 and 4, a printer with automatic line feed"},
+      {{"--indexes", "3", "--no-printer"}, "index 3, no printer"},
+      {{"--indexes", "2,1", "--no-auto-linefeed"}, "indexes 1 and 2, a printer without automatic line feed"},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    const std::string base = "SET" + std::to_string(++n);
+    std::vector<std::string> args = {"create", dir_.file(base), "--title", "Caf\xC3\xA9 " + std::to_string(n)};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    const Outcome r = run(args);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, base + ": created in " + dir_.path() + ", titled \"Caf\xC3\xA9 " + std::to_string(n) + "\", " +
+                         c.said + "; no wines yet\n");
+  }
+}
+
 TEST_F(WinefileCli, CreateImportExportCheck) {
   EXPECT_EQ(run({"create", set("cellar"), "--title=MY CELLAR", "--indexes", "1,2,4"}).status, 0);
   EXPECT_TRUE(std::filesystem::exists(dir_.file("CELLAR.WNA")));  // names in capitals, as start-up types them
