@@ -575,7 +575,7 @@ void draw_inventory_screen(AppState& state) {
   }
   draw_title_line(state);
   inventory_label_colours(console);
-  for (int field = 1; field <= 19; ++field) {
+  for (int field = kInventoryForm.first; field <= kInventoryForm.last; ++field) {
     const FieldLayout& f = field_layout(field);
     print_at(console, f.row, f.label_col, std::to_string(field) + ". " + std::string(f.label));
   }
@@ -608,7 +608,7 @@ int position_at_field(Console& console, int field) {
 
 Key enter_field(AppState& state, int field) {
   state.form.field_number = field;
-  if (field >= 20 && field <= kLastFormField) return enter_tasting_field(state, field);
+  if (kTastingForm.holds(field)) return enter_tasting_field(state, field);
   enter_inventory_field(state, field);
   return state.form.last_key;
 }

@@ -288,7 +288,7 @@ void draw_tasting_screen(AppState& state) {
   print_at(console, 13, 3, " Comments ");
   print_at(console, 17, 3, " Rating (0 -" + number_as_text(state.cellar.control.total_max) + "):    ");
   tasting_label_colours(console);
-  for (int field = 20; field <= kLastFormField; ++field) {
+  for (int field = kTastingForm.first; field <= kTastingForm.last; ++field) {
     const FieldLayout& f = field_layout(field);
     std::string number = std::to_string(field);
     number.insert(0, 3 - number.size(), ' ');

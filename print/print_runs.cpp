@@ -117,8 +117,7 @@ void print_in_index_order(AppState& state, int index) {
   clear_screen(console);
   Criteria& criteria = state.criteria.print;
   for (int f = 1; f <= kInventoryFields; ++f) criteria.text[f].clear();
-  state.form.first = 1;
-  state.form.last = kInventoryFields;
+  state.form.use(kInventoryForm);
   state.form.mode = ModeLetter::Search;
   draw_inventory_screen(state);
   state.form.mode = ModeLetter::Print;

@@ -47,27 +47,16 @@ void run_entry(AppState& state, int choice) {
   }
 }
 
-// Hands over what a broken-off run printed; the printer may fail here too.
-void end_broken_job(Printer& printer) {
-  try {
-    printer.end_job();
-  } catch (const PrinterError&) {
-  }
-}
-
-// A run and its print job; a printer failure ends both. Any other error ends the job and goes
-// on to the recovery.
+// A run and its print job; a printer failure ends both, and what was printed stays printed.
+// Any other error ends the job and goes on to the recovery.
 void run_and_end_job(AppState& state, int choice) {
   try {
+    PrintJob job(state.printer);
     run_entry(state, choice);
     state.console.present();  // a spooler may take its time over the job
-    state.printer.end_job();
+    job.end();
   } catch (const PrinterError& e) {
-    end_broken_job(state.printer);  // what was printed stays printed
     printer_not_on_message(state.console, e.reason());
-  } catch (...) {
-    end_broken_job(state.printer);
-    throw;
   }
 }
 

@@ -58,7 +58,7 @@ bool run_edit_cycle(SearchSession& session) {
   bool choice_shown = false;
   state.form.mode = ModeLetter::Record;
 
-  bool inventory_edited = state.form.first < 20;
+  bool inventory_edited = !state.form.on_tasting_form();
   Key key = inventory_edited ? line_change_loop(state) : edit_tasting(state, choice_shown);
   for (;;) {
     if (key == keys::kCtrlQ) {
@@ -67,16 +67,14 @@ bool run_edit_cycle(SearchSession& session) {
     }
     if (inventory_edited) {
       if (!review(console, "Review the Tasting Notes")) break;
-      state.form.first = 20;
-      state.form.last = 41;
+      state.form.use(kTastingForm);
       draw_tasting_screen(state);
       show_tasting_values(state);
       key = edit_tasting(state, choice_shown);
       inventory_edited = false;
     } else {
       if (!review(console, "Review the Inventory Form")) break;
-      state.form.first = 1;
-      state.form.last = 19;
+      state.form.use(kInventoryForm);
       draw_inventory_screen(state);
       show_inventory_values(state);
       key = line_change_loop(state);

@@ -15,16 +15,9 @@ namespace corklore {
 
 namespace {
 
-bool tasting_form_shown(const FormCursor& form) { return form.first >= 20; }
-
-void use_inventory_form(FormCursor& form) {
-  form.first = 1;
-  form.last = 19;
-}
-
 // The inventory form of the shown wine: its centred "Wine n in File" title, then its values.
 void draw_shown_inventory(AppState& state) {
-  use_inventory_form(state.form);
+  state.form.use(kInventoryForm);
   state.form.mode = ModeLetter::FoundWine;
   draw_inventory_screen(state);
   state.form.mode = ModeLetter::Search;
@@ -45,7 +38,7 @@ void print_or_beep(AppState& state) {
   const RecordViewPrintEnd end = record_view_print(state);
   state.form.mode = ModeLetter::Search;
   if (end != RecordViewPrintEnd::PrinterFailed) return;
-  if (tasting_form_shown(state.form)) {
+  if (state.form.on_tasting_form()) {
     draw_tasting_screen(state);
     show_tasting_values(state);
   } else {
@@ -68,7 +61,7 @@ SearchStep full_choice_line(SearchSession& session) {
   Console& console = state.console;
   clear_rows_from(console, 22, 2);
   print_at(console, 23, 10,
-           tasting_form_shown(state.form) ? "(E)dit, (P)rint, (I)nventory, " : "(E)dit, (P)rint, (T)asting notes, ");
+           state.form.on_tasting_form() ? "(E)dit, (P)rint, (I)nventory, " : "(E)dit, (P)rint, (T)asting notes, ");
   console.print("(D)elete, Mar(K),");
   print_at(console, 24, 10, "(B)ack, (F)orward, (C)hange search, (M)ain menu: ");
   const Key key = key_wait(console);
@@ -91,8 +84,7 @@ SearchStep full_choice_line(SearchSession& session) {
   if (key == "B") return history_has_earlier(state.memory.history) ? SearchStep::Back : SearchStep::FullChoice;
   if (key == "C") return SearchStep::NumberPrompt;
   if (key == "T") {
-    state.form.first = 20;
-    state.form.last = 41;
+    state.form.use(kTastingForm);
     draw_tasting_screen(state);
     show_tasting_values(state);
     return SearchStep::FullChoice;

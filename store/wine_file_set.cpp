@@ -8,6 +8,7 @@
 #include <utility>
 #include <stdexcept>
 
+#include "base/letters.h"
 #include "base/little_endian.h"
 #include "store/control_file.h"
 #include "store/journal.h"
@@ -197,9 +198,7 @@ std::string WineFileSet::journal_name() const {
   const std::string control = disk_.resolve_link(directory_, file_name(".WNA"));
   const std::size_t dot = control.rfind('.');
   if (dot != std::string::npos && dot > 0 && control.size() - dot == 4) {
-    std::string suffix = control.substr(dot);
-    for (char& c : suffix) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
-    if (suffix == ".WNA") return control.substr(0, dot) + ".WJ";
+    if (ascii_upper(control.substr(dot)) == ".WNA") return control.substr(0, dot) + ".WJ";
   }
   return base_name_ + ".WJ";
 }
@@ -259,7 +258,9 @@ void WineFileSet::recover() const {
   if (outcome == Rollback::kUndone) undone_ = true;
   if (outcome == Rollback::kNothingWritten) empty_journal_removed_ = true;
   // Whatever the broken change left half made beside the set goes with it.
-  for (const std::string& name : set_temporary_names(disk_, directory_, base_name_)) disk_.remove(directory_, name);
+  const std::vector<std::string> leftovers = set_temporary_names(disk_, directory_, base_name_);
+  for (const std::string& name : leftovers) disk_.remove(directory_, name);
+  if (!leftovers.empty()) disk_.sync_directory(directory_);
 }
 
 std::vector<std::string> WineFileSet::remove_leftovers() {
@@ -318,6 +319,17 @@ bool WineFileSet::undo_interrupted_change() {
   return take_undone_change();
 }
 
+std::vector<std::string> WineFileSet::recover_for_tool(bool writer) {
+  std::vector<std::string> notices;
+  if (undo_interrupted_change()) notices.push_back("an interrupted change to " + base_name_ + " was undone");
+  if (take_empty_journal_removed())
+    notices.push_back(journal_name() + ", the journal of a change that had written nothing yet, was removed");
+  if (writer)
+    for (const std::string& name : remove_leftovers())
+      notices.push_back(name + ", a temporary file left by a change cut short, was removed");
+  return notices;
+}
+
 ControlSettings WineFileSet::read_control() const {
   if (!is_valid_base_name(base_name_)) throw DiskError("no wine file named \"" + base_name_ + "\"");
   return parse_control_lines(disk_.read_lines(directory_, file_name(".WNA")));
@@ -363,6 +375,10 @@ void WineFileSet::write_whole_file(const std::string& name, std::string_view byt
     file->truncate(static_cast<std::int64_t>(bytes.size()));
     file->sync();
   });
+}
+
+void WineFileSet::note_made(const std::string& name) {
+  file_step([&](Journal& journal) { journal.before_create(name); });
 }
 
 void WineFileSet::remove_file(const std::string& name) {

@@ -101,6 +101,10 @@ class WineFileSet {
   // Rolls back the journal of an interrupted change, if there is one, before a tool works on
   // the set; true when a change was undone.
   bool undo_interrupted_change();
+  // The same for a tool that holds the set's lock, and what it did in a line each, to tell the
+  // user ("an interrupted change to CELLAR was undone"); a writer also removes the program's
+  // temporary files of the set.
+  std::vector<std::string> recover_for_tool(bool writer);
 
   // 3. Read the control file (lines 1..14). A file ending before line 11, or with numbers
   //    that cannot be read, is a DiskError. An interrupted change is not rolled back here (the
@@ -115,6 +119,9 @@ class WineFileSet {
   void write_text_file(const std::string& name, const std::vector<std::string>& lines);
   void write_whole_file(const std::string& name, std::string_view bytes);
   void remove_file(const std::string& name);
+  // Names a file the change makes (absent now, or made empty just now to be locked), so that
+  // a rollback removes it; record files opened after this are made by the change.
+  void note_made(const std::string& name);
 
   // 5. Load records 1..413 of the chain-head file.
   void load_chain_heads(ChainHeads& heads);

@@ -4,7 +4,6 @@
 #include <array>
 #include <limits>
 #include <set>
-#include <span>
 
 #include "base/letters.h"
 #include "index/buckets.h"
@@ -99,18 +98,13 @@ RebuildReport rebuild_wine_file(Disk& disk, const std::string& directory, const 
   // Every record: its header as stored, its wine with fields 1-18 in their stored form.
   const int records = std::min(files.inventory_record_count(), kMaxWineNumber);
   std::vector<Entry> entries(static_cast<std::size_t>(records) + 1);
-  {
-    auto raw = disk.open_record_file(directory, files.file_name(".W"), kInventoryRecordSize, false);
-    std::string bytes(kInventoryRecordSize, ' ');
-    for (int n = 1; n <= records; ++n) {
-      Entry& e = entries[n];
-      raw->read(n - 1, std::span<char>(bytes.data(), bytes.size()), ' ');
-      e.header = bytes.substr(0, kHeaderSize);
-      files.read_wine(n, e.wine);
-      e.stored = e.wine.field;
-      e.is_wine = e.header[0] == '1';
-      if (e.is_wine) fold_fields(n, e.wine, report, options);
-    }
+  for (int n = 1; n <= records; ++n) {
+    Entry& e = entries[n];
+    files.read_wine(n, e.wine);
+    e.header = files.inventory_bytes().substr(0, kHeaderSize);
+    e.stored = e.wine.field;
+    e.is_wine = e.header[0] == '1';
+    if (e.is_wine) fold_fields(n, e.wine, report, options);
   }
 
   // The chains again, index by index: each bucket's wines in chain order, equals as they stood.

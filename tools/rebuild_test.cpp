@@ -198,6 +198,22 @@ TEST_F(Rebuild, WhatItCannotMendIsLeftAndNamed) {
   EXPECT_EQ(remaining.find("sorts before"), std::string::npos) << remaining;
 }
 
+// Links of an index that is off mean nothing: they are neither read nor rewritten.
+TEST_F(Rebuild, IndexesThatAreOffAreLeftAlone) {
+  const std::string other = dir_.path() + "/OTHER";
+  ASSERT_EQ(run({"create", other, "--title", "OTHER", "--indexes", "2,4"}).status, 0);
+  ASSERT_EQ(run({"import", other, "-"}, kWines).status, 0);
+  std::string inventory = dir_.read("OTHER.W");
+  inventory.replace(kInventoryRecordSize + 1, 8, "12345678");     // wine 2, index 1's links
+  inventory.replace(kInventoryRecordSize + kProducerAt, 6, "domain");  // and its producer
+  dir_.write("OTHER.W", inventory);
+  const Outcome r = run({"rebuild", other});
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_NE(r.out.find("  wine 2, producer: \"domainE B\" as \"DOMAINE B\"\n"), std::string::npos) << r.out;
+  EXPECT_EQ(dir_.read("OTHER.W").substr(kInventoryRecordSize + 1, 8), "12345678");
+  EXPECT_EQ(run({"check", other}).status, 0);
+}
+
 TEST_F(Rebuild, RefusesASetWithoutAllItsFiles) {
   std::filesystem::remove(dir_.file("CELLAR.WAV"));
   const auto before = files();

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "base/cp437.h"
+#include "base/letters.h"
 #include "platform/printer.h"
 #include "store/record_layout.h"
 #include "store/set_lock.h"
@@ -42,8 +43,7 @@ SetPath checked_set_path(const std::string& argument) {
   if (p.base_name.empty() || p.base_name.size() > static_cast<std::size_t>(kMaxBaseNameLength) ||
       !WineFileSet::is_valid_base_name(p.base_name))
     throw ReportUsageError("\"" + argument + "\" does not end in a wine file's name (1 to 8 characters)");
-  for (char& c : p.base_name)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  p.base_name = ascii_upper(p.base_name);
   return p;
 }
 

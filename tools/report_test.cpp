@@ -219,6 +219,16 @@ TEST_F(Reports, ValueGroupsInTheOrderAReaderLooksThemUp) {
   }
 }
 
+// A filter is typed as the field stores it: an accented producer finds the plain capitals.
+TEST_F(Reports, ListFiltersTakeTheStoredFormOfTheirLetters) {
+  make_cellar(current_year());
+  const Outcome r = run({"list", set(), "--producer", "b\xC3\xB3" "dega"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("BODEGA BRAVO"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("CANTINA ALBA"), std::string::npos) << r.out;
+  EXPECT_EQ(run({"list", set(), "--region", "\xE2\x82\xAC"}).status, 2) << "a euro sign no field can hold";
+}
+
 TEST_F(Reports, RefusesWhatItCannotDoAndSaysWhy) {
   make_cellar(2010);
   struct Case {

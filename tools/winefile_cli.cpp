@@ -15,7 +15,9 @@
 #include "base/letters.h"
 #include "forms/field_layout.h"
 #include "index/chain_check.h"
+#include "store/journal.h"
 #include "store/record_layout.h"
+#include "store/set_files.h"
 #include "store/set_lock.h"
 #include "store/wine_file_set.h"
 #include "tools/column_help.h"
@@ -226,12 +228,11 @@ void check_written(std::ostream& out, const std::string& what) {
 }
 
 // Every command, once it holds the set's lock, first undoes a change that an earlier program
-// left unfinished, and says so.
-void undo_interrupted_change(Disk& disk, const SetPath& p, std::ostream& err) {
+// left unfinished, and says so; a writer also clears away that change's temporary files.
+void undo_interrupted_change(Disk& disk, const SetPath& p, std::ostream& err, bool writer) {
   WineFileSet set(disk, p.directory, p.base_name);
-  if (set.undo_interrupted_change()) err << "winefile: an interrupted change to " << p.base_name << " was undone\n";
+  for (const std::string& notice : set.recover_for_tool(writer)) err << "winefile: " << notice << "\n";
 }
-
 
 std::array<int, 5> parse_indexes(const std::string& list) {
   std::array<int, 5> on = {0, 0, 0, 0, 0};
@@ -292,12 +293,18 @@ int run_create(const std::vector<std::string>& args, Disk& disk, std::ostream& o
   if (!converted) throw UsageError("the title holds characters that code page 437 does not have");
   if (const std::string fault = title_fault(options.title); !fault.empty()) throw UsageError(fault);
 
+  std::vector<std::string> notices;
   try {
-    create_wine_file(disk, path.directory, path.base_name, options);
+    create_wine_file(disk, path.directory, path.base_name, options, &notices);
   } catch (const CreateError& e) {
+    for (const std::string& n : notices) err << "winefile: " << n << "\n";
     err << "winefile: " << e.what() << "\n";
     return kExitProblems;
+  } catch (const ChangeRefused& e) {
+    err << "winefile: " << e.what() << "; nothing was made\n";
+    return kExitProblems;
   }
+  for (const std::string& n : notices) err << "winefile: " << n << "\n";
   out << created_text(path, options);
   return kExitOk;
 }
@@ -369,9 +376,12 @@ int run_import(const std::vector<std::string>& args, Disk& disk, std::istream& i
   ImportReport report;
   try {
     const SetLock lock(disk, path.directory, path.base_name, options.dry_run ? SetUse::kReading : SetUse::kWriting);
-    undo_interrupted_change(disk, path, err);
+    undo_interrupted_change(disk, path, err, !options.dry_run);
     report = import_wines(disk, path.directory, path.base_name, source == "-" ? in : file, options);
   } catch (const ImportError& e) {
+    err << "winefile: " << e.what() << "; nothing was imported\n";
+    return kExitProblems;
+  } catch (const ChangeRefused& e) {
     err << "winefile: " << e.what() << "; nothing was imported\n";
     return kExitProblems;
   } catch (const std::ios_base::failure&) {
@@ -399,6 +409,10 @@ int run_import(const std::vector<std::string>& args, Disk& disk, std::istream& i
     out << path.base_name << ": " << wines(count) << (count == 1 ? " would be" : " would be") << " imported, "
         << numbers_text(report.numbers) << "; nothing was written (--dry-run)\n";
   else out << path.base_name << ": imported " << wines(count) << ", " << numbers_text(report.numbers) << "\n";
+  if (!report.failed_after_commit.empty()) {
+    err << "winefile: " << path.base_name << ": the wines are stored; " << report.failed_after_commit << "\n";
+    return kExitUsage;
+  }
   return kExitOk;
 }
 
@@ -520,7 +534,7 @@ int run_add(const std::vector<std::string>& args, Disk& disk, std::istream& in, 
   WineFileSet files(disk, path.directory, path.base_name);
   if (!disk.exists(path.directory, files.file_name(".WNA")))
     throw DiskError("there is no wine file " + path.base_name + " in " + path.directory);
-  undo_interrupted_change(disk, path, err);
+  undo_interrupted_change(disk, path, err, true);
   if (values.empty()) {
     if (!in_is_terminal)
       throw UsageError("add needs the wine's values as options (--appellation TEXT --producer TEXT ...), or a "
@@ -550,6 +564,13 @@ int run_add(const std::vector<std::string>& args, Disk& disk, std::istream& in, 
   } catch (const ImportError& e) {
     err << "winefile: " << e.what() << "; nothing was added\n";
     return kExitProblems;
+  } catch (const ChangeRefused& e) {
+    err << "winefile: " << e.what() << "; nothing was added\n";
+    return kExitProblems;
+  } catch (const DiskError& e) {
+    // A write that failed part-way: the journal has put the wine file back as it was.
+    err << "winefile: " << e.what() << "; nothing was added\n";
+    return kExitUsage;
   }
   if (report.refused()) {
     for (const RowProblem& p : report.problems)
@@ -559,6 +580,10 @@ int run_add(const std::vector<std::string>& args, Disk& disk, std::istream& in, 
   }
   print_changes(report, path.base_name, out, true);
   out << path.base_name << ": added wine " << report.numbers.front() << "\n";
+  if (!report.failed_after_commit.empty()) {
+    err << "winefile: " << path.base_name << ": the wine is stored; " << report.failed_after_commit << "\n";
+    return kExitUsage;
+  }
   return kExitOk;
 }
 
@@ -579,7 +604,7 @@ int run_export(const std::vector<std::string>& args, Disk& disk, std::ostream& o
     else export_wines_structured(disk, path.directory, path.base_name, form, to);
   };
   const SetLock lock(disk, path.directory, path.base_name, SetUse::kReading);
-  undo_interrupted_change(disk, path, err);
+  undo_interrupted_change(disk, path, err, false);
   if (a.positional.size() == 1 || a.positional[1] == "-") {
     write(out);
     check_written(out, "the standard output");
@@ -598,6 +623,9 @@ int run_export(const std::vector<std::string>& args, Disk& disk, std::ostream& o
 // Every problem check finds: the chains and counters, then the records.
 std::vector<std::string> problems_found(Disk& disk, const SetPath& path) {
   std::vector<std::string> problems;
+  for (const std::string& name : set_temporary_names(disk, path.directory, path.base_name))
+    problems.push_back("the file " + name + " is a temporary file left by a change cut short; the next change "
+                       "removes it");
   bool files_missing = false;
   for (const auto& p : check_wine_file(disk, path.directory, path.base_name)) {
     problems.push_back(p.message);
@@ -619,7 +647,7 @@ int run_check(const std::vector<std::string>& args, Disk& disk, std::ostream& ou
   expect_positionals(a, "check", 1, 1, "DIR/BASE");
   const SetPath path = set_path(a.positional[0]);
   const SetLock lock(disk, path.directory, path.base_name, SetUse::kReading);
-  undo_interrupted_change(disk, path, err);
+  undo_interrupted_change(disk, path, err, false);
   const std::vector<std::string> problems = problems_found(disk, path);
   if (problems.empty()) {
     out << path.base_name << ": no problems found\n";
@@ -644,11 +672,14 @@ int run_rebuild(const std::vector<std::string>& args, Disk& disk, std::ostream& 
   const SetPath path = set_path(a.positional[0]);
   const bool dry_run = has_flag(a, "--dry-run");
   const SetLock lock(disk, path.directory, path.base_name, dry_run ? SetUse::kReading : SetUse::kWriting);
-  undo_interrupted_change(disk, path, err);
+  undo_interrupted_change(disk, path, err, !dry_run);
   RebuildReport report;
   try {
     report = rebuild_wine_file(disk, path.directory, path.base_name, {.dry_run = dry_run});
   } catch (const RebuildError& e) {
+    err << "winefile: " << e.what() << "; nothing was changed\n";
+    return kExitProblems;
+  } catch (const ChangeRefused& e) {
     err << "winefile: " << e.what() << "; nothing was changed\n";
     return kExitProblems;
   } catch (const DiskError& e) {
@@ -701,6 +732,29 @@ int run_rebuild(const std::vector<std::string>& args, Disk& disk, std::ostream& 
   return kExitProblems;
 }
 
+// The directory a copy goes into, made when it is missing; removed again when the copy does
+// not happen (if nothing else has been put into it meanwhile).
+class Destination {
+ public:
+  explicit Destination(const std::string& directory) : path_(directory) {
+    std::error_code error;
+    made_ = std::filesystem::create_directory(path_, error);
+    if (error) throw DiskError("cannot make the directory " + directory + ": " + error.message());
+  }
+  ~Destination() {
+    std::error_code error;
+    if (made_ && !kept_) std::filesystem::remove(path_, error);  // only when it is still empty
+  }
+  Destination(const Destination&) = delete;
+  Destination& operator=(const Destination&) = delete;
+  void keep() { kept_ = true; }
+
+ private:
+  std::filesystem::path path_;
+  bool made_ = false;
+  bool kept_ = false;
+};
+
 // backup DIR/BASE DEST and restore DEST/BASE DIR/BASE: one copy each way.
 int run_copy(const std::vector<std::string>& args, Disk& disk, std::ostream& out, std::ostream& err) {
   const bool backup = args[0] == "backup";
@@ -715,20 +769,41 @@ int run_copy(const std::vector<std::string>& args, Disk& disk, std::ostream& out
   if (backup) {
     to.directory = a.positional[1];
     to.base_name = from.base_name;
-    std::error_code error;
-    std::filesystem::create_directory(to.directory, error);
-    if (error) throw DiskError("cannot make the directory " + to.directory + ": " + error.message());
   } else {
     to = set_path(a.positional[1]);
   }
+  const std::string done = from.base_name + ": " + (backup ? "backed up to " + to.directory
+                                                           : "restored to " + to.directory + " as " + to.base_name);
+  Destination destination(to.directory);
+  std::vector<std::string> notices;
   try {
     const auto names = copy_wine_file(disk, from.directory, from.base_name, to.directory, to.base_name,
-                                      has_flag(a, "--force"));
+                                      has_flag(a, "--force"), &notices);
+    destination.keep();
+    for (const std::string& n : notices) err << "winefile: " << n << "\n";
     out << from.base_name << ": " << (backup ? "backed up " : "restored ") << names.size() << " files to "
         << to.directory << (backup ? "" : " as " + to.base_name) << "\n";
   } catch (const CopyRefused& e) {
+    for (const std::string& n : notices) err << "winefile: " << n << "\n";
     err << "winefile: " << e.what() << "\n";
     return kExitProblems;
+  } catch (const ChangeRefused& e) {
+    for (const std::string& n : notices) err << "winefile: " << n << "\n";
+    err << "winefile: " << e.what() << "; nothing was " << (backup ? "backed up" : "restored") << "\n";
+    return kExitProblems;
+  } catch (const ChangeStands& e) {
+    destination.keep();
+    for (const std::string& n : notices) err << "winefile: " << n << "\n";
+    err << "winefile: " << done << "; " << e.what() << "\n";
+    return kExitUsage;
+  } catch (const SetInUse&) {
+    for (const std::string& n : notices) err << "winefile: " << n << "\n";
+    throw;
+  } catch (const DiskError& e) {
+    // Cut short before its commit: the journal has put the destination back as it was.
+    for (const std::string& n : notices) err << "winefile: " << n << "\n";
+    err << "winefile: " << e.what() << "; nothing was " << (backup ? "backed up" : "restored") << "\n";
+    return kExitUsage;
   }
   return kExitOk;
 }
@@ -810,6 +885,9 @@ int run_winefile(const std::vector<std::string>& args, Disk& disk, std::istream&
     return kExitUsage;
   } catch (const SetInUse& e) {
     err << "winefile: " << e.what() << "\n";
+    return kExitProblems;
+  } catch (const ChangeRefused& e) {
+    err << "winefile: " << e.what() << "; nothing was changed\n";
     return kExitProblems;
   } catch (const DiskError& e) {
     err << "winefile: " << e.what() << "\n";
