@@ -57,7 +57,8 @@ TEST_F(Completion, BashOffersCommandsOptionsAndValues) {
       {{"winefile", "import", "CELLAR", "X.csv", "--d"}, {"--dry-run"}},
       {{"winefile", "re"}, {"restore", "report"}},
       {{"winefile", "report", ""}, {"ready", "value"}},
-      {{"winefile", "report", "value", "CELLAR", "--by", ""}, {"type", "country", "region", "vendor", "bin", "vintage"}},
+      {{"winefile", "report", "value", "CELLAR", "--by", ""},
+       {"type", "country", "region", "vendor", "bin", "vintage"}},
       {{"winefile", "report", "ready", "CELLAR", "--in"}, {"--into-supplement"}},
       {{"winefile", "export", "CELLAR", "--format", ""}, {"csv", "json", "ndjson"}},
       {{"winefile", "list", "CELLAR", "--format", "n"}, {"ndjson"}},
@@ -90,7 +91,8 @@ TEST_F(Completion, BashOffersTheWineFilesOfADirectory) {
   EXPECT_EQ(as_set(offered({"winefile", "check", "./"}, dir.path())),
             (std::set<std::string>{"./CELLAR", "./old", "./Backups/"}));
   EXPECT_EQ(as_set(offered({"winefile", "export", "C"}, dir.path())), (std::set<std::string>{"CELLAR"}));
-  EXPECT_EQ(as_set(offered({"winefile", "report", "value", dir.path() + "/o"})), (std::set<std::string>{dir.path() + "/old"}));
+  EXPECT_EQ(as_set(offered({"winefile", "report", "value", dir.path() + "/o"})),
+            (std::set<std::string>{dir.path() + "/old"}));
   // The second argument of import is the CSV file, any file.
   EXPECT_EQ(as_set(offered({"winefile", "import", "CELLAR", "n"}, dir.path())), (std::set<std::string>{"notes.txt"}));
 }
