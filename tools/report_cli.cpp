@@ -170,7 +170,7 @@ CellarWines read_set(Disk& disk, const SetPath& path, std::ostream& err) {
   WineFileSet set(disk, path.directory, path.base_name);
   if (!disk.exists(path.directory, set.file_name(".WNA")))
     throw DiskError("there is no wine file " + path.base_name + " in " + path.directory);
-  if (set.undo_interrupted_change()) err << "winefile: an interrupted change to " << path.base_name << " was undone\n";
+  for (const std::string& notice : set.recover_for_tool(false)) err << "winefile: " << notice << "\n";
   return read_cellar_wines(disk, path.directory, path.base_name);
 }
 
@@ -193,20 +193,29 @@ void print_report(const CellarWines& cellar, const std::vector<std::string>& bod
 }
 
 void into_supplement(Disk& disk, const SetPath& path, const std::string& subject, const std::vector<std::string>& body,
-                     const std::function<bool(const std::string&)>& replaces, std::ostream& out) {
+                     const std::function<bool(const std::string&)>& replaces, std::ostream& out, std::ostream& err) {
+  std::vector<std::string> notices;
+  const auto tell = [&] {
+    for (const std::string& n : notices) err << "winefile: " << n << "\n";
+  };
   try {
-    const PutSection put = put_supplement_section(disk, path.directory, path.base_name, subject, body, replaces);
+    const PutSection put =
+        put_supplement_section(disk, path.directory, path.base_name, subject, body, replaces, &notices);
+    tell();
     out << path.base_name << ": section " << put.number << (put.replaced ? " replaced, " : " added, ") << subject
         << "\n";
-  } catch (const SupplementError& e) { throw ReportRefused(e.what()); }
+  } catch (const SupplementError& e) {
+    tell();
+    throw ReportRefused(e.what());
+  }
 }
 
 // The text of a report wherever it goes: the terminal, the printer, the supplement.
 void deliver(Disk& disk, const SetPath& path, const CellarWines& cellar, const Output& o, const std::string& name,
              const std::function<std::vector<std::string>(int width)>& text,
-             const std::function<bool(const std::string&)>& replaces, std::ostream& out) {
+             const std::function<bool(const std::string&)>& replaces, std::ostream& out, std::ostream& err) {
   if (o.print) print_report(cellar, text(kTerminalWidth), name, o.page_lines, path, out);
-  if (o.into_supplement) into_supplement(disk, path, name, text(kSupplementLineWidth), replaces, out);
+  if (o.into_supplement) into_supplement(disk, path, name, text(kSupplementLineWidth), replaces, out, err);
   if (!o.print && !o.into_supplement) write_text(text(kTerminalWidth), out);
 }
 
@@ -265,7 +274,7 @@ int report(const std::vector<std::string>& args, Disk& disk, std::ostream& out, 
     }
     deliver(
         disk, path, cellar, o, ready_subject(year), [&](int width) { return ready_text(r, width); }, is_ready_subject,
-        out);
+        out, err);
     return kExitOk;
   }
   ValueGrouping grouping = ValueGrouping::kType;
@@ -280,7 +289,7 @@ int report(const std::vector<std::string>& args, Disk& disk, std::ostream& out, 
   }
   deliver(
       disk, path, cellar, o, kValueSubject, [&](int width) { return value_text(r, width, verbose); },
-      [](const std::string& s) { return s == kValueSubject; }, out);
+      [](const std::string& s) { return s == kValueSubject; }, out, err);
   return kExitOk;
 }
 
@@ -336,7 +345,7 @@ int list(const std::vector<std::string>& args, Disk& disk, std::ostream& out, st
   }
   deliver(
       disk, path, cellar, o, "Wine list", [&](int width) { return list_text(cellar.control.title, wines, width); },
-      nullptr, out);
+      nullptr, out, err);
   return kExitOk;
 }
 
