@@ -1,7 +1,8 @@
 // Accented letters typed in a real terminal: CRKMAIN in tmux (80x25) on a fresh copy of the
 // DEMO wine file. A producer typed as Château d'Orelle shows and is stored as CHATEAU D'ORELLE,
 // files among the other CHATEAU wines in the producer listing, and the set passes
-// `winefile check`; a search typed with an accent finds the wine stored without it.
+// `winefile check`; a search typed with an accent finds the wine stored without it, and a
+// character no field can hold is refused with a beep.
 
 #include <gtest/gtest.h>
 
@@ -111,6 +112,11 @@ TEST_F(LettersJourney, AnAccentedProducerIsStoredAndFiledInPlainCapitalsAndFound
   pane.type("2");
   pane.press("Enter");
   ASSERT_TRUE(pane.shows(21, 31, "Producer or negociant")) << pane.dump();
+  // A character no field can hold is refused with a beep, and nothing is typed.
+  EXPECT_FALSE(pane.bell());
+  pane.type("€");
+  EXPECT_TRUE(pane.rings()) << pane.dump();
+  EXPECT_TRUE(pane.shows(kProducerRow, kProducerColumn, std::string(kProducerWidth, '*'))) << pane.dump();
   pane.type("bodegas muñ");
   EXPECT_TRUE(pane.shows(kProducerRow, kProducerColumn, "BODEGAS MUN" + std::string(kProducerWidth - 11, '*')))
       << pane.dump();

@@ -92,6 +92,9 @@ RebuildReport rebuild_wine_file(Disk& disk, const std::string& directory, const 
   const WineFileSet::Operation operation(files);  // the disk's presence checked once, not per record
   ChainHeads heads;
   files.load_chain_heads(heads);
+  // A chain-head file cut short reads as zeros beyond its end; it is written whole again.
+  report.chain_heads_short =
+      disk.open_record_file(directory, files.file_name(".WPO"), 2, false)->record_count() < kChainHeadRecords;
   report.wine_count_before = heads.wine_count();
   report.highest_before = heads.highest_number();
 
@@ -190,9 +193,9 @@ RebuildReport rebuild_wine_file(Disk& disk, const std::string& directory, const 
     files.write_header(n, erased);
   }
   for (int b = 1; b <= kChainHeads; ++b)
-    if (new_heads[b] != heads.entry[b]) files.set_chain_head(heads, b, new_heads[b]);
+    if (new_heads[b] != heads.entry[b] || report.chain_heads_short) files.set_chain_head(heads, b, new_heads[b]);
   if (new_heads[kWineCountEntry] != heads.entry[kWineCountEntry] ||
-      new_heads[kHighestNumberEntry] != heads.entry[kHighestNumberEntry]) {
+      new_heads[kHighestNumberEntry] != heads.entry[kHighestNumberEntry] || report.chain_heads_short) {
     heads.entry[kWineCountEntry] = new_heads[kWineCountEntry];
     heads.entry[kHighestNumberEntry] = new_heads[kHighestNumberEntry];
     files.write_counters(heads);

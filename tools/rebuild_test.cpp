@@ -163,6 +163,7 @@ TEST_F(Rebuild, MendsBrokenChainsCountersAndTheFreeNumberStack) {
   patch_integer("CELLAR.WAV", 2, 6);
   patch_integer("CELLAR.WAV", 3, 1);
   patch_integer("CELLAR.WAV", 4, 1);
+  dir_.write("CELLAR.WPO", dir_.read("CELLAR.WPO").substr(0, 2 * 412));  // no highest number
   ASSERT_NE(check(), "");
   const std::string tastings = dir_.read("CELLAR.WA");
 
@@ -170,6 +171,8 @@ TEST_F(Rebuild, MendsBrokenChainsCountersAndTheFreeNumberStack) {
   EXPECT_EQ(r.status, 0) << r.out << r.err;
   EXPECT_EQ(check(), "");
   EXPECT_NE(r.out.find("CELLAR: the wine count 7 made 6\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("CELLAR: the chain-head file written whole again\n"), std::string::npos) << r.out;
+  EXPECT_EQ(dir_.read("CELLAR.WPO").size(), 2u * kChainHeadRecords);
   EXPECT_NE(r.out.find("CELLAR: the free-number stack laid anew: 1 number (it held 3)\n"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("CELLAR: the link headers of free records number 7 set to the erased header\n"),
             std::string::npos)

@@ -99,8 +99,8 @@ constexpr const char* kCommands =
     "      DEST (made when missing) under the same names; --force replaces an\n"
     "      older copy there.\n"
     "  restore DEST/BASE DIR/BASE [--force]\n"
-    "      Copies a backup back the same way; an existing wine file is replaced\n"
-    "      only with --force.\n"
+    "      Copies a backup back the same way (DIR made when missing); an existing\n"
+    "      wine file is replaced only with --force.\n"
     "  report ready DIR/BASE [--year YYYY] [OUTPUT]\n"
     "      The wines with bottles by their window in the year (default: this\n"
     "      year), most urgent first: past their drink-by year, last year to drink,\n"
@@ -147,8 +147,10 @@ constexpr const char* kTail =
     "Options: --help (-h) shows this text, --version (-V) the version.\n"
     "Exit status: 0 success; 1 the check found problems, or the input was refused\n"
     "(a bad row, a damaged wine file, a wine file that exists already or is open\n"
-    "in another program); 2 bad usage, input that cannot be read, output that\n"
-    "cannot be written, or an unexpected error (named on one line).\n";
+    "in another program, a change that cannot begin: a write-protected file); 2\n"
+    "bad usage, input that cannot be read, output that cannot be written, a disk\n"
+    "error (after a change was made too: the message says that it stands), or an\n"
+    "unexpected error (named on one line).\n";
 
 std::string usage() { return std::string(kCommands) + column_table(2) + kTail; }
 
@@ -456,8 +458,9 @@ std::optional<std::map<int, std::string>> ask_fields(const std::string& base, co
   fields.push_back(kColourCodeField);
   for (int f : fields) {
     if (f == kColourCodeField) {
-      const std::string& type = values[field::kType];
-      const std::string upper = ascii_upper(type);
+      // The type as it is stored (Rosé as ROSE) tells the colour.
+      const std::string upper = restored_text(cp437::from_utf8(values[field::kType]), letter_rule_for_field(field::kType),
+                                              static_cast<std::size_t>(kFieldWidth[field::kType]));
       if (upper == "RED" || upper == "WHITE" || upper == "ROSE" || upper == "1" || upper == "2" || upper == "3") break;
     }
     const std::string label = f == kColourCodeField ? std::string("Color:") : std::string(kFieldLayout[f].label);
@@ -701,6 +704,7 @@ int run_rebuild(const std::vector<std::string>& args, Disk& disk, std::ostream& 
   if (!report.refiled.empty())
     out << base << ": " << wines(static_cast<int>(report.refiled.size())) << " filed again in the indexes, "
         << numbers_text(report.refiled) << "\n";
+  if (report.chain_heads_short) out << base << ": the chain-head file written whole again\n";
   if (report.heads_changed > 0)
     out << base << ": " << report.heads_changed << (report.heads_changed == 1 ? " chain head" : " chain heads")
         << " set anew\n";
