@@ -55,7 +55,7 @@ TEST_F(Completion, BashOffersCommandsOptionsAndValues) {
       {{"winefile", "im"}, {"import"}},
       {{"winefile", "import", "X.csv", "--"}, {"--dry-run", "--keep-numbers", "--help"}},
       {{"winefile", "import", "CELLAR", "X.csv", "--d"}, {"--dry-run"}},
-      {{"winefile", "re"}, {"restore", "report"}},
+      {{"winefile", "rep"}, {"report"}},
       {{"winefile", "report", ""}, {"ready", "value"}},
       {{"winefile", "report", "value", "CELLAR", "--by", ""},
        {"type", "country", "region", "vendor", "bin", "vintage"}},
@@ -72,6 +72,19 @@ TEST_F(Completion, BashOffersCommandsOptionsAndValues) {
     for (const auto& w : c.words) line += w + " ";
     EXPECT_EQ(offered(c.words), c.expected) << line;
   }
+}
+
+TEST_F(Completion, BashOffersEveryCommandTheHelpNames) {
+  const Ran help = run(sh_quote(std::string(CORKLORE_BIN_DIR) + "/winefile") + " --help");
+  ASSERT_EQ(help.status, 0);
+  std::set<std::string> commands = {"--help", "--version"};
+  std::istringstream lines(help.output);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.starts_with("CSV columns")) break;
+    if (line.size() > 2 && line.starts_with("  ") && line[2] >= 'a' && line[2] <= 'z')
+      commands.insert(line.substr(2, line.find(' ', 2) - 2));
+  }
+  EXPECT_EQ(as_set(offered({"winefile", ""})), commands);
 }
 
 TEST_F(Completion, BashOffersEveryColumnOfAdd) {
