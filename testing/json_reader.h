@@ -16,25 +16,40 @@ namespace corklore::test {
 
 struct Json {
   enum class Kind { kNull, kBool, kNumber, kString, kArray, kObject };
+  // An object's key and value. Its own type rather than a std::pair, which may not hold the
+  // Json that is still being declared.
+  struct Member;
+
   Kind kind = Kind::kNull;
   std::string text;  // a number's digits, a string's UTF-8, "true"/"false"
   std::vector<Json> items;
-  // An object's members in their order: names[i] holds values[i].
-  std::vector<std::string> names;
-  std::vector<Json> values;
+  std::vector<Member> members;  // in their order
 
-  const Json& operator[](const std::string& key) const {
-    for (std::size_t i = 0; i < names.size(); ++i)
-      if (names[i] == key) return values[i];
-    throw std::out_of_range("no key " + key);
-  }
-  bool has(const std::string& key) const {
-    for (const auto& n : names)
-      if (n == key) return true;
-    return false;
-  }
-  const std::vector<std::string>& keys() const { return names; }
+  const Json& operator[](const std::string& key) const;
+  bool has(const std::string& key) const;
+  std::vector<std::string> keys() const;
 };
+
+struct Json::Member {
+  std::string key;
+  Json value;
+};
+
+inline const Json& Json::operator[](const std::string& key) const {
+  for (const auto& [k, v] : members)
+    if (k == key) return v;
+  throw std::out_of_range("no key " + key);
+}
+inline bool Json::has(const std::string& key) const {
+  for (const auto& [k, v] : members)
+    if (k == key) return true;
+  return false;
+}
+inline std::vector<std::string> Json::keys() const {
+  std::vector<std::string> out;
+  for (const auto& [k, v] : members) out.push_back(k);
+  return out;
+}
 
 class JsonReader {
  public:
@@ -50,8 +65,7 @@ class JsonReader {
   explicit JsonReader(std::string_view text) : text_(text) {}
 
   void blanks() {
-    while (at_ < text_.size() && (text_[at_] == ' ' || text_[at_] == '\n' || text_[at_] == '\r' || text_[at_] == '\t'))
-      ++at_;
+    while (at_ < text_.size() && (text_[at_] == ' ' || text_[at_] == '\n' || text_[at_] == '\r' || text_[at_] == '\t')) ++at_;
   }
   [[noreturn]] void fail(const std::string& what) const {
     throw std::runtime_error(what + " at " + std::to_string(at_));
@@ -82,12 +96,8 @@ class JsonReader {
         std::string key = string_text();
         if (v.has(key)) fail("the key " + key + " twice in one object");
         expect(':');
-        v.names.push_back(std::move(key));
-        v.values.push_back(value());
-        if (peek() == ',') {
-          ++at_;
-          continue;
-        }
+        v.members.push_back(Json::Member{std::move(key), value()});
+        if (peek() == ',') { ++at_; continue; }
         expect('}');
         return v;
       }
@@ -98,10 +108,7 @@ class JsonReader {
       if (peek() == ']') return ++at_, v;
       for (;;) {
         v.items.push_back(value());
-        if (peek() == ',') {
-          ++at_;
-          continue;
-        }
+        if (peek() == ',') { ++at_; continue; }
         expect(']');
         return v;
       }
@@ -120,7 +127,7 @@ class JsonReader {
     if (text_[at_] == '0' && at_ + 1 < text_.size() && text_[at_ + 1] >= '0' && text_[at_ + 1] <= '9')
       fail("a number with a leading zero");
     while (at_ < text_.size() && ((text_[at_] >= '0' && text_[at_] <= '9') || text_[at_] == '.' || text_[at_] == 'e' ||
-                                  text_[at_] == 'E' || text_[at_] == '+' || text_[at_] == '-'))
+                                   text_[at_] == 'E' || text_[at_] == '+' || text_[at_] == '-'))
       ++at_;
     v.kind = Json::Kind::kNumber;
     v.text = std::string(text_.substr(start, at_ - start));

@@ -152,9 +152,7 @@ TEST_F(ScriptForms, ReportsAsJsonNdjsonAndCsvAgree) {
     // Every NDJSON line is a row of the report's tables, named by its "table", in order.
     std::size_t line = 0;
     std::set<std::string> tables;
-    for (std::size_t t = 0; t < report.names.size(); ++t) {
-      const std::string& name = report.names[t];
-      const Json& table = report.values[t];
+    for (const auto& [name, table] : report.members) {
       if (table.kind != Json::Kind::kArray && !(table.kind == Json::Kind::kObject && name == "total")) continue;
       tables.insert(name);
       const std::vector<Json> rows = table.kind == Json::Kind::kArray ? table.items : std::vector<Json>{table};
@@ -162,8 +160,7 @@ TEST_F(ScriptForms, ReportsAsJsonNdjsonAndCsvAgree) {
         ASSERT_LT(line, ndjson.size());
         const Json got = JsonReader::parse(ndjson[line++]);
         EXPECT_EQ(got["table"].text, name);
-        for (std::size_t k = 0; k < row.names.size(); ++k)
-          EXPECT_EQ(got[row.names[k]].text, row.values[k].text) << name << "." << row.names[k];
+        for (const auto& [key, value] : row.members) EXPECT_EQ(got[key].text, value.text) << name << "." << key;
       }
     }
     EXPECT_EQ(line, ndjson.size());

@@ -79,9 +79,11 @@ struct WritingCommand {
 std::vector<WritingCommand> writing_commands() {
   return {
       {"import", {"import", "SET", "-"}, kWines, "the wines are stored"},
-      {"add", {"add", "SET", "--appellation", "RIOJA", "--producer", "MUGA", "--vintage", "2001", "--type", "RED",
-               "--country", "SPAIN", "--region", "ALTA"},
-       "", "the wine is stored"},
+      {"add",
+       {"add", "SET", "--appellation", "RIOJA", "--producer", "MUGA", "--vintage", "2001", "--type", "RED", "--country",
+        "SPAIN", "--region", "ALTA"},
+       "",
+       "the wine is stored"},
       {"info add", {"info", "add", "SET", "--subject", "MORE", "-"}, "More notes.\n", "the section is added"},
       {"restore", {"restore", "BACKUP", "SET", "--force"}, "", "restored to"},
   };
