@@ -1,0 +1,26 @@
+// Opening the 9,999 varied wines as start-up opens them: the record files, the image of what
+// walks read made in one pass over the inventory file, the control file and the chain heads.
+
+#include <benchmark/benchmark.h>
+
+#include "bench/varied_searches.h"
+#include "testing/recording_printer.h"
+#include "testing/test_console.h"
+
+namespace corklore::bench {
+namespace {
+
+void BM_OpenVariedSet(benchmark::State& bench) {
+  static const VariedSet set;
+  test::TestConsole console;
+  test::RecordingPrinter printer;
+  for (auto _ : bench) {
+    AppState state(console, *set.disk, printer);
+    set.open_for(state);
+    benchmark::DoNotOptimize(state.cellar.heads.wine_count());
+  }
+}
+BENCHMARK(BM_OpenVariedSet)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+}  // namespace corklore::bench
