@@ -21,6 +21,7 @@
 #include "tools/csv.h"
 #include "tools/import.h"
 #include "tools/wine_csv.h"
+#include "testing/wine_file_set_probe.h"
 
 namespace corklore::test {
 namespace {
@@ -100,8 +101,8 @@ void BM_LinkInBulk(benchmark::State& state) {
     const WineFileSet::Operation operation(*set.files);  // as the import does
     link_new_wines(*set.files, set.heads, set.control, numbers, batch);
     set.files->reopen();
-    reads = set.files->inventory_reads();
-    writes = set.files->inventory_writes() + set.files->tasting_writes();
+    reads = WineFileSetProbe::inventory_reads(*set.files);
+    writes = WineFileSetProbe::inventory_writes(*set.files) + WineFileSetProbe::tasting_writes(*set.files);
   }
   count_accesses(state, reads, writes);
 }
@@ -122,8 +123,8 @@ void BM_LinkOneAtATime(benchmark::State& state) {
       link_wine(*set.files, set.heads, set.control, n, w);
     }
     set.files->reopen();
-    reads = set.files->inventory_reads();
-    writes = set.files->inventory_writes() + set.files->tasting_writes();
+    reads = WineFileSetProbe::inventory_reads(*set.files);
+    writes = WineFileSetProbe::inventory_writes(*set.files) + WineFileSetProbe::tasting_writes(*set.files);
   }
   count_accesses(state, reads, writes);
 }

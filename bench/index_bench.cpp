@@ -12,6 +12,7 @@
 #include "index/chains.h"
 #include "index/names.h"
 #include "index/walk.h"
+#include "testing/wine_file_set_probe.h"
 
 namespace corklore::test {
 namespace {
@@ -58,7 +59,7 @@ void BM_WalkWholeIndex(benchmark::State& state) {
   const int limit = cellar.files->inventory_record_count();
   long wines = 0, reads = 0;
   for (auto _ : state) {
-    long before = cellar.files->inventory_reads();
+    long before = WineFileSetProbe::inventory_reads(*cellar.files);
     WalkState walk = whole_index_walk(k, limit);
     WineRecord w;
     wines = 0;
@@ -66,7 +67,7 @@ void BM_WalkWholeIndex(benchmark::State& state) {
       cellar.files->read_wine(n, w);
       ++wines;
     }
-    reads = cellar.files->inventory_reads() - before;
+    reads = WineFileSetProbe::inventory_reads(*cellar.files) - before;
   }
   state.SetLabel(std::string(kOrderNames[k]));
   report(state, wines, reads);
@@ -77,12 +78,12 @@ void BM_WalkRecordNumberOrder(benchmark::State& state) {
   CellarFixture& cellar = full_cellar();
   long wines = 0, reads = 0;
   for (auto _ : state) {
-    long before = cellar.files->inventory_reads();
+    long before = WineFileSetProbe::inventory_reads(*cellar.files);
     NumberWalk walk = start_number_walk(1, kMaxWineNumber, cellar.heads);
     WineRecord w;
     wines = 0;
     while (next_numbered_wine(walk, *cellar.files, w) != 0) ++wines;
-    reads = cellar.files->inventory_reads() - before;
+    reads = WineFileSetProbe::inventory_reads(*cellar.files) - before;
   }
   report(state, wines, reads);
 }
@@ -94,12 +95,12 @@ void BM_WalkMarkedOrder(benchmark::State& state) {
   for (int i = 0; i < 50; ++i) marked.push_back(1 + i * 199);
   long wines = 0, reads = 0;
   for (auto _ : state) {
-    long before = cellar.files->inventory_reads();
+    long before = WineFileSetProbe::inventory_reads(*cellar.files);
     MarkedWalk walk;
     WineRecord w;
     wines = 0;
     while (next_marked_wine(walk, marked, *cellar.files, w) != 0) ++wines;
-    reads = cellar.files->inventory_reads() - before;
+    reads = WineFileSetProbe::inventory_reads(*cellar.files) - before;
   }
   report(state, wines, reads);
 }
@@ -126,9 +127,9 @@ void BM_LinkIntoBucketOf2000(benchmark::State& state) {
   long reads = 0;
   for (auto _ : state) {
     WineRecord wine = make_wine("MEDOC", producer);
-    long before = cellar->files->inventory_reads();
+    long before = WineFileSetProbe::inventory_reads(*cellar->files);
     link_wine(*cellar->files, cellar->heads, cellar->control, w, wine);
-    reads = cellar->files->inventory_reads() - before;
+    reads = WineFileSetProbe::inventory_reads(*cellar->files) - before;
     state.PauseTiming();
     unlink_wine(*cellar->files, cellar->heads, cellar->control, w, key_fields_of(wine), WineLinks::of(wine));
     state.ResumeTiming();

@@ -18,6 +18,7 @@
 #include "testing/wine_file_fixture.h"
 #include "tools/bulk_link.h"
 #include "tools/packed_wines.h"
+#include "testing/wine_file_set_probe.h"
 
 namespace corklore::test {
 namespace {
@@ -79,7 +80,7 @@ struct OpenSet {
   explicit OpenSet(int wines, bool journalled) : counted(*real) {
     build_set(*real, dir.path(), wines);
     files = std::make_unique<WineFileSet>(counted, dir.path(), "BENCH");
-    files->set_journalled(journalled);
+    WineFileSetProbe::set_journalled(*files, journalled);
     control = files->read_control();
     files->open();
     files->load_chain_heads(heads);

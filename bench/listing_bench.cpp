@@ -16,6 +16,7 @@
 #include "testing/cellar_fixture.h"
 #include "testing/recording_printer.h"
 #include "testing/test_console.h"
+#include "testing/wine_file_set_probe.h"
 
 namespace corklore::test {
 namespace {
@@ -82,9 +83,9 @@ void BM_ProducerListingEveryPage(benchmark::State& state) {
     bench.console.key("2");
     for (int page = 2; page <= kPages; ++page) bench.console.key("F");
     bench.console.key("M").key("5");
-    const long before = files.inventory_reads();
+    const long before = WineFileSetProbe::inventory_reads(files);
     const Next next = run_listing(bench.state);
-    reads = files.inventory_reads() - before;
+    reads = WineFileSetProbe::inventory_reads(files) - before;
     if (next.where != Destination::MainMenu) state.SkipWithError("the listing did not end as scripted");
   }
   if (reads != kWines) state.SkipWithError("a wine was read twice or passed over");
@@ -97,7 +98,7 @@ void BM_ProducerListingOnePage(benchmark::State& state) {
   ListingBench& bench = bench_cellar();
   WineFileSet& files = *bench.state.cellar.files;
   ListingWalk walk = start_listing_walk(bench.state.cellar, kProducerIndex);
-  const long before = files.inventory_reads();
+  const long before = WineFileSetProbe::inventory_reads(files);
   int pages = 0;
   for (auto _ : state) {
     if (walk.next == 0) walk = start_listing_walk(bench.state.cellar, kProducerIndex);
@@ -107,7 +108,7 @@ void BM_ProducerListingOnePage(benchmark::State& state) {
     benchmark::DoNotOptimize(page.lines.data());
     ++pages;
   }
-  state.counters["reads_per_page"] = static_cast<double>(files.inventory_reads() - before) / pages;
+  state.counters["reads_per_page"] = static_cast<double>(WineFileSetProbe::inventory_reads(files) - before) / pages;
 }
 BENCHMARK(BM_ProducerListingOnePage)->Unit(benchmark::kMicrosecond);
 

@@ -16,7 +16,7 @@ void BM_OpenVariedSet(benchmark::State& bench) {
   test::RecordingPrinter printer;
   for (auto _ : bench) {
     AppState state(console, *set.disk, printer);
-    set.open_for(state);
+    set.open_for(state.cellar);
     benchmark::DoNotOptimize(state.cellar.heads.wine_count());
   }
 }

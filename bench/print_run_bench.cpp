@@ -19,6 +19,7 @@
 #include "testing/print_keys.h"
 #include "testing/temp_dir.h"
 #include "testing/test_console.h"
+#include "testing/wine_file_set_probe.h"
 
 namespace corklore::test {
 namespace {
@@ -101,12 +102,13 @@ void run_benchmark(benchmark::State& state, char layout, long press_after) {
   answers.wine_number = 'Y';
   long inventory_reads = 0, tasting_reads = 0, lines = 0;
   for (auto _ : state) {
-    const long inventory_before = files.inventory_reads(), tasting_before = files.tasting_reads();
+    const long inventory_before = WineFileSetProbe::inventory_reads(files);
+    const long tasting_before = WineFileSetProbe::tasting_reads(files);
     bench.printer.lines = 0;
     bench.printer.press_after = press_after;
     bench.run(answers);
-    inventory_reads = files.inventory_reads() - inventory_before;
-    tasting_reads = files.tasting_reads() - tasting_before;
+    inventory_reads = WineFileSetProbe::inventory_reads(files) - inventory_before;
+    tasting_reads = WineFileSetProbe::tasting_reads(files) - tasting_before;
     lines = bench.printer.lines;
   }
   state.counters["printed_lines"] = static_cast<double>(lines);

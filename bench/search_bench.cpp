@@ -17,6 +17,7 @@
 #include "testing/recording_printer.h"
 #include "testing/test_console.h"
 #include "search/search.h"
+#include "testing/wine_file_set_probe.h"
 
 namespace corklore::test {
 namespace {
@@ -88,10 +89,11 @@ void search_benchmark(benchmark::State& state, const std::string& line, const st
   WineFileSet& files = *bench.state.cellar.files;
   long inventory_reads = 0, tasting_reads = 0;
   for (auto _ : state) {
-    const long inventory_before = files.inventory_reads(), tasting_before = files.tasting_reads();
+    const long inventory_before = WineFileSetProbe::inventory_reads(files);
+    const long tasting_before = WineFileSetProbe::tasting_reads(files);
     run_one_search(bench, line, criterion, expected_shown);
-    inventory_reads = files.inventory_reads() - inventory_before;
-    tasting_reads = files.tasting_reads() - tasting_before;
+    inventory_reads = WineFileSetProbe::inventory_reads(files) - inventory_before;
+    tasting_reads = WineFileSetProbe::tasting_reads(files) - tasting_before;
   }
   state.counters["inventory_reads"] = static_cast<double>(inventory_reads);
   state.counters["tasting_reads"] = static_cast<double>(tasting_reads);

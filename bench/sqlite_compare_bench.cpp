@@ -42,6 +42,7 @@
 #include "testing/temp_dir.h"
 #include "testing/test_console.h"
 #include "tools/export.h"
+#include "testing/wine_file_set_probe.h"
 
 namespace corklore::bench {
 namespace {
@@ -63,7 +64,7 @@ struct Stores {
 
   Stores() {
     state = std::make_unique<AppState>(console, *disk, printer);
-    set.open_for(*state);
+    set.open_for(state->cellar);
     sqlite_insert_csv(dir.file("varied.db"), csv_text);
     db = std::make_unique<Db>(dir.file("varied.db"));
   }
@@ -127,9 +128,9 @@ void ours(benchmark::State& bench, const Query& q) {
   std::size_t matches = 0;
   long reads = 0;
   for (auto _ : bench) {
-    const long before = files.inventory_reads();
+    const long before = test::WineFileSetProbe::inventory_reads(files);
     matches = walk_all_matches(*s.state, q.criteria).size();
-    reads = files.inventory_reads() - before;
+    reads = test::WineFileSetProbe::inventory_reads(files) - before;
   }
   bench.counters["matches"] = static_cast<double>(matches);
   bench.counters["record_reads"] = static_cast<double>(reads);

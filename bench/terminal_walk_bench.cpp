@@ -85,7 +85,7 @@ void walk_on_terminal(benchmark::State& bench, const Criteria& criteria) {
     auto console = TerminalConsole::open();
     test::RecordingPrinter printer;
     AppState state(*console, *set.disk, printer);
-    set.open_for(state);
+    set.open_for(state.cellar);
     console->present();  // the first frame, drawn whole, is not part of a search
     for (auto _ : bench) {
       bench.PauseTiming();  // a screen without the searching rows, as the record view leaves it

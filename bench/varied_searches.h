@@ -30,13 +30,13 @@ struct VariedSet {
     import_wines(*disk, dir.path(), "VARIED", csv_text);
   }
 
-  // Opens the set for `state` as start-up does.
-  void open_for(AppState& state) const {
+  // Opens the set as start-up does.
+  void open_for(OpenCellar& cellar) const {
     auto files = std::make_unique<WineFileSet>(*disk, dir.path(), "VARIED");
     files->open();
-    state.cellar.control = files->read_control();
-    files->load_chain_heads(state.cellar.heads);
-    state.cellar.files = std::move(files);
+    cellar.control = files->read_control();
+    files->load_chain_heads(cellar.heads);
+    cellar.files = std::move(files);
   }
 };
 

@@ -16,7 +16,7 @@ void print_asterisks(Console& console, int row, int start, int length) {
 
 }  // namespace
 
-FieldEntry edit_field(Console& console, int row, int length, bool upper_case) {
+FieldEntry edit_field(Console& console, int row, int length, LetterRule rule) {
   const int start = console.col();
   std::string text;
   // The asterisks go where the cursor stands; from then on the editor works on `row`.
@@ -25,9 +25,13 @@ FieldEntry edit_field(Console& console, int row, int length, bool upper_case) {
 
   for (;;) {
     const Key key = console.wait_key();
+    if (key == keys::kUntypable) {
+      console.beep();
+      continue;
+    }
     if (key.size() != 1) continue;  // cursor, function and other two-code keys do nothing
     if (key == keys::kCtrlQ) return {text, keys::kCtrlQ};  // asterisks stay as they are
-    char c = key[0];
+    const char c = key[0];
     if (c == kDoubleQuote) continue;
     if (key == keys::kEscape || key == keys::kReturn) {
       console.locate(row, start);
@@ -36,7 +40,6 @@ FieldEntry edit_field(Console& console, int row, int length, bool upper_case) {
       for (int i = 0; i < length - static_cast<int>(text.size()) + 1; ++i) console.put_char(' ');
       return {text, key};
     }
-    if (upper_case && c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
     if (key == keys::kBackspace) {
       if (text.size() <= 1) {
         text.clear();
@@ -50,10 +53,17 @@ FieldEntry edit_field(Console& console, int row, int length, bool upper_case) {
       }
       continue;
     }
-    if (static_cast<int>(text.size()) >= length) continue;  // full: dropped without a sound
+    std::string stored = stored_form_of_code(static_cast<unsigned char>(c), rule);
+    if (stored.empty()) {  // a control character: a field is one line of text
+      console.beep();
+      continue;
+    }
+    const int room = length - static_cast<int>(text.size());
+    if (room <= 0) continue;  // full: dropped without a sound
+    if (static_cast<int>(stored.size()) > room) stored.resize(static_cast<std::size_t>(room));  // ß as S
     console.locate(row, start + static_cast<int>(text.size()));
-    console.put_char(static_cast<unsigned char>(c));
-    text.push_back(c);
+    for (char s : stored) console.put_char(static_cast<unsigned char>(s));
+    text += stored;
   }
 }
 

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "base/letters.h"
 #include "platform/console.h"
 
 namespace corklore {
@@ -13,10 +14,10 @@ struct FieldEntry {
   Key terminator;  // keys::kReturn, keys::kEscape or keys::kCtrlQ
 };
 
-// Letters become capitals while the current field number is below 19.
-constexpr bool upper_case_for_field(int field_number) { return field_number < 19; }
-
 // Edits a field of at most `length` characters starting at the cursor's column on `row`.
-FieldEntry edit_field(Console& console, int row, int length, bool upper_case);
+// Each typed character shows and is kept in the form `rule` stores it (letter_rule_for_field
+// of the current field number: capitals below field 19, plain capitals in fields 1-6). A
+// control character, or a character no field can hold, is refused with a beep.
+FieldEntry edit_field(Console& console, int row, int length, LetterRule rule);
 
 }  // namespace corklore

@@ -64,6 +64,19 @@ TEST(EditField, KeyScripts) {
       {"field 0 (start-up) upper-cases", typed("cellar", {ret}), 8, 0, "CELLAR", ret,
        "CELLAR   ", 19},
       {"ctrl-q on an empty field", {q}, 4, 1, "", q, "****.....", 10},
+      // Accented letters as the field stores them (code page 437 bytes): plain capitals in
+      // the key fields 1-6, the code page's capital or the plain one in fields 7-18.
+      {"a key field drops the accent", typed("ch\x83teau d'orelle", {ret}), 16, 2, "CHATEAU D'ORELLE", ret,
+       "CHATEAU D'ORELLE ", 27},
+      {"a key field takes capitals without their accent", typed("\x90\x9a\xa5", {ret}), 4, 1, "EUN", ret,
+       "EUN  ....", 15},
+      {"free text keeps the code page's capitals", typed("caf\x82 \x81", {ret}), 8, 7, "CAF\x90 \x9a", ret,
+       "CAF\x90 \x9a   ", 19},
+      {"free text takes the plain capital where the page has none", typed("c\x93te", {ret}), 8, 13, "COTE", ret,
+       "COTE     ", 19},
+      {"a comment keeps its accents", typed("caf\x82", {ret}), 8, 35, "caf\x82", ret, "caf\x82     ", 19},
+      {"sharp s is two letters in a key field", typed("stra\xe1" "e", {ret}), 8, 5, "STRASSE", ret, "STRASSE  ", 19},
+      {"as far as the field has room", typed("abc\xe1", {ret}), 4, 5, "ABCS", ret, "ABCS ....", 15},
   };
   for (const auto& tc : cases) {
     SCOPED_TRACE(tc.name);
@@ -73,7 +86,7 @@ TEST(EditField, KeyScripts) {
     c.print(std::string(80, '.'));
     c.locate(kRow, kCol);
 
-    const FieldEntry got = edit_field(c, kRow, tc.length, upper_case_for_field(tc.field_number));
+    const FieldEntry got = edit_field(c, kRow, tc.length, letter_rule_for_field(tc.field_number));
     EXPECT_EQ(got.text, tc.text);
     EXPECT_EQ(got.terminator, tc.terminator);
     EXPECT_EQ(c.screen().text(kRow, kCol, static_cast<int>(tc.shown.size())), tc.shown);
@@ -82,6 +95,27 @@ TEST(EditField, KeyScripts) {
     EXPECT_EQ(c.col(), tc.cursor_col);
     EXPECT_EQ(c.beeps(), 0);
     EXPECT_EQ(c.keys_left(), 0u);
+  }
+}
+
+// A control character (a BEL pasted into Vendor) and a character no field can hold are
+// refused with a beep; the text goes on as if they had not been typed.
+TEST(EditField, RefusesControlAndUntypableCharactersWithABeep) {
+  struct Case {
+    const char* name;
+    Key refused;
+  };
+  const Case cases[] = {{"bell", Key("\a")}, {"tab", Key("\t")}, {"ctrl-s", keys::kCtrlS},
+                        {"form feed", Key("\f")}, {"a character the code page lacks", keys::kUntypable}};
+  for (const auto& tc : cases) {
+    SCOPED_TRACE(tc.name);
+    TestConsole c;
+    c.type("ab").key(tc.refused).type("c").key(keys::kReturn);
+    c.locate(kRow, kCol);
+    const FieldEntry got = edit_field(c, kRow, 8, letter_rule_for_field(7));
+    EXPECT_EQ(got.text, "ABC");
+    EXPECT_EQ(c.screen().text(kRow, kCol, 9), "ABC      ");
+    EXPECT_EQ(c.beeps(), 1);
   }
 }
 
@@ -95,7 +129,7 @@ TEST(EditField, ShowsTheRoomAndWaitsWithTheCursorAtTheStart) {
     EXPECT_EQ(s.cursor_row, 17);
     EXPECT_EQ(s.cursor_col, 36);
   };
-  EXPECT_THROW(edit_field(c, 17, 8, true), KeyScriptEnded);
+  EXPECT_THROW(edit_field(c, 17, 8, LetterRule::kFreeText), KeyScriptEnded);
   EXPECT_EQ(waits, 1);
 }
 
@@ -105,7 +139,7 @@ TEST(EditField, CursorFollowsTheTextWhileTyping) {
   c.locate(3, 20);
   std::vector<int> columns;
   c.on_wait = [&](const Screen& s) { columns.push_back(s.cursor_col); };
-  edit_field(c, 3, 5, false);
+  edit_field(c, 3, 5, LetterRule::kAsTyped);
   EXPECT_EQ(columns, (std::vector<int>{20, 21, 22, 23, 22}));
 }
 
@@ -113,7 +147,7 @@ TEST(EditField, ReturnsOnlyOnTheThreeTerminatingKeys) {
   TestConsole c;
   c.type("ab").keys({keys::kCtrlS, "\t", keys::kRight});
   c.locate(1, 1);
-  EXPECT_THROW(edit_field(c, 1, 10, true), KeyScriptEnded);
+  EXPECT_THROW(edit_field(c, 1, 10, LetterRule::kFreeText), KeyScriptEnded);
 }
 
 }  // namespace

@@ -20,13 +20,13 @@ namespace corklore {
 
 namespace {
 
-bool record_mode(const AppState& state) { return state.form.mode == 'A'; }
+bool record_mode(const FormCursor& form) { return form.mode == ModeLetter::Record; }
 
 // Runs the field editor at (row, col) with the upper-case rule of the current field number;
 // the editor's terminator becomes the last key.
 FieldEntry edit_at(AppState& state, int row, int col, int length) {
   state.console.locate(row, col);
-  FieldEntry entry = edit_field(state.console, row, length, upper_case_for_field(state.form.field_number));
+  FieldEntry entry = edit_field(state.console, row, length, letter_rule_for_field(state.form.field_number));
   state.form.last_key = entry.terminator;
   return entry;
 }
@@ -101,7 +101,7 @@ bool year_ready_ok(const std::string& t) { return t.empty() || numeric_value(t) 
 bool drink_by_ok(const std::string& t) { return t.empty() || numeric_value(t) >= 1980; }
 
 void enter_appellation(AppState& state) {
-  if (record_mode(state)) {
+  if (record_mode(state.form)) {
     enter_text_field(state, 1, {"Appellation or Varietal", appellation_ok, true});
   } else {
     entry_colours(state.console);
@@ -111,7 +111,7 @@ void enter_appellation(AppState& state) {
 }
 
 void enter_producer(AppState& state) {
-  if (record_mode(state)) {
+  if (record_mode(state.form)) {
     enter_text_field(state, 2, {"Producer or negociant", appellation_ok, true});
   } else {
     enter_text_field(state, 2, {"Producer or negociant", nullptr, false});
@@ -119,7 +119,7 @@ void enter_producer(AppState& state) {
 }
 
 void enter_region(AppState& state) {
-  const bool record = record_mode(state);
+  const bool record = record_mode(state.form);
   enter_text_field(state, 6, {"Subregion, Region, and/or State", record ? region_ok : nullptr, record});
 }
 
@@ -129,7 +129,7 @@ void enter_vintage(AppState& state) {
   Console& console = state.console;
   const FieldLayout& f = field_layout(3);
   RangeBounds& b = state.criteria.bounds;
-  const bool record = record_mode(state);
+  const bool record = record_mode(state.form);
   if (!record) b.vintage_low = b.vintage_high = 0;
   for (;;) {
     help_centred(console, "Four digit year or NV for Non Vintage");
@@ -175,7 +175,7 @@ TypedName type_a_name(AppState& state, int field) {
     state.wine[field] = text;
     return TypedName::CtrlQ;
   }
-  if ((text.empty() && !record_mode(state)) || (!text.empty() && numeric_value(text) == 0)) {
+  if ((text.empty() && !record_mode(state.form)) || (!text.empty() && numeric_value(text) == 0)) {
     state.wine[field] = text;
     return TypedName::Accepted;
   }
@@ -185,7 +185,7 @@ TypedName type_a_name(AppState& state, int field) {
 void enter_type(AppState& state) {
   Console& console = state.console;
   const FieldLayout& f = field_layout(4);
-  const bool record = record_mode(state);
+  const bool record = record_mode(state.form);
   Key choice;
   for (;;) {
     help_centred(console, "(1)Red, (2)White, (3)Rose, (4)Sparkling, (5)Other");
@@ -220,7 +220,7 @@ void enter_type(AppState& state) {
 void enter_country(AppState& state) {
   Console& console = state.console;
   const FieldLayout& f = field_layout(5);
-  const bool record = record_mode(state);
+  const bool record = record_mode(state.form);
   for (;;) {
     print_at(console, 21, 9, "(1)France, (2)USA, (3)Australia, (4)Italy, (5)Spain, (6)Germany,");
     print_at(console, 22, 9, "(7)Portugal, (8)Yugoslavia, (9)Romania, (0)Other");
@@ -254,7 +254,7 @@ void enter_purchase_date(AppState& state) {
   const FieldLayout& f = field_layout(8);
   console.locate(24, 1);
   clear_rows(console, 1);  // the date entry answers neither ESC nor CTRL-Q: no prompt for them
-  if (record_mode(state)) {
+  if (record_mode(state.form)) {
     blank(console, f.row, f.entry_col, f.length);
     print_at(console, f.row, f.entry_col, state.today);
     const std::string date = confirm_date(console, state.today, f.row, f.entry_col);
@@ -298,7 +298,7 @@ void enter_amount(AppState& state, int field) {
   Console& console = state.console;
   const FieldLayout& f = field_layout(field);
   const int dollar_col = f.entry_col - 1;
-  if (record_mode(state)) {
+  if (record_mode(state.form)) {
     for (;;) {
       print_at(console, f.row, dollar_col, "$");
       const std::string text = edit_on_field(state, field).text;
@@ -355,7 +355,7 @@ void enter_amount(AppState& state, int field) {
 void enter_quantity(AppState& state) {
   Console& console = state.console;
   const FieldLayout& f = field_layout(11);
-  if (record_mode(state)) {
+  if (record_mode(state.form)) {
     enter_text_field(state, 11, {"Number of bottles.", nullptr, false});
     return;
   }
@@ -402,7 +402,7 @@ bool rating_ok(const std::string& text) {
 void enter_rating(AppState& state) {
   Console& console = state.console;
   const FieldLayout& f = field_layout(18);
-  const bool record = record_mode(state);
+  const bool record = record_mode(state.form);
   RangeBounds& b = state.criteria.bounds;
   for (;;) {
     if (!record) b.rating_low = b.rating_high = 0;
@@ -436,7 +436,7 @@ void enter_sweetness(AppState& state) {
   Console& console = state.console;
   const FieldLayout& f = field_layout(19);
   const Vocabulary words = vocabulary_for(19);
-  const bool record = record_mode(state);
+  const bool record = record_mode(state.form);
   RangeBounds& b = state.criteria.bounds;
   for (;;) {
     if (!record) b.sweetness_low = b.sweetness_high = 0;
@@ -484,7 +484,7 @@ void enter_sweetness(AppState& state) {
 // --- the inventory fields one by one -------------------------------------------------------
 
 void enter_inventory_field(AppState& state, int field) {
-  const bool record = record_mode(state);
+  const bool record = record_mode(state.form);
   switch (field) {
     case 1: return enter_appellation(state);
     case 2: return enter_producer(state);
@@ -530,7 +530,7 @@ void enter_field_in_colours(AppState& state, int field) {
 
 void print_row24_prompt(AppState& state, int field) {
   entry_colours(state.console);
-  if (record_mode(state) && field <= 5) {
+  if (record_mode(state.form) && field <= 5) {
     print_at(state.console, 24, 30, kShortPrompt);
   } else {
     print_at(state.console, 24, 19, kLongPrompt);
@@ -546,11 +546,11 @@ void draw_title_line(AppState& state) {
   const std::string number = number_as_text(state.wine.number);
   set_style(console, Style::Title);
   switch (state.form.mode) {
-    case 'A':
-    case 'P':
+    case ModeLetter::Record:
+    case ModeLetter::Print:
       print_at(console, 1, 11, "Wine # " + number + " in File " + title);
       break;
-    case 'F': {
+    case ModeLetter::FoundWine: {
       // The number's length counts its leading blank, not its trailing one.
       const int length = static_cast<int>(number.size()) - 1 + static_cast<int>(title.size());
       print_at(console, 1, round_half_up((64 - length) / 2.0), "Wine " + number + " in File " + title);
@@ -600,9 +600,9 @@ void show_inventory_values(AppState& state) {
   normal_colours(console);
 }
 
-int position_at_field(AppState& state, int field) {
+int position_at_field(Console& console, int field) {
   const FieldLayout& f = field_layout(field);
-  state.console.locate(f.row, f.entry_col);
+  console.locate(f.row, f.entry_col);
   return f.length;
 }
 
@@ -614,7 +614,7 @@ Key enter_field(AppState& state, int field) {
 }
 
 Key enter_whole_form(AppState& state) {
-  const bool record = record_mode(state);
+  const bool record = record_mode(state.form);
   for (int field = state.form.first; field <= state.form.last; ++field) {
     enter_field_in_colours(state, field);
     if (state.form.last_key == keys::kEscape && (!record || field > 5)) return line_change_loop(state);

@@ -27,7 +27,7 @@ void draw_title_line(AppState& state);
 void show_inventory_values(AppState& state);
 
 // Cursor to the field's row and entry column; returns the field's length (the editor length).
-int position_at_field(AppState& state, int field);
+int position_at_field(Console& console, int field);
 
 // Runs the entry routine of one field (1..41) in the current mode; 20-41 go to the tasting
 // form's routines.

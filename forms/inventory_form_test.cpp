@@ -34,7 +34,7 @@ struct EntryCase {
 void run_entry_cases(const std::vector<EntryCase>& cases) {
   for (const EntryCase& c : cases) {
     SCOPED_TRACE(c.name);
-    FormFixture fx(c.mode);
+    FormFixture fx(static_cast<ModeLetter>(c.mode));
     draw_inventory_screen(fx.state);
     script(fx.console, c.keys);
     ASSERT_TRUE(fx.run([&] { enter_field(fx.state, c.field); })) << "still waiting for a key";
@@ -267,7 +267,7 @@ TEST(InventoryCriteriaMode, FieldChecks) {
 }
 
 TEST(InventoryCriteriaMode, AppellationPrintsTheLongPrompt) {
-  FormFixture fx('S');
+  FormFixture fx(ModeLetter::Search);
   draw_inventory_screen(fx.state);
   EXPECT_FALSE(fx.run([&] { enter_field(fx.state, 1); }));
   EXPECT_EQ(fx.text(24, 19, 41), "Press <ESC> when done, <CTRL>Q to cancel.");
@@ -362,7 +362,7 @@ TEST(InventoryCriteriaMode, Ranges) {
   };
   for (const RangeCase& c : cases) {
     SCOPED_TRACE(c.name);
-    FormFixture fx('S');
+    FormFixture fx(ModeLetter::Search);
     draw_inventory_screen(fx.state);
     // Bounds from an earlier entry of the same field must not survive.
     fx.state.criteria.bounds.*c.low = 777;
@@ -395,7 +395,7 @@ TEST(InventoryCriteriaMode, RangePromptsWhereTheSecondValueIsTyped) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.field);
-    FormFixture fx('S');
+    FormFixture fx(ModeLetter::Search);
     draw_inventory_screen(fx.state);
     script(fx.console, c.keys);
     EXPECT_FALSE(fx.run([&] { enter_field(fx.state, c.field); }));
@@ -408,7 +408,7 @@ TEST(InventoryCriteriaMode, RangePromptsWhereTheSecondValueIsTyped) {
 }
 
 TEST(InventoryCriteriaMode, SecondPurchaseDateAtColumn40) {
-  FormFixture fx('S');
+  FormFixture fx(ModeLetter::Search);
   draw_inventory_screen(fx.state);
   script(fx.console, "030186|");
   EXPECT_FALSE(fx.run([&] { enter_field(fx.state, 8); }));
@@ -419,7 +419,7 @@ TEST(InventoryCriteriaMode, SecondPurchaseDateAtColumn40) {
 // --- whole-form entry ---------------------------------------------------------------------
 
 TEST(WholeFormEntry, RecordModeEscOnTheFirstFiveFieldsGoesOn) {
-  FormFixture fx('A');
+  FormFixture fx(ModeLetter::Record);
   draw_inventory_screen(fx.state);
   script(fx.console, "MEDOC~CHATEAU X~");
   EXPECT_FALSE(fx.run([&] { enter_whole_form(fx.state); }));
@@ -430,7 +430,7 @@ TEST(WholeFormEntry, RecordModeEscOnTheFirstFiveFieldsGoesOn) {
 }
 
 TEST(WholeFormEntry, RecordModeEscFromFieldSixOpensTheLineChangeLoop) {
-  FormFixture fx('A');
+  FormFixture fx(ModeLetter::Record);
   fx.state.wine[7] = "OLD VENDOR";
   draw_inventory_screen(fx.state);
   script(fx.console, "MEDOC|CHATEAU X|1982|1" "1" "napa~|");
@@ -443,7 +443,7 @@ TEST(WholeFormEntry, RecordModeEscFromFieldSixOpensTheLineChangeLoop) {
 }
 
 TEST(WholeFormEntry, RowPromptsAfterEachField) {
-  FormFixture fx('A');
+  FormFixture fx(ModeLetter::Record);
   draw_inventory_screen(fx.state);
   script(fx.console, "MEDOC|CHATEAU X|1982|11NAPA|");
   EXPECT_FALSE(fx.run([&] { enter_whole_form(fx.state); }));
@@ -468,7 +468,7 @@ TEST(WholeFormEntry, CtrlQCancelsAtOnce) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.keys);
-    FormFixture fx(c.mode);
+    FormFixture fx(static_cast<ModeLetter>(c.mode));
     fx.state.form.first = c.first;
     fx.state.form.last = c.last;
     draw_inventory_screen(fx.state);
@@ -483,7 +483,7 @@ TEST(WholeFormEntry, CtrlQCancelsAtOnce) {
 TEST(WholeFormEntry, CriteriaModeEscOnAnyFieldGoesToTheLineChangeLoop) {
   for (int field : {1, 2, 6, 7, 12, 13, 14}) {
     SCOPED_TRACE(field);
-    FormFixture fx('S');
+    FormFixture fx(ModeLetter::Search);
     draw_inventory_screen(fx.state);
     std::string keys;
     for (int f = 1; f < field; ++f) keys += "|";
@@ -498,7 +498,7 @@ TEST(WholeFormEntry, CriteriaModeEscOnAnyFieldGoesToTheLineChangeLoop) {
 }
 
 TEST(WholeFormEntry, CriteriaModeThroughEveryFieldThenTheLoop) {
-  FormFixture fx('S');
+  FormFixture fx(ModeLetter::Search);
   draw_inventory_screen(fx.state);
   // Nineteen empty answers (the purchase date takes RETURN as its first key), then RETURN at
   // the line-change prompt.
@@ -510,7 +510,7 @@ TEST(WholeFormEntry, CriteriaModeThroughEveryFieldThenTheLoop) {
 }
 
 TEST(WholeFormEntry, CriteriaModeCollectsTextsAndBounds) {
-  FormFixture fx('S');
+  FormFixture fx(ModeLetter::Search);
   draw_inventory_screen(fx.state);
   script(fx.console,
          "B|"          // 1 appellation
@@ -545,7 +545,7 @@ TEST(LineChangeLoop, AnswersOutsideTheFormAskAgain) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.answer);
-    FormFixture fx('A');
+    FormFixture fx(ModeLetter::Record);
     fx.state.form.first = c.first;
     fx.state.form.last = c.last;
     fx.state.form.field_number = 0;
@@ -570,7 +570,7 @@ TEST(LineChangeLoop, AnswersInsideTheFormEnterThatField) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.answer);
-    FormFixture fx('A');
+    FormFixture fx(ModeLetter::Record);
     fx.state.form.first = c.first;
     fx.state.form.last = c.last;
     draw_inventory_screen(fx.state);
@@ -598,7 +598,7 @@ TEST(LineChangeLoop, EndsOnEmptyAnswerOrCtrlQ) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.keys);
-    FormFixture fx('A');
+    FormFixture fx(ModeLetter::Record);
     fx.state.wine[7] = "OLD";
     draw_inventory_screen(fx.state);
     script(fx.console, c.keys);
@@ -633,7 +633,7 @@ TEST(TitleLine, ByModeLetter) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(1, c.mode) + " " + c.title);
-    FormFixture fx(c.mode);
+    FormFixture fx(static_cast<ModeLetter>(c.mode));
     fx.state.wine.number = c.number;
     fx.state.cellar.control.title = c.title;
     draw_inventory_screen(fx.state);
@@ -675,10 +675,10 @@ TEST(ChoiceList, RowsAndItems) {
 
 TEST(InventoryScreen, PositionAtField) {
   FormFixture fx;
-  EXPECT_EQ(position_at_field(fx.state, 14), 40);
+  EXPECT_EQ(position_at_field(fx.console, 14), 40);
   EXPECT_EQ(fx.console.screen().cursor_row, 15);
   EXPECT_EQ(fx.console.screen().cursor_col, 28);
-  EXPECT_EQ(position_at_field(fx.state, 12), 4);
+  EXPECT_EQ(position_at_field(fx.console, 12), 4);
   EXPECT_EQ(fx.console.screen().cursor_col, 60);
 }
 
@@ -698,7 +698,7 @@ TEST(InventoryScreen, ValuesShowTheSweetnessWordAndDollarSigns) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.row10);
-    FormFixture fx('F');
+    FormFixture fx(ModeLetter::FoundWine);
     fx.state.wine[9] = c.price;
     fx.state.wine[10] = c.value;
     fx.state.wine[19] = c.sweetness;
@@ -717,21 +717,21 @@ void expect_golden(const std::string& name, const Screen& screen) {
 }
 
 TEST(InventoryScreen, GoldenWithAWineInColour) {
-  FormFixture fx('F');
+  FormFixture fx(ModeLetter::FoundWine);
   fx.state.wine = test::sample_wine();
   draw_inventory_screen(fx.state);
-  fx.state.form.mode = 'S';
+  fx.state.form.mode = ModeLetter::Search;
   show_inventory_values(fx.state);
   expect_golden("inventory_colour.txt", fx.console.screen());
 }
 
 TEST(InventoryScreen, GoldenWithAWineInMonochrome) {
-  FormFixture fx('F');
+  FormFixture fx(ModeLetter::FoundWine);
   fx.console.colour_mode = false;
   fx.console.set_colors(7, 0);
   fx.state.wine = test::sample_wine();
   draw_inventory_screen(fx.state);
-  fx.state.form.mode = 'S';
+  fx.state.form.mode = ModeLetter::Search;
   show_inventory_values(fx.state);
   expect_golden("inventory_mono.txt", fx.console.screen());
 }

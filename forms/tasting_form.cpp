@@ -22,7 +22,7 @@ FieldEntry edit_on_field(AppState& state, int field) {
   const FieldLayout& f = field_layout(field);
   state.console.locate(f.row, f.entry_col);
   FieldEntry entry =
-      edit_field(state.console, f.row, f.length, upper_case_for_field(state.form.field_number));
+      edit_field(state.console, f.row, f.length, letter_rule_for_field(state.form.field_number));
   state.form.last_key = entry.terminator;
   return entry;
 }

@@ -3,7 +3,7 @@
 // of every tasting field with group tastings averaged per field, and the score total that
 // also becomes the wine's inventory Rating (field 18). Score labels and maxima come from
 // state.cellar.control. Entered through the inventory form's enter_field / enter_whole_form /
-// line_change_loop with state.form.mode == 'A' and the form range 20..41; state.form.group_tasting
+// line_change_loop in record mode (ModeLetter::Record) and the form range 20..41; state.form.group_tasting
 // chooses single or group entry.
 
 #include <string>

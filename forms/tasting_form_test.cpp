@@ -23,7 +23,7 @@ std::string double_lines(int n) { return std::string(n, static_cast<char>(cp437:
 
 // A tasting form on the screen, ready for entry in record mode.
 struct TastingFixture : FormFixture {
-  explicit TastingFixture(bool group = false) : FormFixture('A') {
+  explicit TastingFixture(bool group = false) : FormFixture(ModeLetter::Record) {
     state.wine = test::sample_wine();
     state.form.group_tasting = group;
     state.form.first = 20;
@@ -161,7 +161,7 @@ TEST(TastingDescriptors, SweetnessFiveShowsDryOnTheInventoryForm) {
   TastingFixture fx;
   fx.state.wine[19] = "";
   ASSERT_TRUE(fx.enter(27, "5"));
-  fx.state.form.mode = 'F';
+  fx.state.form.mode = ModeLetter::FoundWine;
   draw_inventory_screen(fx.state);
   show_inventory_values(fx.state);
   EXPECT_EQ(fx.text(18, 28, 4), "Dry ");
@@ -472,7 +472,7 @@ void expect_golden(const std::string& name, const Screen& screen) {
 }
 
 TEST(TastingScreen, GoldenWithAWineInColour) {
-  FormFixture fx('S');
+  FormFixture fx(ModeLetter::Search);
   fx.state.wine = test::sample_wine();
   draw_tasting_screen(fx.state);
   show_tasting_values(fx.state);
@@ -480,7 +480,7 @@ TEST(TastingScreen, GoldenWithAWineInColour) {
 }
 
 TEST(TastingScreen, GoldenWithAWineInMonochrome) {
-  FormFixture fx('S');
+  FormFixture fx(ModeLetter::Search);
   fx.console.colour_mode = false;
   fx.state.wine = test::sample_wine();
   fx.state.wine[42] = "2";  // white: the Color word comes from the white list

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "base/little_endian.h"
 #include "fuzz/fuzz_set.h"
 #include "store/record_layout.h"
 #include "store/wine_file_set.h"
@@ -14,8 +15,9 @@ using namespace corklore;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 2) return 0;
-  const int freed = 1 + (data[0] | data[1] << 8) % kMaxWineNumber;
-  const std::string stack(reinterpret_cast<const char*>(data) + 2, size - 2);
+  const std::string_view input(reinterpret_cast<const char*>(data), size);
+  const int freed = 1 + static_cast<int>(little_endian::read(input, 0, 2) % kMaxWineNumber);
+  const std::string stack(input.substr(2));
   test::CrashDisk disk;
   auto files = fuzz::control_only();
   files["FUZZ.WAV"] = stack;
@@ -34,10 +36,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string after = disk.files(fuzz::kDir)["FUZZ.WAV"];
   const std::size_t grown_to = std::max(stack.size(), std::size_t{2}) + 2;
   if (after.size() > grown_to && after.size() > 4) std::abort();
-  const int top = static_cast<unsigned char>(after[0]) | static_cast<unsigned char>(after[1]) << 8;
+  const int top = static_cast<int>(little_endian::read(after, 0, 2));
   const std::size_t at = 2 * static_cast<std::size_t>(top - 1);
   if (top < 2 || at + 1 >= after.size()) std::abort();
-  if ((static_cast<unsigned char>(after[at]) | static_cast<unsigned char>(after[at + 1]) << 8) != freed) std::abort();
+  if (static_cast<int>(little_endian::read(after, at, 2)) != freed) std::abort();
   if (heads.highest_number() != freed - 1 || heads.wine_count() != 9) std::abort();
   return 0;
 }

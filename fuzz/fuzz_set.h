@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "base/little_endian.h"
 #include "store/control_file.h"
 #include "store/control_settings.h"
 #include "testing/crash_disk.h"
@@ -24,8 +25,7 @@ inline test::CrashDisk::Files control_only() {
 // Splits `data` at the first two bytes' worth of length, so one input feeds two files.
 inline std::pair<std::string, std::string> split(const std::string& data) {
   if (data.size() < 2) return {data, ""};
-  const std::size_t at = (static_cast<unsigned char>(data[0]) | static_cast<unsigned char>(data[1]) << 8) %
-                         (data.size() - 1);
+  const std::size_t at = little_endian::read(data, 0, 2) % (data.size() - 1);
   return {data.substr(2, at), data.substr(2 + at)};
 }
 

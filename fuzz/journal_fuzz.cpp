@@ -1,40 +1,39 @@
 // Journals of any bytes beside a sound set: reading one never faults; rolling it back either
 // refuses it (a JournalError, with every file and the journal left exactly as they were) or
-// puts the set back and removes the journal. Inputs that begin with "CORKWJ1\n" get a valid
-// header checksum and their records valid checksums, so the fuzzer reaches the rollback.
+// puts the set back and removes the journal. Inputs that begin with either version's magic get
+// a valid header checksum and their records valid checksums, so the fuzzer reaches the
+// rollback.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 
 #include "fuzz/fuzz_set.h"
+#include "base/little_endian.h"
 #include "store/journal.h"
 
 using namespace corklore;
 
 namespace {
 
-void put_u32(std::string& s, std::size_t at, std::uint32_t v) {
-  for (int i = 0; i < 4; ++i) s[at + i] = static_cast<char>((v >> (8 * i)) & 0xFF);
-}
-
 // Mends the checksums of a journal-shaped input, record by record, as far as its lengths allow.
 std::string with_checksums(std::string j) {
   using namespace journal;
-  if (j.size() < static_cast<std::size_t>(kHeaderSize) || j.compare(0, kMagic.size(), kMagic) != 0) return j;
-  put_u32(j, kHeaderChecksumOffset, crc32(std::string_view(j).substr(0, kHeaderChecksumOffset)));
+  if (j.size() < static_cast<std::size_t>(kHeaderSize) ||
+      (j.compare(0, kMagic.size(), kMagic) != 0 && j.compare(0, kFirstMagic.size(), kFirstMagic) != 0))
+    return j;
+  little_endian::write(j, kHeaderChecksumOffset, crc32(std::string_view(j).substr(0, kHeaderChecksumOffset)), 4);
   const std::string salt = j.substr(kSaltOffset, 4);
   std::size_t at = kHeaderSize;
   while (j.size() - at >= static_cast<std::size_t>(kRecordHeadSize)) {
-    std::uint32_t length = 0;
-    for (int i = 3; i >= 0; --i) length = length << 8 | static_cast<unsigned char>(j[at + kLengthOffset + i]);
+    auto length = static_cast<std::uint32_t>(little_endian::read(j, at + kLengthOffset, 4));
     length %= 4096;
     if (length > j.size() - at - kRecordHeadSize) length = static_cast<std::uint32_t>(j.size() - at - kRecordHeadSize);
-    put_u32(j, at + kLengthOffset, length);
+    little_endian::write(j, at + kLengthOffset, length, 4);
     std::uint32_t crc = crc32(salt);
     crc = crc32(std::string_view(j).substr(at, kRecordChecksumOffset), crc);
     crc = crc32(std::string_view(j).substr(at + kRecordHeadSize, length), crc);
-    put_u32(j, at + kRecordChecksumOffset, crc);
+    little_endian::write(j, at + kRecordChecksumOffset, crc, 4);
     at += kRecordHeadSize + length;
   }
   return j;
@@ -57,19 +56,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   files["FUZZ.WAV"] = std::string(4, '\0');
   files["FUZZ.WJ"] = bytes;
   disk.put_directory(fuzz::kDir, files);
-  JournalFiles names;
-  names.directory = fuzz::kDir;
-  names.journal_name = "FUZZ.WJ";
-  for (int f = 0; f < journal::kFileCount; ++f) names.names[f] = "FUZZ" + std::string(journal::kSuffix[f]);
   try {
-    roll_back_journal(disk, names);
+    roll_back_journal(disk, fuzz::kDir, "FUZZ.WJ");
   } catch (const JournalError&) {
     if (disk.files(fuzz::kDir) != files) std::abort();  // refused: nothing touched
     return 0;
   }
   const auto after = disk.files(fuzz::kDir);
   if (after.count("FUZZ.WJ")) std::abort();
+  // A rollback puts back what a journal saved; it never makes a file of bytes no journal held.
   for (const auto& [name, content] : after)
-    if (content.size() > files[name].size() && name != "FUZZ.WNA") std::abort();
+    if (!files.count(name) && !content.empty() && bytes.find(content) == std::string::npos) std::abort();
   return 0;
 }

@@ -10,6 +10,7 @@
 #include "search/display_preparation.h"
 #include "store/record_layout.h"
 #include "store/wine_file_set.h"
+#include "testing/wine_file_set_probe.h"
 
 using namespace corklore;
 
@@ -26,11 +27,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     WineRecord wine;
     wine.number = n;
     set.read_tasting(n, wine);
-    const std::string read = set.tasting_bytes();
+    const std::string read = test::WineFileSetProbe::tasting_bytes(set);
     for (int f = kInventoryFields + 1; f <= kColourCodeField; ++f)
       if (static_cast<int>(wine[f].size()) != kFieldWidth[f]) std::abort();
     set.assemble_tasting(wine);
-    if (set.tasting_bytes() != read) std::abort();
+    if (test::WineFileSetProbe::tasting_bytes(set) != read) std::abort();
     read_prepared_tasting(set, wine);
   }
   return 0;

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <set>
 
+#include "base/little_endian.h"
 #include "index/buckets.h"
 #include "index/chain_order.h"
 #include "index/names.h"
@@ -27,8 +28,7 @@ bool is_digit(char c) { return c >= '0' && c <= '9'; }
 int read_integer(RecordFile& file, int record) {
   char bytes[kIntegerRecordSize];
   file.read(record - 1, bytes, '\0');
-  return static_cast<std::int16_t>(static_cast<std::uint8_t>(bytes[0]) |
-                                   (static_cast<std::uint8_t>(bytes[1]) << 8));
+  return little_endian::read_int16({bytes, kIntegerRecordSize});
 }
 
 // What the checker knows of one record of the inventory file.
@@ -204,7 +204,7 @@ std::vector<ChainProblem> check_wine_file(Disk& disk, const std::string& directo
   }
   if (!problems.empty()) return problems;  // opening would create the missing files
 
-  files.open();
+  files.open(WineFileSet::Recovery::kNone);  // a change under way beside the check stays as it is
   const auto head_records =
       disk.open_record_file(directory, files.file_name(".WPO"), kIntegerRecordSize, false)->record_count();
   if (head_records < kChainHeadRecords)

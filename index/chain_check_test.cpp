@@ -7,6 +7,7 @@
 #include <functional>
 #include <fstream>
 
+#include "base/little_endian.h"
 #include "index/chains.h"
 #include "store/record_layout.h"
 #include "store/wine_file_set.h"
@@ -77,7 +78,7 @@ class ChainCheckTest : public testing::Test {
   void set_next(int n, int k, int v) { patch(".W", inventory_offset(n) + 1 + 8 * (k - 1), four(v)); }
   void set_prev(int n, int k, int v) { patch(".W", inventory_offset(n) + 5 + 8 * (k - 1), four(v)); }
   void set_head(int entry, int v) {
-    patch(".WPO", 2L * (entry - 1), std::string{static_cast<char>(v & 0xFF), static_cast<char>((v >> 8) & 0xFF)});
+    patch(".WPO", 2L * (entry - 1), little_endian::int16_bytes(v));
   }
 
   std::vector<ChainProblem> check() {

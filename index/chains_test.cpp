@@ -5,6 +5,7 @@
 #include "index/buckets.h"
 #include "testing/cellar_fixture.h"
 #include "index/chain_check.h"
+#include "testing/wine_file_set_probe.h"
 
 namespace corklore::test {
 namespace {
@@ -89,14 +90,14 @@ TEST_F(ChainsTest, LinkingRewritesOnlyTheHeadersOfItsNeighbours) {
   int a = cellar.add(make_wine("MEDOC", "CHATEAU A", "1985", "RED", "FRANCE", "PAUILLAC"));
   int c = cellar.add(make_wine("MEDOC", "CHATEAU C", "1985", "RED", "FRANCE", "MARGAUX"));
   std::string body_a = body(a), body_c = body(c);
-  long reads = cellar.files->inventory_reads();
+  long reads = WineFileSetProbe::inventory_reads(*cellar.files);
   cellar.add(make_wine("MEDOC", "CHATEAU B", "1985"));
   EXPECT_EQ(body(a), body_a);
   EXPECT_EQ(body(c), body_c);
   // One read per member passed, plus the predecessor rewritten. Indexes 1, 2 and 4: a, c,
   // then a again. Index 3 (region first): its empty region is stored as "\", which sorts
   // after MARGAUX and PAUILLAC, so it is appended after reading both.
-  EXPECT_EQ(cellar.files->inventory_reads() - reads, 3 + 3 + 2 + 3);
+  EXPECT_EQ(WineFileSetProbe::inventory_reads(*cellar.files) - reads, 3 + 3 + 2 + 3);
   expect_sound();
 }
 

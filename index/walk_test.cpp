@@ -9,6 +9,7 @@
 #include "testing/cellar_fixture.h"
 #include "index/chain_order.h"
 #include "index/chains.h"
+#include "testing/wine_file_set_probe.h"
 
 namespace corklore::test {
 namespace {
@@ -60,10 +61,10 @@ TEST_F(WalkTest, WholeIndexWalksVisitEveryWineOnceInOrder) {
   for (const auto& n : names) cellar.add(make_wine(n[0], n[1], n[2], n[3], n[4], n[5]));
   for (int k = 1; k <= 4; ++k) {
     SCOPED_TRACE(k);
-    long reads = cellar.files->inventory_reads();
+    long reads = WineFileSetProbe::inventory_reads(*cellar.files);
     std::vector<Visit> visits = run(cellar, whole_index_walk(k, records()));
     ASSERT_EQ(visits.size(), std::size(names));
-    EXPECT_EQ(cellar.files->inventory_reads() - reads, static_cast<long>(visits.size()));  // one read per wine
+    EXPECT_EQ(WineFileSetProbe::inventory_reads(*cellar.files) - reads, static_cast<long>(visits.size()));  // one read per wine
     std::vector<int> sorted = wines_of(visits);
     std::sort(sorted.begin(), sorted.end());
     EXPECT_EQ(sorted, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8}));
@@ -287,14 +288,14 @@ TEST_F(WalkTest, RecordNumberOrderPassesOverErasedWinesUpToTheHighestNumber) {
   NumberWalk walk = start_number_walk(2, 9999, cellar.heads);
   EXPECT_EQ(walk.last, 5);
   WineRecord w;
-  long reads = cellar.files->inventory_reads();
+  long reads = WineFileSetProbe::inventory_reads(*cellar.files);
   std::vector<int> seen;
   for (int n; (n = next_numbered_wine(walk, *cellar.files, w)) != 0;) {
     seen.push_back(n);
     EXPECT_EQ(w.number, n);
   }
   EXPECT_EQ(seen, (std::vector<int>{2, 4, 5}));
-  EXPECT_EQ(cellar.files->inventory_reads() - reads, 4);  // 2, 3, 4, 5
+  EXPECT_EQ(WineFileSetProbe::inventory_reads(*cellar.files) - reads, 4);  // 2, 3, 4, 5
 
   walk = start_number_walk(0, 3, cellar.heads);
   seen.clear();

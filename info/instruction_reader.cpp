@@ -9,8 +9,8 @@ namespace corklore {
 
 namespace {
 
-void close_every_file(AppState& state) {
-  if (state.cellar.files) state.cellar.files->close();
+void close_every_file(OpenCellar& cellar) {
+  if (cellar.files) cellar.files->close();
 }
 
 // True for Return: try again.
@@ -38,21 +38,23 @@ std::string program_disk_directory(Disk& disk, const std::string& program_direct
   return program_directory + "/../share/corklore";
 }
 
-Next run_instructions(AppState& state, const std::string& program_disk) {
+Next run_instructions(AppState& state, const std::function<std::string()>& find_program_disk) {
   Console& console = state.console;
-  const SectionedText text{
-      program_disk,
-      [&state, &program_disk](const std::string& suffix) {
-        return state.disk.resolve_case(program_disk, "TU1.W" + suffix);
-      },
-      "INSTRUCTIONS AND PRODUCT INFORMATION",
-      [] { return true; },
-      // A printer that fails is no missing disk: the user is told so and sees the page again.
-      [&console] { printer_not_on_message(console); },
-  };
   for (;;) {
     try {
-      close_every_file(state);
+      close_every_file(state.cellar);
+      // Looked for afresh on every try: the disk may have been put in meanwhile.
+      const std::string program_disk = find_program_disk();
+      const SectionedText text{
+          program_disk,
+          [&state, &program_disk](const std::string& suffix) {
+            return state.disk.resolve_case(program_disk, "TU1.W" + suffix);
+          },
+          "INSTRUCTIONS AND PRODUCT INFORMATION",
+          [] { return true; },
+          // A printer that fails is no missing disk: the user is told so and sees the page again.
+          [&console](const PrinterError& e) { printer_not_on_message(console, e.reason()); },
+      };
       if (read_sections(state, text) == SectionsRead::NoSections) {
         console.clear_screen();
         print_at(console, 1, 1, "The Instruction file is missing from the disk.");
@@ -64,9 +66,13 @@ Next run_instructions(AppState& state, const std::string& program_disk) {
     }
   }
   // Back through the main menu's own way in: the wine file set opened again.
-  close_every_file(state);
+  close_every_file(state.cellar);
   if (state.cellar.files) state.cellar.files->open();
   return Next{Destination::MainMenu, 0};
+}
+
+Next run_instructions(AppState& state, const std::string& program_disk) {
+  return run_instructions(state, [&program_disk] { return program_disk; });
 }
 
 }  // namespace corklore

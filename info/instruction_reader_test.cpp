@@ -244,6 +244,31 @@ TEST_F(InstructionReader, ReturnAtTheErrorScreenTriesAgainFromTheMenu) {
   EXPECT_EQ(row_of(pages()[0], 2), "    found at last");
 }
 
+// No instructions installed nor in the current directory: the program-disk screen. The user
+// puts them in the current directory and presses Return: the program disk is looked for
+// again, and found there.
+TEST_F(InstructionReader, ReturnAtTheErrorScreenLooksForTheProgramDiskAgain) {
+  const std::filesystem::path was = std::filesystem::current_path();
+  TempDir here;
+  std::filesystem::current_path(here.path());
+  const std::string installed = program.path() + "/bin";  // share/corklore beside it is missing
+  console.on_wait = [&](const Screen& s) {
+    screens.push_back(s);
+    if (row_of(s, 1).starts_with("Insert the")) {
+      write_index(here, "TU1.W0", {"Found here", "Return to the Main Menu"});
+      write_section(here, "TU1.W1", {"in the current directory", ""});
+    }
+  };
+  script(console, "|1|M2|");
+  const Next next = run_instructions(state, [&] { return program_disk_directory(*disk, installed); });
+  std::filesystem::current_path(was);
+  EXPECT_EQ(next.where, Destination::MainMenu);
+  EXPECT_EQ(screens_where([](const Screen& s) { return row_of(s, 1).starts_with("Insert the"); }).size(), 1u);
+  ASSERT_EQ(pages().size(), 1u);
+  EXPECT_EQ(row_of(pages()[0], 2), "    in the current directory");
+  EXPECT_EQ(console.keys_left(), 0u);
+}
+
 // A section file that goes while its pages are read is found missing when the reader opens it
 // again after its last page.
 TEST_F(InstructionReader, SectionFileGoneBeforeTheWrapIsAnError) {
@@ -266,6 +291,10 @@ TEST_F(InstructionReader, FortyTwoSubjectsStandInTwoColumnsOnTheScreen) {
   instructions(subjects);
   run("42|");
   const Screen menu = menus().at(0);
+  // A heading over each column: "Section" over the numbers, "Subject" over the subjects.
+  const std::string column_heading = "Section  Subject";
+  EXPECT_EQ(menu.row_utf8(2), column_heading + std::string(24, ' ') + column_heading + std::string(24, ' '));
+  EXPECT_EQ(menu.at(2, 78).attr, Attr::of(14, 1));
   // Left subjects cut to columns 10-39, right ones to 50-80.
   EXPECT_EQ(menu.row_utf8(4), " 1 .     Subject number 1 with a long t  22 .    Subject number 22 with a long t");
   EXPECT_EQ(row_of(menu, 24), " 21 .    Subject number 21 with a long   42 .    Return to the Main Menu");

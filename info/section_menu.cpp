@@ -38,26 +38,34 @@ void list_subjects(Console& console, const std::vector<std::string>& subjects, c
 }  // namespace
 
 SectionChoice section_menu(Console& console, std::string_view title, const std::vector<std::string>& subjects,
-                           bool upper_case) {
+                           LetterRule letters) {
   const int n = static_cast<int>(subjects.size());
   set_style(console, Style::Normal);
   console.clear_screen();
   console.locate(1, 1);
   centred_line(console, title);
+  const MenuLayout layout = layout_for(n);
   set_style(console, Style::Heading);
   print_at(console, 2, 1, std::string(78, ' '));
-  print_at(console, 2, 1, "Section");
-  print_at(console, 2, 35, "Subject");
+  if (n > layout.rows) {
+    // Two columns: each has its own heading over its numbers and its subjects.
+    for (const int left : {1, 41}) {
+      print_at(console, 2, left, "Section");
+      print_at(console, 2, left + 9, "Subject");
+    }
+  } else {
+    print_at(console, 2, 1, "Section");
+    print_at(console, 2, 35, "Subject");
+  }
   set_style(console, Style::Normal);
 
-  const MenuLayout layout = layout_for(n);
   const int width = static_cast<int>(number_digits(n).size()) + 1;
   for (;;) {
     list_subjects(console, subjects, layout);
     set_style(console, Style::List);
     print_at(console, layout.question_row, 20, "Select a number between 1 and " + number_as_text(n) + ": ");
     console.show_cursor(true);
-    const FieldEntry answer = edit_field(console, layout.question_row, width, upper_case);
+    const FieldEntry answer = edit_field(console, layout.question_row, width, letters);
     set_style(console, Style::Normal);
     const double value = numeric_value(answer.text);
     if (value >= 1 && value <= n) return SectionChoice{static_cast<int>(value), answer.text};

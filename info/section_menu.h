@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/letters.h"
 #include "platform/console.h"
 
 namespace corklore {
@@ -20,6 +21,6 @@ struct SectionChoice {
 // Up to 19 subjects stand one per row; more are listed in two columns, so that every one of
 // the 42 a menu may hold is on the screen.
 SectionChoice section_menu(Console& console, std::string_view title, const std::vector<std::string>& subjects,
-                           bool upper_case);
+                           LetterRule letters);
 
 }  // namespace corklore

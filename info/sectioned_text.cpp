@@ -18,7 +18,7 @@ SectionsRead read_sections(AppState& state, const SectionedText& text) {
     if (n == 0) return SectionsRead::NoSections;
     const std::vector<std::string> subjects = section_subjects(index, n);
     const SectionChoice choice =
-        section_menu(console, text.title, subjects, upper_case_for_field(state.form.field_number));
+        section_menu(console, text.title, subjects, letter_rule_for_field(state.form.field_number));
     if (choice.number == n) return SectionsRead::WayBack;
 
     const std::string& subject = subjects[static_cast<std::size_t>(choice.number - 1)];
@@ -36,9 +36,9 @@ SectionsRead read_sections(AppState& state, const SectionedText& text) {
         }
         try {
           print_page(state.printer, state.cellar.printer_line_ending, page);
-        } catch (const PrinterError&) {
+        } catch (const PrinterError& e) {
           if (!text.printer_failed) throw;
-          text.printer_failed();
+          text.printer_failed(e);
         }
       }
     }

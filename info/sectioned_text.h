@@ -19,7 +19,7 @@ struct SectionedText {
   std::function<bool()> may_print;
   // When set, a printer that fails while a page prints is told of by this, and the same page
   // is shown again; when empty, the failure passes to the caller like any other error.
-  std::function<void()> printer_failed;
+  std::function<void(const PrinterError&)> printer_failed;
 };
 
 enum class SectionsRead {

@@ -28,9 +28,9 @@ Next run_supplementary_info(AppState& state) {
         files.directory(),
         [&files](const std::string& suffix) { return files.file_name(".W" + suffix); },
         "INFORMATION ABOUT THESE WINES",
-        [&state] { return state.cellar.control.printer_flag == 'Y'; },
+        [&state] { return state.cellar.control.has_printer(); },
         // The information is there; only the printer is not: said so, and the page again.
-        [&console] { printer_not_on_message(console); },
+        [&console](const PrinterError& e) { printer_not_on_message(console, e.reason()); },
     };
     set_style(console, Style::Normal);
     console.clear_screen();

@@ -107,6 +107,43 @@ TEST_F(SupplementaryInfo, PrintBeepsWithoutAPrinter) {
   EXPECT_EQ(row_of(pages()[1], 2), "    line 1");
 }
 
+// The printer flag as every other screen reads it: a hand-edited small letter stands for its
+// capital, and only "N" means no printer.
+TEST_F(SupplementaryInfo, PrinterFlagIsReadAsEverywhereElse) {
+  write_index(drive, "CELLAR.W0", {"Short", "Return to the Main Menu"});
+  write_section(drive, "CELLAR.W1", numbered_lines(3));
+  struct Case {
+    char flag;
+    bool prints;
+  };
+  for (const Case& c : std::vector<Case>{{'Y', true}, {'y', true}, {'N', false}, {'n', false}}) {
+    SCOPED_TRACE(std::string(1, c.flag));
+    printer.jobs.clear();
+    const int beeps = console.beeps();
+    state.cellar.control.printer_flag = c.flag;
+    run("1|PM2|");
+    EXPECT_EQ(printer.jobs.size(), c.prints ? 1u : 0u);
+    EXPECT_EQ(console.beeps(), beeps + (c.prints ? 0 : 1));
+  }
+}
+
+// Text made on systems that end lines with a lone CR: the index and the section read line by
+// line, as with CR LF.
+TEST_F(SupplementaryInfo, LinesEndedByALoneCrAreLines) {
+  drive.write("CELLAR.W0", " 2 \rOld notes\rReturn to the Main Menu\r");
+  drive.write("CELLAR.W1", "first\rsecond\r\rfourth\rthe last line, never shown\r");
+  EXPECT_EQ(run("1|M2|").where, Destination::MainMenu);
+  ASSERT_EQ(menus().size(), 2u);
+  EXPECT_EQ(row_of(menus()[0], 4), " 1 .     Old notes");
+  ASSERT_EQ(pages().size(), 1u);
+  const Screen page = pages()[0];
+  EXPECT_EQ(row_of(page, 2), "    first");
+  EXPECT_EQ(row_of(page, 3), "    second");
+  EXPECT_EQ(row_of(page, 4), "");
+  EXPECT_EQ(row_of(page, 5), "    fourth");
+  EXPECT_EQ(row_of(page, 6), "");
+}
+
 // No index file, a count of 0, a missing section file: the message below what was on the
 // screen, the any-key prompt, and the main menu with the record files open.
 TEST_F(SupplementaryInfo, WithoutInformationOrOnAnyErrorSaysSo) {
@@ -152,6 +189,9 @@ TEST_F(SupplementaryInfo, PrinterFailingMidPageSaysSoAndShowsThePageAgain) {
   const std::vector<Screen> told =
       screens_where([](const Screen& s) { return row_of(s, 1).ends_with(" The printer is not turned on."); });
   ASSERT_EQ(told.size(), 1u);
+  // The reason below it, in the Normal style.
+  EXPECT_EQ(row_of(told[0], 2), std::string(24, ' ') + "printer fault injected by a test");
+  EXPECT_EQ(told[0].at(2, 25).attr, Attr::of(15, 1));
   EXPECT_EQ(told[0].text(14, 27, 27), "Press any key to continue: ");
   EXPECT_EQ(console.beeps(), 1);
   const std::vector<Screen> shown = pages();

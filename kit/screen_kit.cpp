@@ -3,6 +3,7 @@
 #include <string>
 
 #include "base/cp437.h"
+#include "base/letters.h"
 #include "base/number_text.h"
 
 namespace corklore {
@@ -111,7 +112,7 @@ void blank_row(Console& console, int row) { blank(console, row, 1, 79); }
 
 Key key_wait(Console& console) {
   Key key = console.wait_key();
-  if (key.size() == 1 && key[0] >= 'a' && key[0] <= 'z') key[0] = static_cast<char>(key[0] - 32);
+  if (key.size() == 1) key[0] = ascii_upper(key[0]);
   return key;
 }
 
@@ -154,7 +155,7 @@ void no_wines_message(Console& console) {
   any_key_prompt(console);
 }
 
-void printer_not_on_message(Console& console) {
+void printer_not_on_message(Console& console, std::string_view reason) {
   set_style(console, Style::Normal);
   console.clear_screen();
   console.beep();
@@ -162,6 +163,13 @@ void printer_not_on_message(Console& console) {
   console.locate(1, 1);
   centred_line(console, "The printer is not turned on.");
   set_style(console, Style::Normal);
+  if (!reason.empty()) {
+    // The reason comes from the system or a command in UTF-8; the screen shows CP437, where
+    // every byte is a glyph.
+    const std::string shown = cp437::from_utf8(reason);
+    console.locate(2, 1);
+    centred_line(console, std::string_view(shown).substr(0, Screen::kCols));
+  }
   any_key_prompt(console);
 }
 

@@ -57,8 +57,9 @@ Key any_key_prompt(Console& console);
 void no_wines_message(Console& console);
 
 // A printer failure: clears the screen, beeps, "The printer is not turned on." centred on row 1
-// in the Heading style, any-key prompt.
-void printer_not_on_message(Console& console);
+// in the Heading style, the reason (when given) centred on row 2 in the Normal style, any-key
+// prompt.
+void printer_not_on_message(Console& console, std::string_view reason = {});
 
 // Clears the screen, beeps, "Sorry, the <order> Index is not used in this data file.",
 // any-key prompt.

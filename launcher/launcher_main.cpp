@@ -28,6 +28,16 @@ constexpr std::string_view kIntroduction =
 constexpr std::string_view kSeeAlso =
     "See also CRKMAIN(1) and winefile(1); wine files are made with winefile.\n";
 
+// The real-terminal tests run a build of this launcher whose title goes by quickly, so that
+// they do not wait out the pause the title is read for; the program itself keeps it.
+#ifdef CORKLORE_QUICK_TITLE
+constexpr corklore::TitleScreenTiming kTitleTiming{.per_step = std::chrono::milliseconds(1),
+                                                   .reading = std::chrono::milliseconds(150),
+                                                   .loading = std::chrono::milliseconds(600)};
+#else
+constexpr corklore::TitleScreenTiming kTitleTiming{};
+#endif
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -44,7 +54,7 @@ int main(int argc, char** argv) {
 
   try {
     std::unique_ptr<TerminalConsole> console = TerminalConsole::open();
-    show_title_screen(*console);
+    show_title_screen(*console, kTitleTiming);
     // The terminal goes back to how it was found before the main program takes it over.
     console->restore();
   } catch (const TerminalUnavailable& e) {

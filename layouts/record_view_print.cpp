@@ -27,13 +27,13 @@ int key_number(const Key& key) {
 
 // The printer failed: nothing more goes to it in this session; the user is told it is not
 // ready, on a cleared screen, in the printer menu's words.
-void tell_printer_not_ready(AppState& state) {
+void tell_printer_not_ready(AppState& state, const PrinterError& failure) {
   try {
     state.printer.end_job();
   } catch (const PrinterError&) {
     // The job is over either way.
   }
-  printer_not_on_message(state.console);
+  printer_not_on_message(state.console, failure.reason());
 }
 
 }  // namespace
@@ -59,9 +59,9 @@ RecordViewPrintEnd record_view_print(AppState& state) {
       print_layout(state, choice);
       paper.empty_lines(2);
     }
-  } catch (const PrinterError&) {
+  } catch (const PrinterError& e) {
     state.print.destination = PrintDestination::Screen;
-    tell_printer_not_ready(state);
+    tell_printer_not_ready(state, e);
     return RecordViewPrintEnd::PrinterFailed;
   }
   state.print.destination = PrintDestination::Screen;

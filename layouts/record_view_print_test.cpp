@@ -119,6 +119,9 @@ TEST_F(RecordViewPrintTest, PrinterFailingAtTheJobsEndIsToldAndEndsTheSession) {
   const Screen& message = waits_.back();
   EXPECT_EQ(trimmed(message.row_text(1)), std::string(26, ' ') + "The printer is not turned on.");
   EXPECT_EQ(message.at(1, 27).attr, Attr::of(14, 1));  // Heading
+  // The reason one row below, in the Normal style.
+  EXPECT_EQ(trimmed(message.row_text(2)), std::string(26, ' ') + "spooler exited with status 1");
+  EXPECT_EQ(message.at(2, 27).attr, Attr::of(15, 1));
   EXPECT_EQ(trimmed(message.row_text(14)), std::string(26, ' ') + "Press any key to continue:");
   EXPECT_EQ(state.print.destination, PrintDestination::Screen);
   EXPECT_EQ(console_.keys_left(), 0u);

@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 #include <string_view>
+#include <vector>
 
 #include "forms/field_layout.h"
 #include "forms/tasting_form.h"
@@ -19,17 +20,34 @@ constexpr int kLeftLabel = 5, kLeftValue = 20, kRightLabel = 35, kRightValue = 5
 
 bool is_money(int field) { return field == 9 || field == 10; }
 
+// The lines of the group under way, held until the group is whole so that its length is
+// known before it goes to the paper.
+class GroupLines : public Printer {
+ public:
+  void write(std::string_view bytes) override { lines.emplace_back(bytes); }
+  void end_job() override {}
+  std::vector<std::string> lines;  // one printed line each, its ending included
+};
+
 // One layout being printed: the writer, the labels of this wine file, and the group count.
 class LayoutPrinter {
  public:
   LayoutPrinter(AppState& state, const PageCheck& page_check)
-      : state_(state), wine_(state.wine), paper_(state), labels_(field_labels(state.cellar.control)),
-        page_check_(page_check) {}
+      : state_(state), wine_(state.wine), paper_(group_lines_, state.cellar.printer_line_ending),
+        labels_(field_labels(state.cellar.control)), page_check_(page_check) {}
 
-  // Ends a group of `lines` lines: counts them on the page and runs the page check.
+  // Ends a group of `lines` lines: sends it, counts on the page the lines it printed and runs
+  // the page check. When the column rule broke a line for an over-long label, the group is
+  // longer than `lines`; the page check is asked for its room first, so that it does not run
+  // over the end of the page.
   bool group(int lines) {
-    state_.print.page_lines += lines;
-    return !page_check_ || page_check_();
+    std::vector<std::string> printed = std::move(group_lines_.lines);
+    group_lines_.lines.clear();
+    const int count = static_cast<int>(printed.size());
+    if (count > lines && page_check_ && !page_check_(count)) return false;
+    for (const std::string& line : printed) state_.printer.write(line);
+    state_.print.page_lines += count;
+    return !page_check_ || page_check_(0);
   }
 
   bool heading() {
@@ -217,6 +235,7 @@ class LayoutPrinter {
 
   AppState& state_;
   const WineRecord& wine_;
+  GroupLines group_lines_;
   PaperWriter paper_;
   std::array<std::string, 43> labels_;
   const PageCheck& page_check_;

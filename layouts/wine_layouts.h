@@ -8,8 +8,9 @@
 //
 // A layout prints group by group. After each group it adds the group's line count to the page
 // line counter (state.print.page_lines) and runs the page check the caller hands in: a
-// printer-menu run passes its page check; everywhere else there is none. The counts are the
-// layout's fixed ones: a line the column rule adds for an over-long label is not counted.
+// printer-menu run passes its page check; everywhere else there is none. A group counts the
+// lines it printed: the layout's fixed count, and the lines the column rule adds for an
+// over-long score label besides, so that page breaks stay on the perforations.
 
 #include <functional>
 #include <string>
@@ -25,9 +26,11 @@ inline constexpr int kBlankFormLayout = 8;
 // Lines layout 1..6 or 8 adds to the page line counter; 0 for any other number.
 int layout_line_count(int layout);
 
-// The step run after every group of a layout, once the group's lines are counted. It returns
-// false to stop the layout there (a run abandoned at a new-paper prompt, say).
-using PageCheck = std::function<bool()>;
+// The step run after every group of a layout, once the group's lines are counted, with `room`
+// 0. A group that the column rule made longer than its fixed count asks first, with `room`
+// its length, for that many lines to be left on the page. It returns false to stop the layout
+// there (a run abandoned at a new-paper prompt, say).
+using PageCheck = std::function<bool(int room)>;
 
 // Prints layout 1..6 or 8 of state.wine to state.printer. Returns true when the whole layout
 // was printed, false when the page check stopped it. A PrinterError passes to the caller. Any

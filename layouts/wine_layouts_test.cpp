@@ -143,8 +143,8 @@ TEST_F(LayoutTest, EmptyOrZeroDescriptorsPrintNoWord) {
 }
 
 // Score labels longer than their room: the value's column is already passed, so the line is
-// sent and the value stands at its column on the next line. The page counter still counts the
-// layout's 20 lines.
+// sent and the value stands at its column on the next line. The page counter counts the 22
+// lines printed, not the layout's usual 20.
 TEST_F(LayoutTest, LongScoreLabelsContinueOnANewLineAtTheValueColumn) {
   state_.cellar.control.score_label[1] = "Appearance in the glass (0 - 4):";
   state_.cellar.control.score_label[2] = "Bouquet, nose and aroma together (0 - 5):";
@@ -154,7 +154,7 @@ TEST_F(LayoutTest, LongScoreLabelsContinueOnANewLineAtTheValueColumn) {
   EXPECT_EQ(lines[19], "                          3            Bouquet, nose and aroma together (0 - 5):");
   EXPECT_EQ(lines[20], "                                                                4");
   EXPECT_EQ(lines[21], "      Taste (0 - 6):      5            Overall Quality (0 - 5): 4");
-  EXPECT_EQ(state_.print.page_lines, 20);
+  EXPECT_EQ(state_.print.page_lines, 22);
 }
 
 const std::vector<std::string> kBlankTastingOfAWhite = {
@@ -283,7 +283,8 @@ class GroupTest : public LayoutTest, public ::testing::WithParamInterface<GroupC
 TEST_P(GroupTest, PageCheckAfterEveryGroup) {
   std::vector<int> seen;
   state_.print.page_lines = 100;  // the layout adds to what the page already holds
-  const bool whole = print_layout(state_, GetParam().layout, [&] {
+  const bool whole = print_layout(state_, GetParam().layout, [&](int room) {
+    EXPECT_EQ(room, 0);  // no group is longer than its count with the standard labels
     seen.push_back(state_.print.page_lines - 100);
     return true;
   });
@@ -308,10 +309,33 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(LayoutTest, APageCheckThatStopsEndsTheLayoutAfterItsGroup) {
   int checks = 0;
-  EXPECT_FALSE(print_layout(state_, 3, [&] { return ++checks < 3; }));
+  EXPECT_FALSE(print_layout(state_, 3, [&](int) { return ++checks < 3; }));
   EXPECT_EQ(checks, 3);
   EXPECT_EQ(printer_.lines().size(), 6u);  // heading, the type line, the three vendor lines
   EXPECT_EQ(state_.print.page_lines, 6);
+}
+
+// Score labels too long for their columns: the column rule breaks the score lines, the group
+// asks for its whole length as room before it prints, and the counter counts every line.
+TEST_F(LayoutTest, AGroupLongerThanItsCountAsksForItsRoomFirst) {
+  for (int k = 1; k <= 4; ++k) state_.cellar.control.score_label[k] = "Score number " + std::to_string(k) + " of the panel:";
+  std::vector<std::pair<int, int>> checks;  // room asked, counter at the call
+  EXPECT_TRUE(print_layout(state_, 2, [&](int room) {
+    checks.emplace_back(room, state_.print.page_lines);
+    return true;
+  }));
+  const std::vector<std::pair<int, int>> expected = {{0, 2}, {0, 3}, {0, 6}, {0, 8}, {0, 13}, {0, 17}, {7, 17}, {0, 24}};
+  EXPECT_EQ(checks, expected);
+  EXPECT_EQ(printer_.lines().size(), 24u);
+  EXPECT_EQ(state_.print.page_lines, 24);
+
+  // Refused room: nothing of the group is printed.
+  printer_.end_job();
+  printer_.jobs.clear();
+  state_.print.page_lines = 0;
+  EXPECT_FALSE(print_layout(state_, 2, [&](int room) { return room == 0; }));
+  EXPECT_EQ(printer_.lines().size(), 17u);
+  EXPECT_EQ(state_.print.page_lines, 17);
 }
 
 TEST_F(LayoutTest, OnlyLayoutsOneToSixAndEightExist) {

@@ -38,24 +38,23 @@ void show_prompt(Console& console, int index) {
 }
 
 // The printer failed while the page printed: the message, then the page as it was.
-void printer_not_ready(Listing& listing) {
+void printer_not_ready(Listing& listing, const PrinterError& failure) {
   Console& console = listing.state.console;
-  printer_not_on_message(console);
+  printer_not_on_message(console, failure.reason());
   console.clear_screen();
   show_page(console, listing.page);
 }
 
 void print_the_page(Listing& listing) {
   AppState& state = listing.state;
-  // Only "N" means no printer, as everywhere else the flag is read.
-  if (state.cellar.control.printer_flag == 'N') {
+  if (!state.cellar.control.has_printer()) {
     state.console.beep();
     return;
   }
   try {
     print_page(state.printer, state.cellar.printer_line_ending, listing.page);
-  } catch (const PrinterError&) {
-    printer_not_ready(listing);
+  } catch (const PrinterError& e) {
+    printer_not_ready(listing, e);
   }
 }
 
@@ -70,7 +69,7 @@ bool select_wine(Listing& listing) {
   print_at(console, kPromptRow, 21, "Wine number: ");
   set_style(console, Style::Normal);
   const int width = static_cast<int>(number_digits(highest).size());
-  const FieldEntry entry = edit_field(console, kPromptRow, width, upper_case_for_field(state.form.field_number));
+  const FieldEntry entry = edit_field(console, kPromptRow, width, letter_rule_for_field(state.form.field_number));
   state.form.last_key = entry.terminator;
   const double number = numeric_value(entry.text);
   if (number < 1 || number > highest) {
@@ -117,7 +116,7 @@ Next run_listing(AppState& state) {
     }
     int index = 0;
     while (index == 0) {
-      const int choice = listing_menu(state);
+      const int choice = listing_menu(state.console);
       if (choice == kMainMenuChoice) return Next{Destination::MainMenu, 0};
       if (choice == kExitChoice) return Next{Destination::ExitScreen, 0};
       console.clear_screen();

@@ -41,8 +41,7 @@ void draw_menu(Console& console) {
 
 }  // namespace
 
-int listing_menu(AppState& state) {
-  Console& console = state.console;
+int listing_menu(Console& console) {
   for (;;) {
     draw_menu(console);
     const double choice = numeric_value(key_wait(console));

@@ -71,9 +71,29 @@ TEST_F(ListingPrintTest, AFourDigitWineNumberPushesItsTextToColumn6OfTheNextLine
   EXPECT_EQ(pages[0].text(3, 1, 80), "123  " + zweigelt + " ");
 }
 
-TEST_F(ListingPrintTest, WithoutAPrinterPrintBeepsAndSendsNothing) {
+// A printer that fails while the page prints: the message with its reason below it, then the
+// page again at its prompt.
+TEST_F(ListingPrintTest, APrinterFailureIsToldWithItsReasonAndThePageComesBack) {
+  create(kThree);
+  printer_.fail_from(2);
+  run("1PX");
+  const auto told = std::find_if(waits_.begin(), waits_.end(), [](const Screen& s) {
+    return s.row_utf8(1).find("The printer is not turned on.") != std::string::npos;
+  });
+  ASSERT_NE(told, waits_.end());
+  EXPECT_EQ(without_trailing_blanks(told->row_utf8(2)), std::string(24, ' ') + "printer fault injected by a test");
+  EXPECT_EQ(told->at(2, 25).attr, Attr::of(15, 1));
+  EXPECT_EQ(console_.beeps(), 1);
+  EXPECT_EQ(prompt_screens().size(), 2u);  // the page before and after
+  EXPECT_EQ(prompt_screens().back().text(2, 1, 5), "1    ");
+}
+
+// "N", or a hand-typed "n", on the control file's first line means no printer.
+class ListingNoPrinterTest : public ListingFixture, public ::testing::WithParamInterface<char> {};
+
+TEST_P(ListingNoPrinterTest, PrintBeepsAndSendsNothing) {
   ControlSettings settings;
-  settings.printer_flag = 'N';
+  settings.printer_flag = GetParam();
   create(kThree, settings);
   run("1P");
   EXPECT_EQ(console_.beeps(), 1);
@@ -81,8 +101,12 @@ TEST_F(ListingPrintTest, WithoutAPrinterPrintBeepsAndSendsNothing) {
   EXPECT_EQ(prompt_screens().size(), 2u);
 }
 
-// Only "N" on the control file's first line means no printer, as the printer setup shows it
-// and as the record view and the printer menu take it: any other flag prints the page.
+INSTANTIATE_TEST_SUITE_P(Flags, ListingNoPrinterTest, ::testing::Values('N', 'n'),
+                         [](const auto& info) { return std::string("Flag") + info.param; });
+
+// Only "N" (small or capital) on the control file's first line means no printer, as the
+// printer setup shows it and as the record view, the printer menu and the supplement reader
+// take it: any other flag prints the page.
 class ListingPrinterFlagTest : public ListingFixture, public ::testing::WithParamInterface<char> {};
 
 TEST_P(ListingPrinterFlagTest, AnyFlagButNPrintsThePage) {

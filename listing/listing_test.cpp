@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "testing/listing_fixture.h"
+#include "testing/wine_file_set_probe.h"
 
 namespace corklore::test {
 namespace {
@@ -222,14 +223,14 @@ TEST_F(ListingTest, AnExactlyFullLastPageIsFollowedByTheFirstPage) {
 TEST_F(ListingTest, ADeletedWineInTheMiddleOfAPageTakesNoLineAndIsNotCounted) {
   create(producers(22));
   mark_deleted_in_place(5);
-  const long reads_before = state_.cellar.files->inventory_reads();
+  const long reads_before = WineFileSetProbe::inventory_reads(*state_.cellar.files);
   run("2");
   ASSERT_EQ(prompt_screens().size(), 1u);
   std::vector<int> expected;
   for (int i = 1; i <= 21; ++i)
     if (i != 5) expected.push_back(i);
   EXPECT_EQ(numbers_on(prompt_screens()[0]), expected);
-  EXPECT_EQ(state_.cellar.files->inventory_reads() - reads_before, 21);  // one read per wine passed
+  EXPECT_EQ(WineFileSetProbe::inventory_reads(*state_.cellar.files) - reads_before, 21);  // one read per wine passed
 }
 
 TEST_F(ListingTest, WrongKeysAtThePromptBeepAndMenuGoesBackToTheListingMenu) {

@@ -38,6 +38,9 @@ inline constexpr std::string_view kEnvironmentAndOptionsHelp =
     "                        a drive without its variable is the current directory\n"
     "  CORKLORE_PRINTER      where printing goes: a file or device, or |COMMAND\n"
     "                        (default: PRINTER.TXT in the current directory)\n"
+    "  CORKLORE_LOG          the file CRKMAIN records an unexpected error in\n"
+    "                        (default: corklore/crkmain.log in $XDG_STATE_HOME,\n"
+    "                        else in ~/.local/state)\n"
     "  ESCDELAY              milliseconds ESC waits for the rest of a key (50)\n"
     "\n"
     "Options: --help (-h) shows this text, --version (-V) the version.\n";

@@ -1,8 +1,9 @@
 #include "platform/command_printer.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
-#include <cstdio>
+#include <string>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -20,17 +21,63 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// The first line the command wrote to its error output, for the failure's text.
-std::string first_line_of(int fd) {
-  char buffer[512];
-  const ssize_t n = ::pread(fd, buffer, sizeof buffer, 0);
-  if (n <= 0) return {};
-  std::string text(buffer, static_cast<std::size_t>(n));
-  text = text.substr(0, text.find('\n'));
-  for (char& c : text)
-    if (static_cast<unsigned char>(c) < 32) c = ' ';
-  return text;
-}
+// The command's error output, read from a pipe as it comes so that the command never waits
+// on it. Only its first line is ever shown, so only the first 4 KiB are kept; the rest is
+// read and dropped, however much the command writes.
+class ErrorOutput {
+ public:
+  static constexpr std::size_t kKept = 4096;
+
+  ErrorOutput() = default;
+  ~ErrorOutput() { close(); }
+  ErrorOutput(const ErrorOutput&) = delete;
+  ErrorOutput& operator=(const ErrorOutput&) = delete;
+
+  // Takes the pipe's reading end (non-blocking) for a new job.
+  void open(int fd) {
+    close();
+    fd_ = fd;
+    kept_.clear();
+  }
+  int fd() const { return fd_; }
+
+  // Reads what is there now, a bounded amount at a time so that a flood cannot hold the
+  // program here. False once every writer has closed the pipe (or none was open).
+  bool read_available() {
+    if (fd_ < 0) return false;
+    char buffer[4096];
+    for (int reads = 0; reads < 64; ++reads) {
+      const ssize_t n = ::read(fd_, buffer, sizeof buffer);
+      if (n > 0) {
+        const std::size_t room = kKept - kept_.size();
+        kept_.append(buffer, std::min(room, static_cast<std::size_t>(n)));
+        continue;
+      }
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return true;
+      close();
+      return false;
+    }
+    return true;
+  }
+
+  // The first line the command wrote, control codes as blanks; empty when it wrote nothing.
+  std::string first_line() const {
+    std::string text = kept_.substr(0, kept_.find('\n'));
+    for (char& c : text)
+      if (static_cast<unsigned char>(c) < 32 || c == 127) c = ' ';
+    return text.substr(0, text.find_last_not_of(' ') + 1);
+  }
+
+  void close() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+  }
+
+ private:
+  int fd_ = -1;
+  std::string kept_;
+};
 
 class CommandPrinter : public Printer {
  public:
@@ -51,7 +98,7 @@ class CommandPrinter : public Printer {
     if (pid_ <= 0) start();
     try {
       const std::string text = paper_.feed(bytes);
-      if (!text.empty()) printer_stream::write_all(pipe_, text, options_.time_out, name_);
+      if (!text.empty()) printer_stream::write_all(pipe_, text, options_.time_out, name_, error_side());
     } catch (const PrinterError& e) {
       if (e.condition() == PrinterCondition::device_fault) report_ended_command(e);
       stop_command();
@@ -63,19 +110,19 @@ class CommandPrinter : public Printer {
     if (pid_ <= 0) return;
     try {
       const std::string text = paper_.finish();
-      if (!text.empty()) printer_stream::write_all(pipe_, text, options_.time_out, name_);
+      if (!text.empty()) printer_stream::write_all(pipe_, text, options_.time_out, name_, error_side());
     } catch (const PrinterError&) {
       stop_command();
       throw;
     }
     close_pipe();
     const int status = wait_for_exit();
-    const std::string said = first_line_of(errors_);
-    close_errors();
+    const std::string said = errors_.first_line();
+    errors_.close();
     if (status == 0) return;
     std::string what = name_ + (status > 0 ? " exited with status " + std::to_string(status) : " was killed");
     if (!said.empty()) what += ": " + said;
-    throw PrinterError(PrinterCondition::device_fault, what);
+    throw PrinterError(PrinterCondition::device_fault, what, said);
   }
 
  private:
@@ -86,21 +133,21 @@ class CommandPrinter : public Printer {
       throw PrinterError(PrinterCondition::device_fault, "CORKLORE_PRINTER names no command after \"|\"");
     int ends[2];
     if (::pipe2(ends, O_CLOEXEC) != 0) printer_stream::fail(errno, name_);
-    std::FILE* errors = std::tmpfile();
-    if (!errors) {
+    int error_ends[2];
+    if (::pipe2(error_ends, O_CLOEXEC) != 0) {
       const int err = errno;
       ::close(ends[0]);
       ::close(ends[1]);
       printer_stream::fail(err, name_);
     }
-    errors_ = ::fcntl(::fileno(errors), F_DUPFD_CLOEXEC, 3);
-    std::fclose(errors);
+    ::fcntl(error_ends[0], F_SETFL, ::fcntl(error_ends[0], F_GETFL) | O_NONBLOCK);
+    errors_.open(error_ends[0]);
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, ends[0], 0);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, errors_, 2);
+    posix_spawn_file_actions_adddup2(&actions, error_ends[1], 2);
     // The command gets the usual signals: SIGPIPE at its default even where ours is held.
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
@@ -121,9 +168,10 @@ class CommandPrinter : public Printer {
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
     ::close(ends[0]);
+    ::close(error_ends[1]);  // the command holds its own copy
     if (spawned != 0) {
       ::close(ends[1]);
-      close_errors();
+      errors_.close();
       printer_stream::fail(spawned, name_);
     }
     pid_ = pid;
@@ -142,6 +190,7 @@ class CommandPrinter : public Printer {
       const pid_t done = ::waitpid(pid_, &status, WNOHANG);
       if (done == pid_) {
         pid_ = 0;
+        errors_.read_available();  // what it wrote last
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
       }
       if (done < 0 && errno != EINTR) {
@@ -152,6 +201,7 @@ class CommandPrinter : public Printer {
         stop_command();
         printer_stream::time_out(name_, options_.time_out);
       }
+      errors_.read_available();
       std::this_thread::sleep_for(pause);
       pause = std::min(pause * 2, std::chrono::milliseconds(20));
     }
@@ -167,14 +217,14 @@ class CommandPrinter : public Printer {
     } catch (const PrinterError&) {
       throw broken;
     }
-    const std::string said = first_line_of(errors_);
-    close_errors();
+    const std::string said = errors_.first_line();
+    errors_.close();
     paper_.reset();
     if (status == 0) throw broken;
     std::string what = std::string(broken.what()) + "; " + name_ +
                        (status > 0 ? " exited with status " + std::to_string(status) : " was killed");
     if (!said.empty()) what += ": " + said;
-    throw PrinterError(PrinterCondition::device_fault, what);
+    throw PrinterError(PrinterCondition::device_fault, what, said);
   }
 
   // Ends the job at once: the pipe closed, the command stopped and reaped.
@@ -187,8 +237,12 @@ class CommandPrinter : public Printer {
       }
       pid_ = 0;
     }
-    close_errors();
+    errors_.close();
     paper_.reset();
+  }
+
+  printer_stream::SideReader error_side() {
+    return {errors_.fd(), [this] { return errors_.read_available(); }};
   }
 
   void close_pipe() {
@@ -196,17 +250,13 @@ class CommandPrinter : public Printer {
     pipe_ = -1;
     pipe_signal_.release();
   }
-  void close_errors() {
-    if (errors_ >= 0) ::close(errors_);
-    errors_ = -1;
-  }
 
   std::string command_;
   PrinterOptions options_;
   std::string name_;
   pid_t pid_ = 0;
   int pipe_ = -1;
-  int errors_ = -1;
+  ErrorOutput errors_;
   PaperText paper_;
   printer_stream::PipeSignalHold pipe_signal_;  // held while the pipe is open
 };

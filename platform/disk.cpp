@@ -17,6 +17,8 @@
 #include <stdexcept>
 #include <utility>
 
+#include "base/letters.h"
+
 namespace corklore {
 
 bool is_plain_file_name(const std::string& name) {
@@ -26,13 +28,12 @@ bool is_plain_file_name(const std::string& name) {
 
 namespace {
 
-char fold(char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); }
 
 bool wildcard_at(const std::string& name, std::size_t n, const std::string& pattern, std::size_t p) {
   // Iterative glob with one back-tracking point for the last "*" seen.
   std::size_t star = std::string::npos, star_name = 0;
   while (n < name.size()) {
-    if (p < pattern.size() && (pattern[p] == '?' || fold(pattern[p]) == fold(name[n]))) {
+    if (p < pattern.size() && (pattern[p] == '?' || ascii_upper(pattern[p]) == ascii_upper(name[n]))) {
       ++p;
       ++n;
     } else if (p < pattern.size() && pattern[p] == '*') {
@@ -51,6 +52,19 @@ bool wildcard_at(const std::string& name, std::size_t n, const std::string& patt
 
 }  // namespace
 
+std::vector<std::string> text_lines(std::string_view text) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find_first_of("\r\n", start);
+    if (end == std::string_view::npos) end = text.size();
+    lines.emplace_back(text.substr(start, end - start));
+    start = end + 1;
+    if (end < text.size() && text[end] == '\r' && start < text.size() && text[start] == '\n') ++start;
+  }
+  return lines;
+}
+
 bool matches_wildcard(const std::string& name, const std::string& pattern) {
   return wildcard_at(name, 0, pattern, 0);
 }
@@ -68,6 +82,15 @@ void RecordFile::truncate(std::int64_t) { throw DiskError("this disk cannot shor
 bool Disk::remove(const std::string&, const std::string&) { throw DiskError("this disk cannot remove a file"); }
 void Disk::sync_directory(const std::string&) { throw DiskError("this disk cannot flush a directory"); }
 std::vector<LinkLeftOut> Disk::links_left_out(const std::string&, const std::string&) { return {}; }
+std::optional<FileStamp> Disk::stamp(const std::string& dir, const std::string& name) {
+  if (!exists(dir, name)) return std::nullopt;
+  return FileStamp{open_record_file(dir, name, 1, false)->size_in_bytes(), 0};
+}
+std::string Disk::resolve_link(const std::string&, const std::string& name) { return name; }
+bool Disk::writable(const std::string&, const std::string&) { return true; }
+void Disk::rename(const std::string&, const std::string&, const std::string&) {
+  throw DiskError("this disk cannot rename a file");
+}
 std::unique_ptr<FileLock> Disk::try_lock(const std::string&, const std::string&, LockKind, bool) {
   return std::make_unique<FileLock>();
 }
@@ -548,17 +571,7 @@ class RealDisk : public Disk {
     Fd dir_fd = open_directory(dir);
     Fd fd = open_in(dir_fd, dir, file_to_open(dir_fd, dir, name), O_RDONLY);
     std::string text = read_all(fd, dir, name);
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    while (start < text.size()) {
-      std::size_t end = text.find('\n', start);
-      if (end == std::string::npos) end = text.size();
-      std::size_t stop = end;
-      if (stop > start && text[stop - 1] == '\r') --stop;
-      lines.push_back(text.substr(start, stop - start));
-      start = end + 1;
-    }
-    return lines;
+    return text_lines(text);
   }
 
   // Written to a fresh file beside the old one and renamed over it, so a failure part-way
@@ -629,6 +642,45 @@ class RealDisk : public Disk {
     return true;
   }
 
+  std::optional<FileStamp> stamp(const std::string& dir, const std::string& name) override {
+    if (!is_plain_file_name(name)) return std::nullopt;
+    Fd dir_fd = open_directory(dir);
+    const Entry e = look_up(dir_fd, dir, name);
+    if (e.kind != Entry::Kind::kFile) return std::nullopt;
+    struct stat st {};
+    if (::fstatat(dir_fd.get(), e.file.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+      if (errno == ENOENT) return std::nullopt;
+      fail("cannot examine", dir, e.file, errno);
+    }
+    return FileStamp{st.st_size, static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
+  }
+
+  std::string resolve_link(const std::string& dir, const std::string& name) override {
+    if (!is_plain_file_name(name)) return name;
+    Fd dir_fd = open_directory(dir);
+    const Entry e = look_up(dir_fd, dir, name);
+    return e.kind == Entry::Kind::kFile ? e.file : name;
+  }
+
+  bool writable(const std::string& dir, const std::string& name) override {
+    if (!is_plain_file_name(name)) return true;
+    Fd dir_fd = open_directory(dir);
+    const Entry e = look_up(dir_fd, dir, name);
+    if (e.kind != Entry::Kind::kFile) return true;
+    struct stat st {};
+    if (::fstatat(dir_fd.get(), e.file.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return errno == ENOENT;
+    if ((st.st_mode & 0222) == 0) return false;
+    return ::faccessat(dir_fd.get(), e.file.c_str(), W_OK, AT_EACCESS) == 0;
+  }
+
+  void rename(const std::string& dir, const std::string& from, const std::string& to) override {
+    refuse_unless_plain(dir, from);
+    refuse_unless_plain(dir, to);
+    Fd dir_fd = open_directory(dir);
+    if (::renameat(dir_fd.get(), from.c_str(), dir_fd.get(), to.c_str()) != 0)
+      fail("cannot rename " + from + " to", dir, to, errno);
+  }
+
   void sync_directory(const std::string& dir) override {
     Fd dir_fd = open_directory(dir);
     if (::fsync(dir_fd.get()) != 0) fail("cannot flush directory", dir, "", errno);
@@ -638,7 +690,7 @@ class RealDisk : public Disk {
     if (!is_plain_file_name(name) || exists(dir, name)) return name;
     for (const auto& candidate : plain_files(dir)) {
       if (candidate.size() == name.size() &&
-          std::equal(candidate.begin(), candidate.end(), name.begin(), [](char a, char b) { return fold(a) == fold(b); }))
+          std::equal(candidate.begin(), candidate.end(), name.begin(), [](char a, char b) { return ascii_upper(a) == ascii_upper(b); }))
         return candidate;
     }
     return name;

@@ -8,9 +8,11 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace corklore {
@@ -40,6 +42,14 @@ enum class LinkFault {
 struct LinkLeftOut {
   std::string name;
   LinkFault why;
+};
+
+// A file's length and its last modification, as far as the disk tells it: what a set's journal
+// records of each file, to know the set again when it rolls a change back.
+struct FileStamp {
+  std::int64_t size = 0;
+  std::int64_t modified_ns = 0;  // nanoseconds since the epoch
+  friend bool operator==(const FileStamp&, const FileStamp&) = default;
 };
 
 // A file of fixed-size records, read and written one record at a time at its offset.
@@ -81,7 +91,8 @@ class Disk {
   // Opens (creating it empty when missing, if `create`) a record file of `record_size` bytes.
   virtual std::unique_ptr<RecordFile> open_record_file(const std::string& dir, const std::string& name,
                                                        int record_size, bool create) = 0;
-  // A text file's lines, CR LF or LF removed. A missing file is a DiskError.
+  // A text file's lines, each ended by CR LF, LF or a lone CR (removed). A missing file is a
+  // DiskError.
   virtual std::vector<std::string> read_lines(const std::string& dir, const std::string& name) = 0;
   // Writes the whole text file, each line ended by CR LF, flushed to the device.
   virtual void write_lines(const std::string& dir, const std::string& name,
@@ -105,6 +116,19 @@ class Disk {
   virtual std::unique_ptr<FileLock> try_lock(const std::string& dir, const std::string& name, LockKind kind,
                                              bool create);
 
+  // The stamp of the plain file `name` stands for; nullopt when there is none.
+  virtual std::optional<FileStamp> stamp(const std::string& dir, const std::string& name);
+  // The plain file `name` stands for in `dir`: the name itself, or the file a symbolic link
+  // leads to inside the directory; the name itself when there is no such file.
+  virtual std::string resolve_link(const std::string& dir, const std::string& name);
+  // False for a file that cannot be written: write permission off for everyone (as a
+  // write-protected file counts even for a user the system lets write it), refused to this
+  // user, or on a read-only medium. A missing file counts as writable.
+  virtual bool writable(const std::string& dir, const std::string& name);
+  // Gives the file `from` the name `to`, replacing a file of that name; lasting once the
+  // directory is flushed.
+  virtual void rename(const std::string& dir, const std::string& from, const std::string& to);
+
   // Removes the file; true if it existed. A file removed stays removed only once the
   // directory has been flushed.
   virtual bool remove(const std::string& dir, const std::string& name);
@@ -118,6 +142,10 @@ std::unique_ptr<Disk> make_real_disk();
 // True for a name that stays inside its directory: not empty, no "/" or NUL, not "." or "..".
 // Every Disk refuses other names like a missing file.
 bool is_plain_file_name(const std::string& name);
+
+// A text's lines, each ended by CR LF, LF or a lone CR (text made on systems that end lines
+// so); the ends removed. Every Disk's read_lines splits so.
+std::vector<std::string> text_lines(std::string_view text);
 
 // DOS wildcard match, case-insensitive: "*" any run of characters, "?" exactly one.
 bool matches_wildcard(const std::string& name, const std::string& pattern);

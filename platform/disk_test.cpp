@@ -82,10 +82,14 @@ TEST_F(RealDiskTest, NamesThatLeaveTheDirectoryAreRefusedLikeMissingFiles) {
   EXPECT_TRUE(fs::is_empty(inner));
 }
 
-TEST_F(RealDiskTest, TextLinesLoseTheirCrLfOrLf) {
+TEST_F(RealDiskTest, TextLinesLoseTheirCrLfLfOrLoneCr) {
   dir.write("T.WNA", "first\r\nsecond\n\r\nlast without end");
   EXPECT_EQ(disk->read_lines(dir.path(), "T.WNA"),
             (std::vector<std::string>{"first", "second", "", "last without end"}));
+  // Lines ended by a lone CR, as old systems wrote them, mixed with the other ends.
+  dir.write("OLD.W1", "one\rtwo\r\rthree\r\nfour\n\rfive\r");
+  EXPECT_EQ(disk->read_lines(dir.path(), "OLD.W1"),
+            (std::vector<std::string>{"one", "two", "", "three", "four", "", "five"}));
   dir.write("EMPTY.WNA", "");
   EXPECT_EQ(disk->read_lines(dir.path(), "EMPTY.WNA"), std::vector<std::string>{});
   EXPECT_THROW(disk->read_lines(dir.path(), "MISSING.WNA"), DiskError);

@@ -1,14 +1,11 @@
 #include "platform/drives.h"
 
-#include <cctype>
 #include <cstdlib>
 #include <utility>
 
-namespace corklore {
+#include "base/letters.h"
 
-namespace {
-char capital(char letter) { return static_cast<char>(std::toupper(static_cast<unsigned char>(letter))); }
-}  // namespace
+namespace corklore {
 
 DriveMap::DriveMap(Lookup lookup) : lookup_(std::move(lookup)) {}
 
@@ -20,7 +17,7 @@ DriveMap DriveMap::from_environment() {
   });
 }
 
-std::string DriveMap::variable_name(char letter) { return std::string("CORKLORE_DRIVE_") + capital(letter); }
+std::string DriveMap::variable_name(char letter) { return std::string("CORKLORE_DRIVE_") + ascii_upper(letter); }
 
 std::string DriveMap::directory(char letter) const {
   std::optional<std::string> mapped = lookup_ ? lookup_(variable_name(letter)) : std::nullopt;
@@ -28,6 +25,6 @@ std::string DriveMap::directory(char letter) const {
   return *mapped;
 }
 
-std::string drive_prefix(char letter) { return std::string(1, capital(letter)) + ":"; }
+std::string drive_prefix(char letter) { return std::string(1, ascii_upper(letter)) + ":"; }
 
 }  // namespace corklore

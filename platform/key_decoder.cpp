@@ -169,11 +169,12 @@ std::optional<Key> keypad_key(unsigned char final_byte) {
   }
 }
 
-// A typed character as the key of its CP437 code. Glyphs that stand for the control codes
-// (the smileys, arrows and the like) are dropped: a pasted ◄ must not act as CTRL-Q.
-std::optional<Key> character_key(char32_t cp) {
+// A typed character as the key of its CP437 code. A character the code page lacks, and a
+// glyph that stands for a control code (the smileys, arrows and the like: a pasted ◄ must not
+// act as CTRL-Q), is the untypable key.
+Key character_key(char32_t cp) {
   auto code = cp437::from_unicode(cp);
-  if (!code || *code < 0x20 || *code == 0x7F) return std::nullopt;
+  if (!code || *code < 0x20 || *code == 0x7F) return keys::kUntypable;
   return Key(1, static_cast<char>(*code));
 }
 
@@ -333,7 +334,7 @@ void KeyDecoder::utf8_continue(unsigned char b, std::vector<Key>& out) {
   bool overlong = (utf8_length_ == 3 && cp < 0x800) || (utf8_length_ == 4 && cp < 0x10000);
   bool invalid = overlong || (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF;
   if (drop || invalid) return;
-  if (auto key = character_key(cp)) out.push_back(*key);
+  out.push_back(character_key(cp));
 }
 
 void KeyDecoder::finish_csi(unsigned char final_byte, std::vector<Key>& out) {

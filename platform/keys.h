@@ -28,6 +28,9 @@ inline const Key kInsert = extended(82);
 inline const Key kDelete = extended(83);
 // F1..F10 have scan codes 59..68.
 inline Key function_key(int n) { return extended(static_cast<unsigned char>(58 + n)); }
+// A typed character that no field can hold: one code page 437 lacks (€), or a glyph that
+// stands for a control code (☺, ◄). No PC key has its scan code; the field editor beeps at it.
+inline const Key kUntypable = extended(0xFF);
 
 inline bool is_extended(const Key& k) { return k.size() == 2 && k[0] == '\0'; }
 }  // namespace keys

@@ -23,12 +23,16 @@ enum class PrinterCondition {
 
 class PrinterError : public std::runtime_error {
  public:
-  PrinterError(PrinterCondition condition, const std::string& what)
-      : std::runtime_error(what), condition_(condition) {}
+  // `reason` is what the user is shown of it: the path and the system's words, or the first
+  // line a command wrote to its error output; empty, the whole text.
+  PrinterError(PrinterCondition condition, const std::string& what, std::string reason = {})
+      : std::runtime_error(what), condition_(condition), reason_(reason.empty() ? what : std::move(reason)) {}
   PrinterCondition condition() const { return condition_; }
+  const std::string& reason() const { return reason_; }
 
  private:
   PrinterCondition condition_;
+  std::string reason_;
 };
 
 class Printer {

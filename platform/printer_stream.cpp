@@ -54,21 +54,30 @@ void PipeSignalHold::release() {
   sigprocmask(SIG_UNBLOCK, &pipe, nullptr);
 }
 
-void write_all(int fd, std::string_view bytes, std::chrono::milliseconds how_long, const std::string& name) {
+void write_all(int fd, std::string_view bytes, std::chrono::milliseconds how_long, const std::string& name,
+               const SideReader& side) {
+  using Clock = std::chrono::steady_clock;
+  Clock::time_point give_up = Clock::now() + how_long;
+  int side_fd = side.fd;
   while (!bytes.empty()) {
     const ssize_t n = ::write(fd, bytes.data(), bytes.size());
     if (n > 0) {
       bytes.remove_prefix(static_cast<std::size_t>(n));
+      give_up = Clock::now() + how_long;
       continue;
     }
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) fail(errno, name);
-    pollfd p{fd, POLLOUT, 0};
-    const int ready = ::poll(&p, 1, static_cast<int>(how_long.count()));
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(give_up - Clock::now());
+    if (left.count() <= 0) time_out(name, how_long);
+    pollfd p[2] = {{fd, POLLOUT, 0}, {side_fd, POLLIN, 0}};
+    const int ready = ::poll(p, side_fd >= 0 ? 2 : 1, static_cast<int>(left.count()));
     if (ready < 0 && errno == EINTR) continue;
     if (ready < 0) fail(errno, name);
     if (ready == 0) time_out(name, how_long);
-    // POLLERR or POLLHUP: the next write reports what happened.
+    // Reading the side does not count as being accepted: the time-out keeps running.
+    if (side_fd >= 0 && p[1].revents != 0 && !side.read()) side_fd = -1;
+    // POLLERR or POLLHUP on `fd`: the next write reports what happened.
   }
 }
 

@@ -61,11 +61,13 @@ class PrinterStreamTest : public ::testing::Test {
   }
   // The condition of the PrinterError that `action` throws (nullopt when it throws none).
   template <typename F>
-  static std::optional<PrinterCondition> failure_of(F action, std::string* what = nullptr) {
+  static std::optional<PrinterCondition> failure_of(F action, std::string* what = nullptr,
+                                                    std::string* reason = nullptr) {
     try {
       action();
     } catch (const PrinterError& e) {
       if (what) *what = e.what();
+      if (reason) *reason = e.reason();
       return e.condition();
     }
     return std::nullopt;
@@ -105,9 +107,11 @@ TEST_F(PrinterStreamTest, UnsetMeansPrinterTxtInTheCurrentDirectory) {
 
 TEST_F(PrinterStreamTest, PathInAMissingDirectoryIsADeviceFaultUntilItExists) {
   auto p = printer(dir_.file("missing/PRINTER.TXT"));
-  std::string what;
-  EXPECT_EQ(failure_of([&] { p->write("LINE\r"); }, &what), PrinterCondition::device_fault);
+  std::string what, reason;
+  EXPECT_EQ(failure_of([&] { p->write("LINE\r"); }, &what, &reason), PrinterCondition::device_fault);
   EXPECT_NE(what.find("missing/PRINTER.TXT"), std::string::npos) << what;
+  // The user is shown the path and the system's words.
+  EXPECT_EQ(reason, dir_.file("missing/PRINTER.TXT") + ": No such file or directory");
   // The failed job is over; the next one starts afresh.
   std::filesystem::create_directory(dir_.file("missing"));
   p->write("AGAIN\r");
@@ -173,7 +177,8 @@ TEST_F(PrinterStreamTest, CommandGetsThePapersTextAndEachJobRunsItOnce) {
 struct CommandFailure : NamedCase {
   std::string command;
   PrinterCondition condition;
-  std::string said;  // part of the failure's text
+  std::string said;   // part of the failure's text
+  std::string shown;  // the start of the reason the user is shown
 };
 
 class CommandFailureTest : public PrinterStreamTest, public ::testing::WithParamInterface<CommandFailure> {};
@@ -181,29 +186,48 @@ class CommandFailureTest : public PrinterStreamTest, public ::testing::WithParam
 // A command fails the job when it is handed over, or as soon as a write cannot go through.
 TEST_P(CommandFailureTest, ReportsWhatHappened) {
   auto p = printer(GetParam().command);
-  std::string what;
+  std::string what, reason;
   const auto failure = failure_of(
       [&] {
         for (int i = 0; i < 200; ++i) p->write(std::string(999, 'x') + "\r");
         p->end_job();
       },
-      &what);
+      &what, &reason);
   EXPECT_EQ(failure, GetParam().condition);
   EXPECT_NE(what.find(GetParam().said), std::string::npos) << what;
+  EXPECT_TRUE(reason.starts_with(GetParam().shown)) << reason;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Commands, CommandFailureTest,
     ::testing::Values(
-        CommandFailure{"ExitsOne", "|cat > /dev/null; exit 1", PrinterCondition::device_fault, "exited with status 1"},
-        CommandFailure{"SaysWhy", "|cat > /dev/null; echo 'lp: printer jammed' >&2; exit 2",
-                       PrinterCondition::device_fault, "lp: printer jammed"},
-        CommandFailure{"CannotStart", "|/nonexistent/lp -o raw", PrinterCondition::device_fault, "status 127"},
+        CommandFailure{"ExitsOne", "|cat > /dev/null; exit 1", PrinterCondition::device_fault, "exited with status 1",
+                       "command \"cat > /dev/null; exit 1\" exited with status 1"},
+        CommandFailure{"SaysWhy", "|cat > /dev/null; echo 'lp: printer jammed' >&2; echo more >&2; exit 2",
+                       PrinterCondition::device_fault, "lp: printer jammed", "lp: printer jammed"},
+        CommandFailure{"CannotStart", "|/nonexistent/lp -o raw", PrinterCondition::device_fault, "status 127",
+                       "sh: "},
         CommandFailure{"StopsReadingEarly", "|head -c 10 > /dev/null", PrinterCondition::device_fault,
-                       "Broken pipe"},
-        CommandFailure{"NeverReads", "|sleep 5", PrinterCondition::no_response, "nothing accepted"},
-        CommandFailure{"NoCommand", "|  ", PrinterCondition::device_fault, "no command"}),
+                       "Broken pipe", "command \"head -c 10 > /dev/null\": Broken pipe"},
+        CommandFailure{"NeverReads", "|sleep 5", PrinterCondition::no_response, "nothing accepted", "command"},
+        CommandFailure{"NoCommand", "|  ", PrinterCondition::device_fault, "no command", "CORKLORE_PRINTER"},
+        // Megabytes on its error output, nothing read: only the first line, and nothing kept
+        // beyond the first 4 KiB of it.
+        CommandFailure{"FloodsItsErrorOutput", "|head -c 3000000 /dev/zero | tr '\\0' X >&2; exit 4",
+                       PrinterCondition::device_fault, "exited with status 4", std::string(4096, 'X')}),
     [](const auto& info) { return info.param.name; });
+
+// A command that writes much to its error output while it takes the job is read as it goes:
+// it never waits on a full pipe, and the job is a success. (The time-out is long here: the
+// command talks before it reads.)
+TEST_F(PrinterStreamTest, CommandTalkingOnItsErrorOutputIsNeverHeldUp) {
+  const std::string file = dir_.file("spooled.txt");
+  auto p = make_printer(("|(head -c 2000000 /dev/zero | tr '\\0' Y >&2; cat > '" + file + "'; yes progress | head -c 500000 >&2)").c_str(), PrinterOptions{10s});
+  for (int i = 0; i < 100; ++i) p->write("LINE\r");
+  EXPECT_EQ(failure_of([&] { p->end_job(); }), std::nullopt);
+  const std::string spooled = dir_.read("spooled.txt");
+  EXPECT_EQ(std::count(spooled.begin(), spooled.end(), '\n'), 100);
+}
 
 TEST_F(PrinterStreamTest, CommandThatNeverEndsTimesOutAndIsStopped) {
   auto p = printer("|cat > /dev/null; sleep 5");

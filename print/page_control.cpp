@@ -1,5 +1,7 @@
 #include "print/page_control.h"
 
+#include <algorithm>
+
 #include "base/number_text.h"
 #include "forms/inventory_form.h"
 #include "forms/tasting_form.h"
@@ -20,23 +22,14 @@ bool continuous(const PrintSettings& print) { return print.page_mode == PageMode
 int lines_left(const PrintSettings& print) { return print.lines_per_page - print.page_lines; }
 
 bool to_screen(const AppState& state) {
-  return state.cellar.control.printer_flag == 'N' || state.print.destination == PrintDestination::Screen;
+  return !state.cellar.control.has_printer() || state.print.destination == PrintDestination::Screen;
 }
 
 // The layout on paper, the mode letter "P" for the time of the call so that its page checks
 // work; the letter chosen at the layout menu comes back afterwards.
 bool print_run_layout(AppState& state) {
-  const char mode = state.form.mode;
-  state.form.mode = 'P';
-  bool completed = false;
-  try {
-    completed = print_layout(state, state.print.layout, [&state] { return page_check(state); });
-  } catch (...) {
-    state.form.mode = mode;
-    throw;
-  }
-  state.form.mode = mode;
-  return completed;
+  const ScopedMode printing(state.form.mode, ModeLetter::Print);
+  return print_layout(state, state.print.layout, [&state](int room) { return page_check(state, room); });
 }
 
 bool show_on_screen(AppState& state) {
@@ -48,11 +41,12 @@ bool show_on_screen(AppState& state) {
     return true;
   }
   if (layout == 1 || layout == 3) {
-    const char mode = state.form.mode;
-    state.form.mode = 'P';
-    draw_inventory_screen(state);
-    show_inventory_values(state);
-    state.form.mode = mode;
+    {
+      // The inventory form's title line reads "Wine # n" while it is printed on screen.
+      const ScopedMode printing(state.form.mode, ModeLetter::Print);
+      draw_inventory_screen(state);
+      show_inventory_values(state);
+    }
     if (!continue_or_cancel(console)) return false;
   }
   if (layout == 2 || layout == 3) {
@@ -79,10 +73,10 @@ void start_of_output(AppState& state) {
   if (print.destination == PrintDestination::Printer && continuous(print)) print_counted_empty_lines(state, kTopMargin);
 }
 
-bool page_check(AppState& state) {
+bool page_check(AppState& state, int room) {
   const PrintSettings& print = state.print;
-  if (print.destination != PrintDestination::Printer || state.form.mode != 'P' || !continuous(print)) return true;
-  if (lines_left(print) >= 6) return true;
+  if (print.destination != PrintDestination::Printer || state.form.mode != ModeLetter::Print || !continuous(print)) return true;
+  if (lines_left(print) >= std::max(6, room)) return true;
   return new_page(state);
 }
 

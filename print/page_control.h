@@ -18,8 +18,9 @@ inline constexpr int kTopMargin = 5;
 void start_of_output(AppState& state);
 
 // After each group of a layout: on the printer, in a printer-menu run (mode letter "P"), with
-// continuous paper, fewer than 6 lines left on the page start a new page.
-bool page_check(AppState& state);
+// continuous paper, fewer than 6 lines left on the page (or fewer than `room`, for a group
+// longer than usual that is about to print) start a new page.
+bool page_check(AppState& state, int room = 0);
 
 // The rest of the page as empty lines (not with single sheets: there the new-paper prompt),
 // then, on continuous paper, the top margin of the next page.

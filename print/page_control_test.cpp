@@ -4,11 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
 #include <string>
 #include <vector>
 
+#include "print/page_control.h"
 #include "testing/print_fixture.h"
 #include "testing/print_keys.h"
+#include "testing/recording_printer.h"
 
 namespace corklore::test {
 namespace {
@@ -131,6 +134,36 @@ TEST_F(PageControlTest, HeadingsKeepPageBreaksOnThePageLength) {
   }
 }
 
+// Score labels too long for their columns make the column rule break the score lines: the
+// Tasting layout prints 24 lines a wine instead of 20, its score group 7 instead of 3. The
+// page counts what was printed, and the long group is given its room before it prints, so
+// every page still ends on the page length (67, 41 and 28 lines are where the long group
+// would otherwise start with only 6 lines left) and no text stands in a top margin.
+TEST_F(PageControlTest, LongScoreLabelsKeepEveryPageOnThePageLength) {
+  for (int k = 1; k <= 4; ++k) state_.cellar.control.score_label[k] = "Score number " + std::to_string(k) + " of the panel (0 - 5):";
+  const std::vector<std::string> alone = layout_of(1, 2);
+  ASSERT_GT(alone.size(), 20u);  // the labels do break lines
+  for (const std::string page : {"66", "67", "41", "28"}) {
+    SCOPED_TRACE("lines per page " + page);
+    printer_.jobs.clear();
+    PrinterRun run;
+    run.layout = '2';
+    run.lines = page;
+    print_range(1, 13, run);
+    const std::vector<std::string> lines = paper();
+    const int length = std::stoi(page);
+    ASSERT_GT(lines.size(), 2u * static_cast<std::size_t>(length));
+    EXPECT_EQ(text_in_margins(lines, length), std::vector<int>{});
+    // Nothing left out: the wines' lines in order once the empty ones are set aside.
+    std::vector<std::string> printed, expected;
+    std::copy_if(lines.begin(), lines.end(), std::back_inserter(printed), [](const std::string& l) { return !l.empty(); });
+    for (int n = 1; n <= 13; ++n)
+      for (const std::string& l : layout_of(n, 2))
+        if (!l.empty()) expected.push_back(l);
+    EXPECT_EQ(printed, expected);
+  }
+}
+
 TEST_F(PageControlTest, BinListingOnPaperHasHeadingsOnceAndNoSpacing) {
   PrinterRun run;
   run.layout = '6';
@@ -207,6 +240,33 @@ TEST_F(PageControlTest, PrinterLineEndingPrecedesEveryCarriageReturn) {
   const std::string bytes = printer_.bytes();
   EXPECT_EQ(bytes.substr(0, 10), std::string("\n\r\n\r\n\r\n\r\n\r"));
   EXPECT_EQ(std::count(bytes.begin(), bytes.end(), '\r'), std::count(bytes.begin(), bytes.end(), '\n'));
+}
+
+// A wine on paper is printed under the mode letter "P" (its page checks need it); the letter
+// the layout menu left comes back afterwards, also when the printer fails part-way.
+TEST_F(PageControlTest, TheLayoutMenusModeLetterComesBackAfterAWineOnPaper) {
+  struct Case {
+    const char* name;
+    int failing_write;  // 0: the printer never fails
+  } cases[] = {{"printed whole", 0}, {"first line fails", 1}, {"fails part-way", 7}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FaultInjectingPrinter printer(printer_);
+    AppState state(console_, *disk_, printer);
+    state.cellar.control = state_.cellar.control;
+    state.cellar.control.printer_flag = 'Y';
+    prepare_wine(*state_.cellar.files, 2, state.wine);
+    state.print.destination = PrintDestination::Printer;
+    state.print.layout = 1;
+    state.form.mode = layout_choice_mode(1);
+    if (c.failing_write > 0) {
+      printer.fail_from(c.failing_write);
+      EXPECT_THROW(output_one_wine(state), PrinterError);
+    } else {
+      EXPECT_TRUE(output_one_wine(state));
+    }
+    EXPECT_EQ(static_cast<char>(state.form.mode), '1');
+  }
 }
 
 }  // namespace

@@ -22,8 +22,8 @@ constexpr int kBinListingLayout = 6;
 constexpr int kCancelPrint = 7;
 constexpr int kBlankForms = 8;
 
-bool has_printer(const AppState& state) { return state.cellar.control.printer_flag != 'N'; }
-bool to_printer(const AppState& state) { return state.print.destination == PrintDestination::Printer; }
+bool has_printer(const OpenCellar& cellar) { return cellar.control.has_printer(); }
+bool to_printer(const PrintSettings& print) { return print.destination == PrintDestination::Printer; }
 
 void clear_screen(Console& console) {
   set_style(console, Style::Normal);
@@ -36,15 +36,15 @@ int digit_of(const Key& key) { return key.size() == 1 && key[0] >= '0' && key[0]
 // A number typed right after a prompt at (row, col); nullopt when CTRL-Q ended the entry.
 std::optional<double> number_entry(AppState& state, int row, int col, std::string_view prompt, int length) {
   print_at(state.console, row, col, prompt);
-  const FieldEntry entry = edit_field(state.console, row, length, upper_case_for_field(state.form.field_number));
+  const FieldEntry entry = edit_field(state.console, row, length, letter_rule_for_field(state.form.field_number));
   state.form.last_key = entry.terminator;
   if (entry.terminator == keys::kCtrlQ) return std::nullopt;
   return numeric_value(entry.text);
 }
 
-bool yes(AppState& state, int row, int col, std::string_view question) {
-  state.console.locate(row, col);
-  return yes_no(state.console, question) == 'Y';
+bool yes(Console& console, int row, int col, std::string_view question) {
+  console.locate(row, col);
+  return yes_no(console, question) == 'Y';
 }
 
 // "(P)rinter or (S)creen? " until P or S.
@@ -69,7 +69,7 @@ bool paper_questions(AppState& state) {
   if (print.layout != kBinListingLayout) {
     console.locate(4, 1);
     centred_line(console, "If YES, be sure that page or index card has sufficient lines.");
-    if (yes(state, 1, 21, "Only one wine per page")) print.page_mode = PageMode::OneWinePerPage;
+    if (yes(console, 1, 21, "Only one wine per page")) print.page_mode = PageMode::OneWinePerPage;
   }
 
   for (;;) {
@@ -83,10 +83,10 @@ bool paper_questions(AppState& state) {
     }
   }
 
-  print.single_sheets = yes(state, 4, 21, "Single sheets");
+  print.single_sheets = yes(console, 4, 21, "Single sheets");
   print.pause_after_each = false;
   if (!(print.single_sheets && print.page_mode == PageMode::OneWinePerPage))
-    print.pause_after_each = yes(state, 6, 21, "Pause after each wine");
+    print.pause_after_each = yes(console, 6, 21, "Pause after each wine");
   for (;;) {
     const auto copies = number_entry(state, 8, 21, "Number of copies to print: ", 3);
     if (!copies) return false;
@@ -103,16 +103,16 @@ bool paper_questions(AppState& state) {
 void wine_number_and_heading(AppState& state) {
   PrintSettings& print = state.print;
   print.print_wine_number = false;
-  if (!to_printer(state) || print.layout == kBinListingLayout || print.layout == kBlankForms) return;
-  print.print_wine_number = yes(state, 10, 21, "Print wine number");
-  print.print_heading = yes(state, 12, 21, "Print heading");
+  if (!to_printer(print) || print.layout == kBinListingLayout || print.layout == kBlankForms) return;
+  print.print_wine_number = yes(state.console, 10, 21, "Print wine number");
+  print.print_heading = yes(state.console, 12, 21, "Print heading");
 }
 
 // The instructions, the wait for RETURN, and the start of output.
 bool instructions_and_start(AppState& state) {
   Console& console = state.console;
   PrintSettings& print = state.print;
-  if (to_printer(state)) {
+  if (to_printer(print)) {
     set_style(console, Style::Alert);
     console.locate(14, 1);
     centred_line(console, "Printer must be on!");
@@ -132,9 +132,9 @@ bool instructions_and_start(AppState& state) {
     if (key == keys::kReturn) break;
   }
 
-  if (to_printer(state) && (print.single_sheets || print.pause_after_each)) clear_screen(console);
+  if (to_printer(print) && (print.single_sheets || print.pause_after_each)) clear_screen(console);
   console.locate(std::min(console.row() + 2, Screen::kRows), 1);
-  if (print.layout == kBinListingLayout && !to_printer(state)) {
+  if (print.layout == kBinListingLayout && !to_printer(print)) {
     const int row = console.row();
     show_bin_headings(console);
     if (console.row() == row) next_screen_line(console);  // the headings stood on the last row
@@ -143,7 +143,7 @@ bool instructions_and_start(AppState& state) {
   console.present();
 
   start_of_output(state);
-  if (print.layout == kBinListingLayout && to_printer(state)) {
+  if (print.layout == kBinListingLayout && to_printer(print)) {
     PaperWriter paper(state);
     print_bin_headings(paper);
     print.page_lines += paper.lines_sent();
@@ -183,8 +183,8 @@ bool layout_menu(AppState& state) {
     const Key key = key_wait(console);
     const int choice = digit_of(key);
     if (choice < 1 || choice > kCancelPrint) continue;
-    if (!has_printer(state) && (choice == 4 || choice == 5)) continue;
-    state.form.mode = key[0];
+    if (!has_printer(state.cellar) && (choice == 4 || choice == 5)) continue;
+    state.form.mode = layout_choice_mode(choice);
     if (choice == kCancelPrint) return false;
     state.print.layout = choice;
     return true;
@@ -194,7 +194,7 @@ bool layout_menu(AppState& state) {
 bool choose_layout_and_options(AppState& state) {
   if (!layout_menu(state)) return false;
   PrintSettings& print = state.print;
-  if (!has_printer(state)) {
+  if (!has_printer(state.cellar)) {
     print.destination = PrintDestination::Screen;
     clear_screen(state.console);
     return instructions_and_start(state);

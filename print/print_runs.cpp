@@ -49,7 +49,7 @@ void read_tasting_if_printed(AppState& state) {
 // After a pass over the wines: true when a further copy follows (on a new page).
 bool another_copy(AppState& state) {
   PrintSettings& print = state.print;
-  if (print.destination == PrintDestination::Screen || state.cellar.control.printer_flag == 'N') {
+  if (print.destination == PrintDestination::Screen || !state.cellar.control.has_printer()) {
     if (print.layout == 6) end_of_listing(state.console);
     return false;
   }
@@ -102,7 +102,7 @@ int wine_number_entry(AppState& state, int row, int col, std::string_view prompt
   const int width = static_cast<int>(std::to_string(high).size());
   for (;;) {
     print_at(console, row, col, prompt);
-    const FieldEntry entry = edit_field(console, row, width, upper_case_for_field(state.form.field_number));
+    const FieldEntry entry = edit_field(console, row, width, letter_rule_for_field(state.form.field_number));
     state.form.last_key = entry.terminator;
     if (entry.terminator == keys::kCtrlQ) return 0;
     const double number = numeric_value(entry.text);
@@ -119,9 +119,9 @@ void print_in_index_order(AppState& state, int index) {
   for (int f = 1; f <= kInventoryFields; ++f) criteria.text[f].clear();
   state.form.first = 1;
   state.form.last = kInventoryFields;
-  state.form.mode = 'S';
+  state.form.mode = ModeLetter::Search;
   draw_inventory_screen(state);
-  state.form.mode = 'P';
+  state.form.mode = ModeLetter::Print;
   if (enter_whole_form(state) == keys::kCtrlQ) return;
 
   for (int f = 1; f <= kInventoryFields; ++f) criteria.text[f] = state.wine[f];
@@ -199,7 +199,7 @@ void print_in_order_of_entry(AppState& state) {
 }
 
 void print_blank_tasting_forms(AppState& state) {
-  if (state.cellar.control.printer_flag == 'N') return;
+  if (!state.cellar.control.has_printer()) return;
   Console& console = state.console;
   clear_screen(console);
   state.print.destination = PrintDestination::Printer;

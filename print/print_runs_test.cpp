@@ -10,6 +10,7 @@
 
 #include "testing/print_fixture.h"
 #include "testing/print_keys.h"
+#include "testing/wine_file_set_probe.h"
 
 namespace corklore::test {
 namespace {
@@ -65,10 +66,10 @@ TEST_F(PrintRunTest, AppellationCriterionWalksOneBucketAndStopsPastTheCriterion)
   const int bourgueil = add({"BOURGUEIL", "DOMAINE AMIRAULT", "1990", "RED", "FRANCE", "TOURAINE"});
   add({"BOURGOGNE", "ROUX PERE", "1991", "RED", "FRANCE", "BURGUNDY"});
   state_.cellar.files->reopen();
-  const long reads_before = state_.cellar.files->inventory_reads();
+  const long reads_before = WineFileSetProbe::inventory_reads(*state_.cellar.files);
 
   run_menu(std::string("1|") + "~1|BO|" "|" + PrinterRun{}.keys());
-  const long reads = state_.cellar.files->inventory_reads() - reads_before;
+  const long reads = WineFileSetProbe::inventory_reads(*state_.cellar.files) - reads_before;
 
   // BONNEZEAUX, BORDEAUX (1 and 7), BOURGOGNE, BOURGUEIL; never BRUNELLO.
   std::vector<int> bo;
@@ -257,11 +258,11 @@ TEST_F(PrintRunTest, TastingLayoutsReadTheTastingAndInventoryDoesNot) {
   };
   for (const Case c : {Case{'1', 0}, Case{'2', 2}, Case{'3', 2}, Case{'6', 0}}) {
     SCOPED_TRACE(c.layout);
-    const long before = state_.cellar.files->tasting_reads();
+    const long before = WineFileSetProbe::tasting_reads(*state_.cellar.files);
     PrinterRun run;
     run.layout = c.layout;
     run_menu(std::string("6|") + "2|3|" + run.keys());
-    EXPECT_EQ(state_.cellar.files->tasting_reads() - before, c.tastings);
+    EXPECT_EQ(WineFileSetProbe::tasting_reads(*state_.cellar.files) - before, c.tastings);
   }
 }
 

@@ -62,9 +62,9 @@ void run_and_end_job(AppState& state, int choice) {
     run_entry(state, choice);
     state.console.present();  // a spooler may take its time over the job
     state.printer.end_job();
-  } catch (const PrinterError&) {
+  } catch (const PrinterError& e) {
     end_broken_job(state.printer);  // what was printed stays printed
-    printer_not_on_message(state.console);
+    printer_not_on_message(state.console, e.reason());
   } catch (...) {
     end_broken_job(state.printer);
     throw;
@@ -75,7 +75,7 @@ void run_and_end_job(AppState& state, int choice) {
 
 int printer_menu_choice(AppState& state) {
   Console& console = state.console;
-  state.form.mode = 'P';
+  state.form.mode = ModeLetter::Print;
   state.print.print_heading = false;
   frame(console, 3, 15, 17);
   set_style(console, Style::Title);
@@ -91,7 +91,7 @@ int printer_menu_choice(AppState& state) {
     set_style(console, Style::Prompt);
     print_at(console, 21, 20, "Select a number from 1 to 11: ");
     console.show_cursor(true);
-    const FieldEntry entry = edit_field(console, 21, 2, upper_case_for_field(state.form.field_number));
+    const FieldEntry entry = edit_field(console, 21, 2, letter_rule_for_field(state.form.field_number));
     set_style(console, Style::Normal);
     state.form.last_key = entry.terminator;
     const double choice = numeric_value(entry.text);

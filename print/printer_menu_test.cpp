@@ -48,7 +48,7 @@ TEST_F(PrinterMenuTest, MenuScreen) {
   EXPECT_EQ(console_.screen().at(1, 35).attr, Attr::of(4, 7));  // Title style
   EXPECT_EQ(console_.screen().at(5, 20).attr, Attr::of(15, 1));  // Bright
   EXPECT_EQ(console_.screen().at(21, 20).attr, Attr::of(14, 1));  // Prompt
-  EXPECT_EQ(state_.form.mode, 'P');
+  EXPECT_EQ(state_.form.mode, ModeLetter::Print);
 }
 
 TEST_F(PrinterMenuTest, NumbersOutsideTheMenuRingTheBell) {
@@ -145,6 +145,7 @@ TEST_F(PrinterMenuTest, APrinterFailureEndsTheRunWithTheMessage) {
 
     EXPECT_EQ(trimmed_row(message, 1), std::string(26, ' ') + "The printer is not turned on.");
     EXPECT_EQ(message.at(1, 27).attr, Attr::of(14, 1));  // Heading style
+    EXPECT_EQ(trimmed_row(message, 2), std::string(24, ' ') + "printer fault injected by a test");
     EXPECT_EQ(trimmed_row(message, 14), std::string(26, ' ') + "Press any key to continue:");
     EXPECT_EQ(console_.beeps() - beeps, 1);
     EXPECT_NE(row(1).find("PRINTER MENU"), std::string::npos);

@@ -7,9 +7,9 @@ namespace corklore {
 namespace {
 
 void show_current_state(Console& console, const ControlSettings& control) {
-  if (control.printer_flag == 'N') {
+  if (!control.has_printer()) {
     print_at(console, 8, 35, "No printer");
-  } else if (control.line_feed_flag == 'N') {
+  } else if (!control.has_auto_line_feed()) {
     print_at(console, 8, 22, "Printer does not have auto line feed.");
   } else {
     print_at(console, 8, 27, "Printer has auto line feed.");

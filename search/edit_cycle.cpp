@@ -56,13 +56,13 @@ bool run_edit_cycle(SearchSession& session) {
   clear_rows_from(console, 21, 3);
   const KeyFields starting_keys = key_fields_of(state.wine);
   bool choice_shown = false;
-  state.form.mode = 'A';
+  state.form.mode = ModeLetter::Record;
 
   bool inventory_edited = state.form.first < 20;
   Key key = inventory_edited ? line_change_loop(state) : edit_tasting(state, choice_shown);
   for (;;) {
     if (key == keys::kCtrlQ) {
-      state.form.mode = 'S';
+      state.form.mode = ModeLetter::Search;
       return false;
     }
     if (inventory_edited) {
@@ -92,7 +92,7 @@ void save_edited_wine(SearchSession& session, const KeyFields& starting_keys) {
   WineRecord& wine = state.wine;
   WineFileSet& files = *state.cellar.files;
   const int n = wine.number;
-  state.form.mode = 'E';
+  state.form.mode = ModeLetter::Saving;
 
   KeyFields old_keys;
   bool keys_unchanged = true;

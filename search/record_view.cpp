@@ -15,37 +15,37 @@ namespace corklore {
 
 namespace {
 
-bool tasting_form_shown(const AppState& state) { return state.form.first >= 20; }
+bool tasting_form_shown(const FormCursor& form) { return form.first >= 20; }
 
-void use_inventory_form(AppState& state) {
-  state.form.first = 1;
-  state.form.last = 19;
+void use_inventory_form(FormCursor& form) {
+  form.first = 1;
+  form.last = 19;
 }
 
 // The inventory form of the shown wine: its centred "Wine n in File" title, then its values.
 void draw_shown_inventory(AppState& state) {
-  use_inventory_form(state);
-  state.form.mode = 'F';
+  use_inventory_form(state.form);
+  state.form.mode = ModeLetter::FoundWine;
   draw_inventory_screen(state);
-  state.form.mode = 'S';
+  state.form.mode = ModeLetter::Search;
   show_inventory_values(state);
 }
 
-bool has_printer(const AppState& state) { return state.cellar.control.printer_flag != 'N'; }
+bool has_printer(const OpenCellar& cellar) { return cellar.control.has_printer(); }
 
 // Key P: the print prompt for the wine on show, with the mode letter "F" around it; a wine
 // file without a printer beeps. A printer failure cleared the screen for its message, so the
 // form on show is drawn again as it was: nothing else changes.
 void print_or_beep(AppState& state) {
-  if (!has_printer(state)) {
+  if (!has_printer(state.cellar)) {
     state.console.beep();
     return;
   }
-  state.form.mode = 'F';
+  state.form.mode = ModeLetter::FoundWine;
   const RecordViewPrintEnd end = record_view_print(state);
-  state.form.mode = 'S';
+  state.form.mode = ModeLetter::Search;
   if (end != RecordViewPrintEnd::PrinterFailed) return;
-  if (tasting_form_shown(state)) {
+  if (tasting_form_shown(state.form)) {
     draw_tasting_screen(state);
     show_tasting_values(state);
   } else {
@@ -68,7 +68,7 @@ SearchStep full_choice_line(SearchSession& session) {
   Console& console = state.console;
   clear_rows_from(console, 22, 2);
   print_at(console, 23, 10,
-           tasting_form_shown(state) ? "(E)dit, (P)rint, (I)nventory, " : "(E)dit, (P)rint, (T)asting notes, ");
+           tasting_form_shown(state.form) ? "(E)dit, (P)rint, (I)nventory, " : "(E)dit, (P)rint, (T)asting notes, ");
   console.print("(D)elete, Mar(K),");
   print_at(console, 24, 10, "(B)ack, (F)orward, (C)hange search, (M)ain menu: ");
   const Key key = key_wait(console);

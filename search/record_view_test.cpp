@@ -8,6 +8,7 @@
 #include "testing/named_case.h"
 #include "testing/search_fixture.h"
 #include "kit/screen_kit.h"
+#include "testing/wine_file_set_probe.h"
 
 namespace corklore::test {
 namespace {
@@ -77,7 +78,7 @@ TEST_F(RecordViewTest, EditOnTheInventoryGoesStraightToTheLineChanges) {
   script(console_, "7|E");
   run_search_until_script_ends();
   EXPECT_EQ(row(22), std::string(18, ' ') + "Enter the number of the line to change,");
-  EXPECT_EQ(state_.form.mode, 'A');
+  EXPECT_EQ(state_.form.mode, ModeLetter::Record);
 }
 
 TEST_F(RecordViewTest, EditOnTheTastingAsksTheTastingChoiceFirst) {
@@ -90,16 +91,16 @@ TEST_F(RecordViewTest, EditOnTheTastingAsksTheTastingChoiceFirst) {
 TEST_F(RecordViewTest, VendorOnlyEditRewritesTheWinesTwoRecordsInPlace) {
   const Snapshot before = snapshot();
   const std::string old_record = inventory_record(7);
-  const long inventory_writes = state_.cellar.files->inventory_writes();
-  const long tasting_writes = state_.cellar.files->tasting_writes();
+  const long inventory_writes = WineFileSetProbe::inventory_writes(*state_.cellar.files);
+  const long tasting_writes = WineFileSetProbe::tasting_writes(*state_.cellar.files);
   script(console_, "7|E7|NEW SHOP||N");
   run_search_until_script_ends();
 
   EXPECT_EQ(row(22), std::string(20, ' ') + "Choices: (P)rint, Mar(K), (B)acK, (F)orward,");
   EXPECT_EQ(row(23), std::string(20, ' ') + "(C)hange Search, (M)ain Menu:");
   EXPECT_FALSE(ever_presented(console_, 23, "Updating sort and search indexes."));
-  EXPECT_EQ(state_.cellar.files->inventory_writes() - inventory_writes, 1);
-  EXPECT_EQ(state_.cellar.files->tasting_writes() - tasting_writes, 1);
+  EXPECT_EQ(WineFileSetProbe::inventory_writes(*state_.cellar.files) - inventory_writes, 1);
+  EXPECT_EQ(WineFileSetProbe::tasting_writes(*state_.cellar.files) - tasting_writes, 1);
 
   const Snapshot after = snapshot();
   EXPECT_EQ(records_that_differ(before.inventory, after.inventory, kInventoryRecordSize), std::vector<int>{7});
@@ -155,7 +156,7 @@ TEST_F(RecordViewTest, CancelledEditWritesNothingAndShowsTheWineAsStored) {
   EXPECT_EQ(after.tasting, before.tasting);
   EXPECT_EQ(row(24), kFullChoiceRow24);
   EXPECT_EQ(shown_field(8, 28, 11), "CORNER SHOP");
-  EXPECT_EQ(state_.form.mode, 'S');
+  EXPECT_EQ(state_.form.mode, ModeLetter::Search);
 }
 
 TEST_F(RecordViewTest, GroupTastingAveragesAndSaves) {
@@ -321,7 +322,7 @@ TEST_F(RecordViewTest, PrintWithoutAPrinterBeeps) {
   script(console_, "7|P");
   run_search_until_script_ends();
   EXPECT_EQ(console_.beeps(), 1);
-  EXPECT_EQ(state_.form.mode, 'S');
+  EXPECT_EQ(state_.form.mode, ModeLetter::Search);
   EXPECT_EQ(row(24), kFullChoiceRow24);
   EXPECT_TRUE(printer_.bytes().empty());
 }
@@ -330,12 +331,12 @@ TEST_F(RecordViewTest, PrintOpensThePromptAndEndPrintComesBackToTheChoices) {
   script(console_, "7|P");
   run_search_until_script_ends();
   EXPECT_EQ(row(24), std::string(14, ' ') + "Tasting with Inventory, (6)Bin Listing, (7)End Print:");
-  EXPECT_EQ(state_.form.mode, 'F');
+  EXPECT_EQ(state_.form.mode, ModeLetter::FoundWine);
 
   script(console_, "7|P67");
   run_search_until_script_ends();
   EXPECT_EQ(console_.beeps(), 0);
-  EXPECT_EQ(state_.form.mode, 'S');
+  EXPECT_EQ(state_.form.mode, ModeLetter::Search);
   EXPECT_EQ(row(24), kFullChoiceRow24);
   ASSERT_EQ(printer_.jobs.size(), 1u);
   EXPECT_EQ(printer_.lines().size(), 5u);  // the bin line, two empty lines, two at End Print
@@ -361,7 +362,7 @@ TEST_F(RecordViewTest, PrinterFailureTellsTheUserAndShowsTheWineAgainUnchanged) 
   EXPECT_EQ(console_.beeps(), 1);
   EXPECT_EQ(row(23), std::string(9, ' ') + "(E)dit, (P)rint, (I)nventory, (D)elete, Mar(K),");
   EXPECT_EQ(shown_field(14, 11, 18), "tasted at number 7");
-  EXPECT_EQ(state_.form.mode, 'S');
+  EXPECT_EQ(state_.form.mode, ModeLetter::Search);
   EXPECT_EQ(state_.print.destination, PrintDestination::Screen);
   EXPECT_EQ(state_.memory.marked, std::vector<int>{7});
   EXPECT_EQ(printer_.lines().size(), 2u);  // the two lines written before the failure

@@ -81,7 +81,7 @@ SearchStep number_prompt(SearchSession& session) {
   clear_history(state.memory.history);
   state.form.first = 1;
   state.form.last = 19;
-  state.form.mode = 'S';
+  state.form.mode = ModeLetter::Search;
 
   const int highest = state.cellar.heads.highest_number();
   const int length = static_cast<int>(std::to_string(highest).size());
@@ -92,7 +92,7 @@ SearchStep number_prompt(SearchSession& session) {
     print_at(console, 21, 21, "Enter the number of the wine,");
     print_at(console, 22, 21, "press <Return> to search by index criteria,");
     print_at(console, 23, 21, "or <CTRL> Q to cancel: ");
-    const FieldEntry answer = edit_field(console, 23, length, upper_case_for_field(state.form.field_number));
+    const FieldEntry answer = edit_field(console, 23, length, letter_rule_for_field(state.form.field_number));
     state.form.last_key = answer.terminator;
     if (answer.terminator == keys::kCtrlQ) return SearchStep::MainMenu;
     if (answer.text.empty()) {
@@ -122,7 +122,7 @@ SearchStep criteria_entry(SearchSession& session) {
   print_at(console, 24, 19, "Press <ESC> when done, <CTRL>Q to cancel.");
   set_style(console, Style::Normal);
 
-  state.form.mode = 'S';
+  state.form.mode = ModeLetter::Search;
   state.form.first = 1;
   state.form.last = 19;
   if (enter_whole_form(state) == keys::kCtrlQ) return SearchStep::NumberPrompt;

@@ -8,6 +8,7 @@
 #include "search/display_preparation.h"
 #include "testing/named_case.h"
 #include "testing/search_fixture.h"
+#include "testing/wine_file_set_probe.h"
 
 namespace corklore::test {
 namespace {
@@ -110,16 +111,16 @@ TEST_P(WalkTest, ShowsTheMatchesInOrderThenTheSecondDialog) {
   ControlSettings settings;
   settings.index_on = c.index_on;
   create(kCellar, settings);
-  const long reads_before = state_.cellar.files->inventory_reads();
+  const long reads_before = WineFileSetProbe::inventory_reads(*state_.cellar.files);
   script(console_, criteria(c.criteria_keys) + repeated("F", c.shown.size()));
   run_search_until_script_ends();
   EXPECT_EQ(shown_, c.shown);
   EXPECT_EQ(row(22), std::string(20, ' ') + "Wine not found. CHOICES: (B)ack,");
   if (c.reads >= 0) {
-    EXPECT_EQ(state_.cellar.files->inventory_reads() - reads_before, c.reads);
+    EXPECT_EQ(WineFileSetProbe::inventory_reads(*state_.cellar.files) - reads_before, c.reads);
   }
   // Only shown wines cost a tasting read.
-  EXPECT_EQ(state_.cellar.files->tasting_reads(), static_cast<long>(c.shown.size()));
+  EXPECT_EQ(WineFileSetProbe::tasting_reads(*state_.cellar.files), static_cast<long>(c.shown.size()));
 }
 
 constexpr std::array<int, 5> kAllOn = {0, 1, 1, 1, 1};
@@ -152,14 +153,14 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return info.param.name; });
 
 TEST_F(WineSearchTest, CtrlQWhileSearchingStartsAgainWithAnEmptyForm) {
-  const long reads_before = state_.cellar.files->inventory_reads();
+  const long reads_before = WineFileSetProbe::inventory_reads(*state_.cellar.files);
   script(console_, criteria("6|ALTA|"));
   console_.while_busy(keys::kCtrlQ);
   run_search_until_script_ends();
   EXPECT_TRUE(shown_.empty());
   EXPECT_EQ(row(23), std::string(20, ' ') + "or <CTRL> Q to cancel: **");
   EXPECT_EQ(shown_field(6, 28, 20), std::string(20, ' '));  // the region criterion is gone
-  EXPECT_EQ(state_.cellar.files->inventory_reads(), reads_before);
+  EXPECT_EQ(WineFileSetProbe::inventory_reads(*state_.cellar.files), reads_before);
 }
 
 TEST_F(WineSearchTest, OtherKeysWhileSearchingAreDropped) {

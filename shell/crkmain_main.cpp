@@ -7,6 +7,7 @@
 #include "platform/command_line.h"
 #include "platform/disk.h"
 #include "platform/drives.h"
+#include "platform/fault_log.h"
 #include "platform/printer.h"
 #include "platform/terminal_console.h"
 #include "shell/destinations.h"
@@ -42,6 +43,8 @@ int main(int argc, char** argv) {
   const std::unique_ptr<Disk> disk = make_real_disk();
   const DriveMap drives = DriveMap::from_environment();
   const std::unique_ptr<Printer> printer = make_printer(std::getenv("CORKLORE_PRINTER"));
+  const std::unique_ptr<FaultLog> log = make_fault_log_from_environment("CRKMAIN " CORKLORE_VERSION);
   return run_on_terminal(
-      [&](Console& console) { return run_program(console, *disk, *printer, standard_routines(drives)); }, "CRKMAIN");
+      [&](Console& console) { return run_program(console, *disk, *printer, standard_routines(drives), log.get()); },
+      "CRKMAIN");
 }

@@ -29,7 +29,9 @@ ShellRoutines standard_routines(const DriveMap& drives) {
   to[Destination::PrinterMenu] = [](AppState& state, const Next&) { return printer_menu(state); };
   to[Destination::Supplementary] = [](AppState& state, const Next&) { return run_supplementary_info(state); };
   to[Destination::Instructions] = [](AppState& state, const Next&) {
-    return run_instructions(state, program_disk_directory(state.disk, running_program_directory()));
+    return run_instructions(state, std::function<std::string()>([&state] {
+                              return program_disk_directory(state.disk, running_program_directory());
+                            }));
   };
   to[Destination::Listing] = [](AppState& state, const Next&) { return run_listing(state); };
   // Main-menu choices whose destination has no line here beep and stay at the menu.

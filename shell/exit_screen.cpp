@@ -7,14 +7,14 @@
 namespace corklore {
 
 namespace {
-void close_every_file(AppState& state) {
-  if (state.cellar.files) state.cellar.files->close();
+void close_every_file(OpenCellar& cellar) {
+  if (cellar.files) cellar.files->close();
 }
 }  // namespace
 
 Next exit_screen(AppState& state) {
   Console& console = state.console;
-  close_every_file(state);
+  close_every_file(state.cellar);
 
   frame(console, 1, 4, 19);
   set_style(console, Style::Title);
@@ -39,7 +39,7 @@ Next exit_screen(AppState& state) {
     console.show_cursor(false);
     return Next{Destination::Restart, 0};
   }
-  close_every_file(state);
+  close_every_file(state.cellar);
   return Next{Destination::Quit, 0};
 }
 

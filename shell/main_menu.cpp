@@ -14,17 +14,17 @@ struct MenuEntry {
   int row;
   std::string_view text;
   Destination destination;
-  char mode;
+  ModeLetter mode;
 };
 
 constexpr std::array<MenuEntry, 7> kEntries = {{
-    {6, "1.  Search/Edit/Delete", Destination::StartSearch, 'S'},
-    {7, "2.  Print Wines", Destination::PrinterMenu, 'P'},
-    {8, "3.  Index and Bin Listing", Destination::Listing, 'I'},
-    {10, "4.  Supplementary Information", Destination::Supplementary, 'X'},
-    {11, "5.  Instructions and Product Information", Destination::Instructions, 'X'},
-    {13, "6.  Display/Modify Printer Setup", Destination::PrinterSetup, 'X'},
-    {15, "7.  Exit the Program", Destination::ExitScreen, 'X'},
+    {6, "1.  Search/Edit/Delete", Destination::StartSearch, ModeLetter::Search},
+    {7, "2.  Print Wines", Destination::PrinterMenu, ModeLetter::Print},
+    {8, "3.  Index and Bin Listing", Destination::Listing, ModeLetter::Listing},
+    {10, "4.  Supplementary Information", Destination::Supplementary, ModeLetter::Other},
+    {11, "5.  Instructions and Product Information", Destination::Instructions, ModeLetter::Other},
+    {13, "6.  Display/Modify Printer Setup", Destination::PrinterSetup, ModeLetter::Other},
+    {15, "7.  Exit the Program", Destination::ExitScreen, ModeLetter::Other},
 }};
 constexpr int kEntryColumn = 21;
 constexpr int kPromptRow = 19, kPromptColumn = 25;

@@ -54,7 +54,7 @@ class MainMenu : public ::testing::Test {
   MainMenu() : disk(make_real_disk()), state(console, *disk, printer) {
     state.cellar.control.title = "CELLAR";
     state.cellar.heads.entry[kWineCountEntry] = 12;
-    state.form.mode = 'F';
+    state.form.mode = ModeLetter::FoundWine;
     state.form.last_key = keys::kEscape;
   }
   Next run(const DestinationOffered& offered = [](Destination) { return true; }) {
@@ -149,11 +149,11 @@ TEST_F(MainMenu, ChoiceSetsModeLetterEmptiesLastKeyAndLeadsToItsFunction) {
       {"7", 'X', Destination::ExitScreen},
   };
   for (const Case& c : cases) {
-    state.form.mode = 'F';
+    state.form.mode = ModeLetter::FoundWine;
     state.form.last_key = keys::kEscape;
     console.key(c.key);
     EXPECT_EQ(run().where, c.where) << c.key;
-    EXPECT_EQ(state.form.mode, c.mode) << c.key;
+    EXPECT_EQ(static_cast<char>(state.form.mode), c.mode) << c.key;
     EXPECT_EQ(state.form.last_key, "") << c.key;
   }
   EXPECT_EQ(console.beeps(), 0);
@@ -164,7 +164,7 @@ TEST_F(MainMenu, ChoiceWithNothingBehindItYetBeepsAndStays) {
   auto only_exit = [](Destination d) { return d == Destination::ExitScreen; };
   EXPECT_EQ(run(only_exit).where, Destination::ExitScreen);
   EXPECT_EQ(console.beeps(), 3);
-  EXPECT_EQ(state.form.mode, 'X');
+  EXPECT_EQ(state.form.mode, ModeLetter::Other);
 }
 
 }  // namespace

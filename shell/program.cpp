@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "platform/disk.h"
+#include "shell/fault_report.h"
 #include "shell/main_menu.h"
 #include "shell/recovery.h"
 
@@ -16,13 +17,13 @@ enum class Phase { StartUp, Dispatch, Recover };
 
 }  // namespace
 
-int run_program(Console& console, Disk& disk, Printer& printer, const ShellRoutines& routines) {
+int run_program(Console& console, Disk& disk, Printer& printer, const ShellRoutines& routines, FaultLog* log) {
   std::optional<AppState> state;
-  return run_program(console, disk, printer, routines, state);
+  return run_program(console, disk, printer, routines, state, log);
 }
 
 int run_program(Console& console, Disk& disk, Printer& printer, const ShellRoutines& routines,
-                std::optional<AppState>& run_state) {
+                std::optional<AppState>& run_state, FaultLog* log) {
   run_state.emplace(console, disk, printer);
   const auto offered = [&routines](Destination where) { return routines.destinations.contains(where); };
   Phase phase = Phase::StartUp;
@@ -78,8 +79,13 @@ int run_program(Console& console, Disk& disk, Printer& printer, const ShellRouti
           }
           break;
       }
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
       if (!armed) throw;
+      // A disk error is what the recovery is for; anything else is a fault, and its text
+      // would be lost with it.
+      if (log != nullptr && dynamic_cast<const DiskError*>(&e) == nullptr)
+        log->record(fault_report(e.what(), phase == Phase::Recover ? "reopening the wine file" : operation_name(next),
+                                 console.screen()));
       phase = Phase::Recover;  // the error is cleared; its kind does not matter
     }
   }

@@ -8,6 +8,7 @@
 #include <map>
 #include <optional>
 
+#include "platform/fault_log.h"
 #include "state/app_state.h"
 #include "state/destination.h"
 
@@ -35,10 +36,14 @@ struct ShellRoutines {
 // table kept in memory. While it is not armed (start-up handles its own errors), an error
 // ends the run. Exceptions that are not std::exception pass through untouched.
 //
+// An error recovered so that is not a DiskError is a fault: before the data-disk prompt its
+// text, the operation under way and the screen go to `log`, when there is one.
+//
 // Restart builds the shared state afresh (same console, disk and printer) and runs start-up
 // again. The second form leaves the state of the run in `state`, for tests to read.
-int run_program(Console& console, Disk& disk, Printer& printer, const ShellRoutines& routines);
 int run_program(Console& console, Disk& disk, Printer& printer, const ShellRoutines& routines,
-                std::optional<AppState>& state);
+                FaultLog* log = nullptr);
+int run_program(Console& console, Disk& disk, Printer& printer, const ShellRoutines& routines,
+                std::optional<AppState>& state, FaultLog* log = nullptr);
 
 }  // namespace corklore

@@ -104,7 +104,7 @@ TEST_F(Program, StartUpLeadsToTheMainMenuAndSevenToTheExitScreen) {
 TEST_F(Program, YesAtTheExitScreenStartsAfreshFromTheColourQuestion) {
   routines.destinations[Destination::StartSearch] = [](AppState& s, const Next&) {
     s.memory.marked.push_back(4);
-    s.form.mode = 'F';
+    s.form.mode = ModeLetter::FoundWine;
     return Next{Destination::ExitScreen, 0};
   };
   start_keys();
@@ -116,7 +116,7 @@ TEST_F(Program, YesAtTheExitScreenStartsAfreshFromTheColourQuestion) {
   EXPECT_EQ(state->cellar.base_name, "");
   EXPECT_EQ(state->cellar.drive_prefix, "");
   EXPECT_EQ(state->cellar.heads.wine_count(), 0);
-  EXPECT_EQ(state->form.mode, 'S');
+  EXPECT_EQ(state->form.mode, ModeLetter::Search);
 }
 
 TEST_F(Program, FunctionsReturnToTheMenuAndALongRunKeepsAFlatStack) {
@@ -237,6 +237,45 @@ TEST_F(Program, AnyOtherRunTimeErrorIsRecoveredTheSameWay) {
   EXPECT_FALSE(run_until_script_ends());
   EXPECT_TRUE(prompted);
   EXPECT_EQ(calls, 2);
+}
+
+class RecordingFaultLog : public FaultLog {
+ public:
+  void record(const std::string& report) noexcept override { reports.push_back(report); }
+  std::vector<std::string> reports;
+};
+
+// A fault leaves its text, the operation and the screen in the log before the recovery; a
+// disk error, which the recovery is for, leaves nothing.
+TEST_F(Program, AnUnexpectedErrorIsLoggedWithTheScreenAndTheOperationBeforeTheRecovery) {
+  RecordingFaultLog log;
+  int calls = 0;
+  routines.destinations[Destination::ShowWineByNumber] = [&](AppState& s, const Next&) -> Next {
+    if (calls++ == 1) throw DiskError("drive not ready");
+    s.console.clear_screen();
+    s.console.locate(12, 30);
+    s.console.print("X\xC9");
+    throw std::out_of_range("wine number 0\noutside 1..9999");
+  };
+  routines.destinations[Destination::StartSearch] = [](AppState&, const Next&) {
+    return Next{Destination::ShowWineByNumber, 7};
+  };
+  std::size_t reports_at_prompt = 99;
+  at_wait = [&](const Screen& s) {
+    if (shows_disk_prompt(s) && reports_at_prompt == 99) reports_at_prompt = log.reports.size();
+  };
+  start_keys();
+  console.keys({"1", " ", "1", " ", "7", "N"});
+  exit_status = run_program(console, disk, printer, routines, state, &log);
+  EXPECT_EQ(exit_status, 0);
+  EXPECT_EQ(reports_at_prompt, 1u) << "logged before the data-disk prompt";
+  ASSERT_EQ(log.reports.size(), 1u);
+  std::string expected =
+      "unexpected error: wine number 0 outside 1..9999\n"
+      "during: showing wine 7\n"
+      "screen (cursor at row 12, column 32):\n";
+  for (int row = 1; row <= 25; ++row) expected += row == 12 ? std::string(29, ' ') + "X╔\n" : "\n";
+  EXPECT_EQ(log.reports[0], expected);
 }
 
 TEST_F(Program, DataDirectoryMovedAwayAndBackOnTheRealDisk) {

@@ -1,7 +1,6 @@
 #include "shell/startup.h"
 
 #include <algorithm>
-#include <cctype>
 #include <chrono>
 #include <exception>
 #include <memory>
@@ -9,6 +8,7 @@
 
 #include "forms/field_editor.h"
 #include "base/cp437.h"
+#include "base/letters.h"
 #include "platform/disk.h"
 #include "store/journal.h"
 #include "store/set_lock.h"
@@ -31,11 +31,6 @@ constexpr int kMaxReasonRowsWithoutFiles = 8;
 constexpr int kBaseNameLength = 8, kNameColumn = 36, kExtensionColumn = 45;
 // The notice screen has no key wait; it stays up this long so that it can be read.
 constexpr std::chrono::milliseconds kNoticeShowing{2000};
-
-std::string upper(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return text;
-}
 
 // A start-up error: the message in the Heading style, "Press any key to continue: ", the next
 // row, the Normal style again, and one key.
@@ -137,7 +132,7 @@ NameOutcome open_typed_name(AppState& state, const std::string& directory, int n
   console.locate(name_row, kNameColumn);
   console.show_cursor(true);
   // The base name is typed in capitals, as every field below the Rating.
-  const FieldEntry entry = edit_field(console, name_row, kBaseNameLength, true);
+  const FieldEntry entry = edit_field(console, name_row, kBaseNameLength, LetterRule::kFreeText);
   if (entry.text.empty() || entry.terminator != keys::kReturn) return NameOutcome::kDrivePrompt;
   state.cellar.base_name = entry.text;
 
@@ -200,10 +195,10 @@ std::vector<std::string> wine_file_list_entries(const std::vector<std::string>& 
     const std::size_t dot = name.find('.');
     if (dot == std::string::npos || dot == 0 || dot > static_cast<std::size_t>(kBaseNameLength)) continue;
     const std::string extension = name.substr(dot + 1);
-    if (upper(extension) != "WNA") continue;
-    std::string base = upper(name.substr(0, dot));
+    if (ascii_upper(extension) != "WNA") continue;
+    std::string base = ascii_upper(name.substr(0, dot));
     base.resize(kBaseNameLength, ' ');
-    entries.push_back(base + "." + upper(extension));
+    entries.push_back(base + "." + ascii_upper(extension));
   }
   // In the order the names are shown: CELLAR before SHORT whatever case each is stored in.
   std::sort(entries.begin(), entries.end());

@@ -11,6 +11,7 @@
 #include "platform/console.h"
 #include "platform/disk.h"
 #include "platform/printer.h"
+#include "state/mode_letter.h"
 #include "store/chain_heads.h"
 #include "store/control_settings.h"
 #include "store/set_lock.h"
@@ -64,7 +65,7 @@ struct OpenCellar {
 // Where the forms stand: the mode letter, the field being entered, the key that ended the
 // last entry, and the form on show (1..19 the inventory form, 20..41 the tasting form).
 struct FormCursor {
-  char mode = 'S';       // 'A' record mode; 'F' a found wine on show; others criteria mode
+  ModeLetter mode = ModeLetter::Search;
   int field_number = 0;  // current field number (upper case below 19)
   Key last_key;          // terminating key of the last entry
   int first = 1, last = 19;

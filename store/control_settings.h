@@ -26,11 +26,18 @@ struct ControlSettings {
   std::array<std::string, 4> notice_line;  // lines 11..14 as read (empty when absent)
 
   bool index_is_on(int index) const { return index_on[index] != 0; }
+  // The two flags as every part of the program reads them: only "N" (or a hand-typed "n")
+  // says no; a flag that is anything else says yes, as the setup screen shows it.
+  bool has_printer() const { return !says_no(printer_flag); }
+  bool has_auto_line_feed() const { return !says_no(line_feed_flag); }
   const std::string& notice_holder() const { return notice_line[0]; }
   const std::string& notice_year() const { return notice_line[1]; }
   // What follows the text of every printed line: a line feed for a printer that does not feed
   // the paper itself (flag N), else nothing.
-  std::string printer_line_ending() const { return std::string(line_feed_flag == 'N' ? 1 : 0, '\n'); }
+  std::string printer_line_ending() const { return std::string(has_auto_line_feed() ? 0 : 1, '\n'); }
+
+ private:
+  static bool says_no(char flag) { return flag == 'N' || flag == 'n'; }
 };
 
 }  // namespace corklore

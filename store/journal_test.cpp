@@ -48,14 +48,6 @@ class JournalTest : public ::testing::Test {
     return journal;
   }
 
-  JournalFiles names() const {
-    JournalFiles j;
-    j.directory = kDir;
-    j.journal_name = "CELLAR.WJ";
-    for (int f = 0; f < journal::kFileCount; ++f) j.names[f] = "CELLAR" + std::string(journal::kSuffix[f]);
-    return j;
-  }
-
   void put_journal(const std::string& bytes) {
     WineFileSet files(disk, kDir, "CELLAR");
     auto handle = disk.open_record_file(kDir, "CELLAR.WJ", 1, true);
@@ -127,16 +119,16 @@ TEST_F(JournalTest, UnreadableJournalsAreRefusedAndLeftAlone) {
   EXPECT_EQ(disk.files(kDir), after);
 }
 
-// A second handle on the set (as the chain checker opens one) leaves a change that is still
-// under way alone; once it is committed there is no journal.
-TEST_F(JournalTest, AChangeUnderWayIsNotRolledBackByAnotherOpener) {
+// A second handle on the set opened without rollback (as the chain checker opens one) leaves a
+// change that is still under way alone; once it is committed there is no journal.
+TEST_F(JournalTest, AChangeUnderWayIsNotRolledBackByAnOpenerThatReadsItAsItIs) {
   WineFileSet writer(disk, kDir, "CELLAR");
   writer.open();
   WineRecord w = make_wine("BAROLO", "CONTI");
   writer.write_whole_wine(1, w, false);
   ASSERT_TRUE(disk.exists(kDir, "CELLAR.WJ"));
   WineFileSet reader(disk, kDir, "CELLAR");
-  reader.open();
+  reader.open(WineFileSet::Recovery::kNone);
   EXPECT_FALSE(reader.take_undone_change());
   WineRecord seen;
   reader.read_wine(1, seen);
@@ -167,6 +159,112 @@ TEST_F(JournalTest, ControlFileWritesJoinTheChangeUnderWay) {
   WineRecord back;
   files.read_wine(1, back);
   EXPECT_EQ(back[field::kAppellation].substr(0, 8), "BORDEAUX");
+}
+
+// One change over files of every kind: a section file made, the index replaced, a section
+// removed, a record file written in place. Cut short (the journal left, as a kill before the
+// commit leaves it), the rollback gives back exactly the files there were, bytes and names.
+TEST_F(JournalTest, AChangeOfMadeReplacedAndRemovedFilesIsUndoneToTheSetAsItWas) {
+  disk.write_lines(kDir, "CELLAR.W0", {" 2 ", "OLD SECTION", "Return to the Main Menu"});
+  disk.write_lines(kDir, "CELLAR.W1", {"old text", ""});
+  const CrashDisk::Files start = disk.files(kDir);
+  {
+    WineFileSet files(disk, kDir, "CELLAR");
+    files.open();
+    files.begin_change();
+    files.write_text_file("CELLAR.W2", {"new text", ""});
+    files.write_text_file("CELLAR.W0", {" 3 ", "OLD SECTION", "NEW", "Return to the Main Menu"});
+    files.remove_file("CELLAR.W1");
+    WineRecord w = make_wine("BAROLO", "CONTI");
+    files.write_whole_wine(2, w, false);
+    ASSERT_FALSE(disk.exists(kDir, "CELLAR.W1"));
+    const std::string journal = disk.files(kDir).at("CELLAR.WJ");
+    files.open();  // drops the change: its journal stays, and the open rolls it back
+    EXPECT_TRUE(files.take_undone_change());
+    EXPECT_EQ(disk.files(kDir), start);
+    put_journal(journal);  // rolling back once more changes nothing
+  }
+  WineFileSet again(disk, kDir, "CELLAR");
+  again.open();
+  EXPECT_EQ(disk.files(kDir), start);
+}
+
+// A journal is applied only to the state of the set it was made in: a file it never touched
+// that has changed since means the journal is left over from another state, or copied in.
+TEST_F(JournalTest, AJournalOfAnotherStateOfTheSetIsRefusedAndNeverApplied) {
+  const std::string journal = journal_of_a_change();  // touches CELLAR.W, .WA and .WPO
+  WineFileSet files(disk, kDir, "CELLAR");
+  files.open();
+  ControlSettings control = files.read_control();
+  control.printer_flag = 'N';
+  files.write_control(control);  // a printer setup since
+  files.close();
+  const CrashDisk::Files now = disk.files(kDir);
+  put_journal(journal);
+  WineFileSet opener(disk, kDir, "CELLAR");
+  try {
+    opener.open();
+    ADD_FAILURE() << "the journal was applied";
+  } catch (const JournalError& e) {
+    EXPECT_NE(std::string(e.what()).find("another state of the set"), std::string::npos) << e.what();
+  }
+  CrashDisk::Files expected = now;
+  expected["CELLAR.WJ"] = journal;
+  EXPECT_EQ(disk.files(kDir), expected);
+}
+
+// A journal whose header never reached the disk guards nothing: whatever its length, it is
+// removed and the set stays as it is.
+TEST_F(JournalTest, AJournalWithoutAWholeHeaderIsRemovedAndTold) {
+  for (const std::string& bytes : {std::string(), std::string(7, 'C'), std::string(16, '\0'), std::string(600, '\0')}) {
+    SCOPED_TRACE(bytes.size());
+    put_journal(bytes);
+    WineFileSet files(disk, kDir, "CELLAR");
+    files.open();
+    EXPECT_FALSE(files.take_undone_change());
+    EXPECT_TRUE(files.take_empty_journal_removed());
+    EXPECT_EQ(disk.files(kDir), before);
+  }
+}
+
+// A change broken off by the program before the file table (one byte a file, five files) is
+// still undone.
+TEST_F(JournalTest, AJournalOfTheFirstVersionIsStillRolledBack) {
+  auto le = [](std::uint64_t v, int width) {
+    std::string out;
+    for (int i = 0; i < width; ++i) out += static_cast<char>((v >> (8 * i)) & 0xFF);
+    return out;
+  };
+  const std::string salt = le(7, 4);
+  std::string journal = std::string(journal::kFirstMagic) + salt;
+  journal += le(crc32(journal), 4);
+  auto record = [&](journal::Kind kind, int file, std::uint64_t position, const std::string& data) {
+    std::string head = std::string(1, static_cast<char>(kind)) + static_cast<char>(file) + std::string(2, '\0') +
+                       le(position, 8) + le(data.size(), 4) + std::string(4, '\0');
+    head += le(crc32(data, crc32(head, crc32(salt))), 4);
+    return head + data;
+  };
+  const std::string old_inventory = before.at("CELLAR.W");
+  const std::string old_control = before.at("CELLAR.WNA");
+  journal += record(journal::kLength, 0, old_inventory.size(), "");
+  journal += record(journal::kRegion, 0, 0, old_inventory);
+  journal += record(journal::kLength, 4, old_control.size(), "");
+  journal += record(journal::kRegion, 4, 0, old_control);
+  {
+    WineFileSet files(disk, kDir, "CELLAR");
+    files.open();
+    WineRecord w = make_wine("BAROLO", "CONTI");
+    files.write_whole_wine(3, w, false);
+    ControlSettings control = files.read_control();
+    control.title = "CHANGED";
+    files.write_control(control);
+    files.close();
+  }
+  put_journal(journal);
+  WineFileSet files(disk, kDir, "CELLAR");
+  files.open();
+  EXPECT_TRUE(files.take_undone_change());
+  EXPECT_EQ(disk.files(kDir), before);
 }
 
 }  // namespace

@@ -17,7 +17,7 @@ SetLock::SetLock(Disk& disk, const std::string& directory, const std::string& ba
   // A reader that finds an interrupted change undoes it before reading, and undoing is
   // writing: it stands alone as a writer does. (No journal can appear while readers share the
   // set: a writer would need the set to itself.)
-  const bool undoes = !writing && disk.exists(directory, base_name + ".WJ");
+  const bool undoes = !writing && disk.exists(directory, set.journal_name());
   lock_ = disk.try_lock(directory, name, writing || undoes ? LockKind::kExclusive : LockKind::kShared, writing);
   if (!lock_) throw SetInUse(base_name);
 }

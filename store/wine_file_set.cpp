@@ -8,9 +8,11 @@
 #include <utility>
 #include <stdexcept>
 
+#include "base/little_endian.h"
 #include "store/control_file.h"
 #include "store/journal.h"
 #include "store/record_layout.h"
+#include "store/set_files.h"
 #include "store/stored_digits.h"
 
 namespace corklore {
@@ -72,23 +74,15 @@ std::string header_of(const WineRecord& wine) {
   return header;
 }
 
-// A 16-bit signed integer, low byte first.
-std::int16_t integer_at(const char* bytes) {
-  auto low = static_cast<std::uint8_t>(bytes[0]), high = static_cast<std::uint8_t>(bytes[1]);
-  return static_cast<std::int16_t>(static_cast<std::uint16_t>(low | (high << 8)));
-}
-
 int read_integer(RecordFile& file, int record) {
   char bytes[kIntegerRecordSize];
   file.read(record - 1, bytes, '\0');
-  return integer_at(bytes);
+  return little_endian::read_int16({bytes, kIntegerRecordSize});
 }
 
 void write_integer(RecordFile& file, int record, int value) {
   if (value < INT16_MIN || value > INT16_MAX) throw std::out_of_range("value " + std::to_string(value) + " beyond 16 bits");
-  auto bits = static_cast<std::uint16_t>(static_cast<std::int16_t>(value));
-  const char bytes[kIntegerRecordSize] = {static_cast<char>(bits & 0xFF), static_cast<char>(bits >> 8)};
-  file.write(record - 1, bytes);
+  file.write(record - 1, little_endian::int16_bytes(value));
 }
 
 }  // namespace
@@ -97,8 +91,8 @@ void write_integer(RecordFile& file, int record, int value) {
 // saved before they are overwritten, and a failed write marks the change as never to commit.
 class WineFileSet::GuardedFile : public RecordFile {
  public:
-  GuardedFile(WineFileSet& owner, journal::File id, int record_size, std::unique_ptr<RecordFile> inner)
-      : owner_(owner), id_(id), record_size_(record_size), inner_(std::move(inner)) {}
+  GuardedFile(WineFileSet& owner, std::string name, int record_size, std::unique_ptr<RecordFile> inner)
+      : owner_(owner), name_(std::move(name)), record_size_(record_size), inner_(std::move(inner)) {}
 
   void read(std::int64_t index, std::span<char> out, char fill) override { inner_->read(index, out, fill); }
   void read_part(std::int64_t index, int record_size, int offset, std::span<char> out, char fill) override {
@@ -107,7 +101,7 @@ class WineFileSet::GuardedFile : public RecordFile {
   void write(std::int64_t index, std::span<const char> bytes) override {
     try {
       if (owner_.journalled_)
-        owner_.change().before_write(id_, *inner_, record_size_, index * record_size_,
+        owner_.change().before_write(name_, *inner_, record_size_, index * record_size_,
                                      static_cast<std::int64_t>(bytes.size()));
       else
         owner_.unjournalled_writes_ = true;
@@ -123,11 +117,11 @@ class WineFileSet::GuardedFile : public RecordFile {
   void truncate(std::int64_t bytes) override { inner_->truncate(bytes); }
   void hold_presence() override { inner_->hold_presence(); }
   void release_presence() override { inner_->release_presence(); }
-  journal::File id() const { return id_; }
+  const std::string& name() const { return name_; }
 
  private:
   WineFileSet& owner_;
-  journal::File id_;
+  std::string name_;
   int record_size_;
   std::unique_ptr<RecordFile> inner_;
 };
@@ -174,7 +168,7 @@ WineFileSet::~WineFileSet() {
   }
   files_.reset();
   if (change_) {
-    change_.reset();
+    abandon_change();
     try {
       recover();
     } catch (...) {
@@ -192,16 +186,29 @@ std::string WineFileSet::file_name(const std::string& suffix) const {
   return disk_.resolve_case(directory_, name);
 }
 
+std::string WineFileSet::journal_name() const {
+  // Named after the control file the set's name leads to, so that every name of one set
+  // (a link inside the drive, another case) finds the same journal.
+  const std::string control = disk_.resolve_link(directory_, file_name(".WNA"));
+  const std::size_t dot = control.rfind('.');
+  if (dot != std::string::npos && dot > 0 && control.size() - dot == 4) {
+    std::string suffix = control.substr(dot);
+    for (char& c : suffix) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+    if (suffix == ".WNA") return control.substr(0, dot) + ".WJ";
+  }
+  return base_name_ + ".WJ";
+}
+
 WineFileSet::Files& WineFileSet::open_files() {
   if (!files_) throw DiskError("the wine file " + base_name_ + " is not open");
   return *files_;
 }
 
-void WineFileSet::open() {
+void WineFileSet::open(Recovery recovery) {
   abandon_change();
   files_.reset();
   if (!is_valid_base_name(base_name_)) throw DiskError("no wine file named \"" + base_name_ + "\"");
-  recover();
+  if (recovery == Recovery::kRollBack) recover();
   // The control file's first value proves the wine disk is in the drive.
   if (disk_.read_lines(directory_, file_name(".WNA")).empty())
     throw DiskError("the control file of " + base_name_ + " is empty");
@@ -215,19 +222,22 @@ void WineFileSet::reopen() {
   std::unique_ptr<InventoryImage> image = files_ ? std::move(files_->image) : nullptr;
   files_.reset();
   if (!is_valid_base_name(base_name_)) throw DiskError("no wine file named \"" + base_name_ + "\"");
-  if (recover()) image.reset();
+  // A journal this set did not leave is not one to apply while the set is open: it came from
+  // elsewhere, and the next change refuses to begin over it.
+  if (own_journal_left_ && recover()) image.reset();
   open_record_files(std::move(image));
 }
 
 void WineFileSet::open_record_files(std::unique_ptr<InventoryImage> image) {
   auto files = std::make_unique<Files>();
-  auto guarded = [&](journal::File id, const std::string& suffix, int size) {
-    return std::make_unique<GuardedFile>(*this, id, size, disk_.open_record_file(directory_, file_name(suffix), size, true));
+  auto guarded = [&](const std::string& suffix, int size) {
+    const std::string name = file_name(suffix);
+    return std::make_unique<GuardedFile>(*this, name, size, disk_.open_record_file(directory_, name, size, true));
   };
-  files->inventory = guarded(journal::kInventory, ".W", kInventoryRecordSize);
-  files->tasting = guarded(journal::kTasting, ".WA", kTastingRecordSize);
-  files->heads = guarded(journal::kChainHeads, ".WPO", kIntegerRecordSize);
-  files->free_numbers = guarded(journal::kFreeNumbers, ".WAV", kIntegerRecordSize);
+  files->inventory = guarded(".W", kInventoryRecordSize);
+  files->tasting = guarded(".WA", kTastingRecordSize);
+  files->heads = guarded(".WPO", kIntegerRecordSize);
+  files->free_numbers = guarded(".WAV", kIntegerRecordSize);
   if (operations_ > 0) hold_presence(*files);
   files_ = std::move(files);
   if (image) files_->image = std::move(image);
@@ -263,25 +273,30 @@ void WineFileSet::close() {
 
 bool WineFileSet::is_open() const { return files_ != nullptr; }
 
-JournalFiles WineFileSet::journal_files() const {
-  JournalFiles j;
-  j.directory = directory_;
-  j.journal_name = base_name_ + ".WJ";
-  for (int f = 0; f < journal::kFileCount; ++f) j.names[f] = file_name(std::string(journal::kSuffix[f]));
-  return j;
+bool WineFileSet::recover() const {
+  if (!is_valid_base_name(base_name_)) return false;
+  const Rollback outcome = roll_back_journal(disk_, directory_, journal_name());
+  own_journal_left_ = false;
+  if (outcome == Rollback::kNoJournal) return false;
+  if (outcome == Rollback::kUndone) undone_ = true;
+  if (outcome == Rollback::kNothingWritten) empty_journal_removed_ = true;
+  // Whatever the broken change left half made beside the set goes with it.
+  for (const std::string& name : set_temporary_names(disk_, directory_, base_name_)) disk_.remove(directory_, name);
+  return true;
 }
 
-bool WineFileSet::recover() const {
-  if (!is_valid_base_name(base_name_) || !disk_.exists(directory_, base_name_ + ".WJ")) return false;
-  if (!roll_back_journal(disk_, journal_files())) return false;
-  undone_ = true;
-  return true;
+std::vector<std::string> WineFileSet::remove_leftovers() {
+  if (!is_valid_base_name(base_name_)) return {};
+  std::vector<std::string> removed = set_temporary_names(disk_, directory_, base_name_);
+  for (const std::string& name : removed) disk_.remove(directory_, name);
+  if (!removed.empty()) disk_.sync_directory(directory_);
+  return removed;
 }
 
 Journal& WineFileSet::change() {
   if (!change_) {
     if (!is_valid_base_name(base_name_)) throw DiskError("no wine file named \"" + base_name_ + "\"");
-    change_ = std::make_unique<Journal>(disk_, journal_files());
+    change_ = std::make_unique<Journal>(disk_, directory_, journal_name(), set_file_names(disk_, directory_, base_name_));
     change_failed_ = false;
   }
   return *change_;
@@ -297,8 +312,11 @@ void WineFileSet::commit_change() {
   try {
     if (files_)
       for (GuardedFile* file : {files_->inventory.get(), files_->tasting.get(), files_->heads.get(), files_->free_numbers.get()})
-        if (change_->touches(file->id())) file->sync();
+        if (change_->touches(file->name())) file->sync();
     change_->finish();
+  } catch (const ChangeStands&) {
+    change_.reset();  // past the commit point: the change stands
+    throw;
   } catch (...) {
     change_failed_ = true;
     throw;
@@ -311,10 +329,12 @@ void WineFileSet::abandon_change() {
   files_.reset();
   change_.reset();  // its journal stays on disk for the rollback
   change_failed_ = false;
-  undone_ = true;
+  own_journal_left_ = true;
 }
 
 bool WineFileSet::take_undone_change() { return std::exchange(undone_, false); }
+
+bool WineFileSet::take_empty_journal_removed() { return std::exchange(empty_journal_removed_, false); }
 
 bool WineFileSet::undo_interrupted_change() {
   recover();
@@ -328,11 +348,20 @@ ControlSettings WineFileSet::read_control() const {
 
 void WineFileSet::write_control(const ControlSettings& settings) {
   if (!is_valid_base_name(base_name_)) throw DiskError("no wine file named \"" + base_name_ + "\"");
-  const bool own_change = !change_;
   const std::vector<std::string> lines = format_control_lines(settings);
+  write_text_file(file_name(".WNA"), lines);
+}
+
+template <class Step>
+void WineFileSet::file_step(Step step) {
+  if (!is_valid_base_name(base_name_)) throw DiskError("no wine file named \"" + base_name_ + "\"");
+  const bool own_change = !change_;
   try {
-    change().before_replace(journal::kControl);
-    disk_.write_lines(directory_, file_name(".WNA"), lines);
+    step(change());
+  } catch (const ChangeRefused&) {
+    if (!change_) throw;
+    change_failed_ = true;
+    throw;
   } catch (...) {
     change_failed_ = true;
     throw;
@@ -340,11 +369,39 @@ void WineFileSet::write_control(const ControlSettings& settings) {
   if (own_change) commit_change();
 }
 
+void WineFileSet::begin_change() { change(); }
+
+void WineFileSet::write_text_file(const std::string& name, const std::vector<std::string>& lines) {
+  file_step([&](Journal& journal) {
+    journal.before_replace(name);
+    disk_.write_lines(directory_, name, lines);
+  });
+}
+
+void WineFileSet::write_whole_file(const std::string& name, std::string_view bytes) {
+  file_step([&](Journal& journal) {
+    journal.before_replace(name);
+    auto file = disk_.open_record_file(directory_, name, 1, true);
+    if (!bytes.empty()) file->write(0, std::span<const char>(bytes.data(), bytes.size()));
+    file->truncate(static_cast<std::int64_t>(bytes.size()));
+    file->sync();
+  });
+}
+
+void WineFileSet::remove_file(const std::string& name) {
+  file_step([&](Journal& journal) {
+    journal.before_remove(name);
+    disk_.remove(directory_, name);
+  });
+}
+
 void WineFileSet::load_chain_heads(ChainHeads& heads) {
   std::array<char, kChainHeadRecords * kIntegerRecordSize> bytes;
   open_files().heads->read(0, bytes, '\0');
   ChainHeads loaded;
-  for (int r = 1; r <= kChainHeadRecords; ++r) loaded.entry[r] = integer_at(&bytes[kIntegerRecordSize * (r - 1)]);
+  const std::string_view table(bytes.data(), bytes.size());
+  for (int r = 1; r <= kChainHeadRecords; ++r)
+    loaded.entry[r] = little_endian::read_int16(table, static_cast<std::size_t>(kIntegerRecordSize * (r - 1)));
   loaded.changes = heads.changes + 1;
   heads = loaded;
 }
@@ -508,7 +565,6 @@ const std::string& WineFileSet::inventory_bytes() const {
   if (body_owner_ > 0) hold_whole_record();
   return inventory_bytes_;
 }
-const std::string& WineFileSet::tasting_bytes() const { return tasting_bytes_; }
 
 std::string unmark_empty(const std::string& stored) {
   return !stored.empty() && stored[0] == '\\' ? std::string() : stored;

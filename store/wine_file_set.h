@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/disk.h"
 #include "store/chain_heads.h"
@@ -20,7 +21,9 @@
 namespace corklore {
 
 class Journal;
-struct JournalFiles;
+namespace test {
+class WineFileSetProbe;
+}
 
 class WineFileSet {
  public:
@@ -36,6 +39,9 @@ class WineFileSet {
   // The on-disk name of one file of the set, e.g. file_name(".WPO") -> "CELLAR.WPO"
   // (matched case-insensitively against the directory).
   std::string file_name(const std::string& suffix) const;
+  // The journal of the set's changes: named after the control file the set's name leads to
+  // (through a link inside the drive), "CELLAR.WJ".
+  std::string journal_name() const;
 
   // One operation on the set: a walk, a save, a delete. While one lives, the data disk's
   // presence is checked once per record file, at its first access (a DiskError if the disk is
@@ -58,11 +64,14 @@ class WineFileSet {
   // 1. Close everything; check the control file can be read (its first value); open the four
   //    record files (a missing record file is created empty). A change of this set still under
   //    way is one an error cut short: it is dropped and, like any change a journal shows was
-  //    interrupted, rolled back before anything is read.
-  void open();
+  //    interrupted, rolled back before anything is read. Recovery::kNone reads the set as it
+  //    is, a change half made included (the chain checker, beside a change under way).
+  enum class Recovery { kRollBack, kNone };
+  void open(Recovery recovery = Recovery::kRollBack);
   // 2. Close everything and open the four record files again. The change under way is
   //    committed first (every write flushed, then its journal removed), so a reopened set has
-  //    every change on disk.
+  //    every change on disk. A change that failed is rolled back; a journal this set did not
+  //    leave is left alone (the next change refuses to begin over it).
   void reopen();
   // Commits the change under way and closes every file.
   void close();
@@ -73,14 +82,25 @@ class WineFileSet {
   // committed: cut short anywhere, by a power cut, a kill or a failed write, the set comes back
   // as it was before the change the next time it is opened. A change that had a failed write
   // is never committed. write_control outside a change is a change of its own.
+  //
+  // A change that cannot begin (a file of the set write-protected, its journal not to be made
+  // or one in the way) is ChangeRefused at its first write, before anything is written. A
+  // failure after the commit point (the directory flush) is ChangeStands: the change stays.
+  //
+  // begin_change starts one now, so that a change of many steps (or files) is refused before
+  // its first step rather than at its first write.
+  void begin_change();
   void commit_change();
   bool change_under_way() const { return change_ != nullptr; }
-  // Off, writes go straight into the files and a commit only flushes all four record files,
-  // as before there was a journal: for measuring what the journal costs, never for use.
-  void set_journalled(bool on) { journalled_ = on; }
   // True once after an open that undid an interrupted change:
   // the caller tells the user, and reloads the chain heads it holds.
   bool take_undone_change();
+  // True once after an open that removed a journal under which nothing had been written yet
+  // (its change had not begun to write): nothing of the set changed.
+  bool take_empty_journal_removed();
+  // Removes the program's own temporary files of the set (NAME.part, .NAME.new) that a
+  // broken change left; returns their names. For writers holding the set.
+  std::vector<std::string> remove_leftovers();
   // Rolls back the journal of an interrupted change, if there is one, before a tool works on
   // the set; true when a change was undone.
   bool undo_interrupted_change();
@@ -91,6 +111,13 @@ class WineFileSet {
   ControlSettings read_control() const;
   // 4. Write all 14 lines of the control file; the record files stay usable afterwards.
   void write_control(const ControlSettings& settings);
+
+  // Other files of the set, by their names, changed as part of the change under way (or as a
+  // change of their own outside one): a text file written whole (made when missing), a file
+  // written whole with these bytes (made when missing), a file removed.
+  void write_text_file(const std::string& name, const std::vector<std::string>& lines);
+  void write_whole_file(const std::string& name, std::string_view bytes);
+  void remove_file(const std::string& name);
 
   // 5. Load records 1..413 of the chain-head file.
   void load_chain_heads(ChainHeads& heads);
@@ -144,23 +171,17 @@ class WineFileSet {
   // Number of records in the inventory file (for tools adding wines after the last record).
   int inventory_record_count();
 
-  // The raw bytes of the last inventory record read or assembled, and of the tasting record
-  // (for byte-exact tests).
+  // The raw 274 bytes of the last inventory record read or assembled: the stored header
+  // and body, for checks that look at the bytes themselves.
   const std::string& inventory_bytes() const;
-  const std::string& tasting_bytes() const;
-
-  // Record reads and writes made since the set was constructed (operations 8, 9, 12, and the
-  // writes of 10, 14), for tests and benchmarks that count disk accesses.
-  long inventory_reads() const { return inventory_reads_; }
-  long tasting_reads() const { return tasting_reads_; }
-  long inventory_writes() const { return inventory_writes_; }
-  long tasting_writes() const { return tasting_writes_; }
 
   // A base name that names files inside the drive's directory only: 1 or more characters,
   // no "/" or NUL, not "." or "..".
   static bool is_valid_base_name(const std::string& base_name);
 
  private:
+  // Tests and benchmarks look at the counters and bytes below through it.
+  friend class test::WineFileSetProbe;
   struct Files;
   class GuardedFile;
   friend class GuardedFile;
@@ -168,16 +189,20 @@ class WineFileSet {
   // With the image of the inventory file kept from before, or a new one made.
   void open_record_files(std::unique_ptr<InventoryImage> image = nullptr);
   void make_image();
-  // Rolls back a journal left by an interrupted change (not one of this set's own).
-  // True when it undid a change.
+  // Rolls back the set's journal, if there is one, and removes the temporary files of the
+  // change it broke off; true when there was a journal.
   bool recover() const;
   // The change under way, begun if there is none.
   Journal& change();
+  // Runs one step of the change on a file that is not a record file: a refusal before the
+  // change began leaves no change; any other failure marks the change never to commit.
+  template <class Step>
+  void file_step(Step step);
   void abandon_change();
-  // The names the journal guards.
-  JournalFiles journal_files() const;
   std::unique_ptr<Journal> change_;
   bool change_failed_ = false;
+  mutable bool own_journal_left_ = false;  // a change of this set's was dropped, its journal left
+  mutable bool empty_journal_removed_ = false;
   bool journalled_ = true;
   bool unjournalled_writes_ = false;
   mutable bool undone_ = false;

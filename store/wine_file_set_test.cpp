@@ -5,19 +5,18 @@
 #include <filesystem>
 #include <functional>
 
+#include "base/little_endian.h"
 #include "testing/fault_injecting_disk.h"
 #include "testing/temp_dir.h"
 #include "testing/wine_file_fixture.h"
+#include "testing/wine_file_set_probe.h"
 
 namespace corklore::test {
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string int16_bytes(int v) {
-  auto u = static_cast<std::uint16_t>(static_cast<std::int16_t>(v));
-  return {static_cast<char>(u & 0xFF), static_cast<char>(u >> 8)};
-}
+using little_endian::int16_bytes;
 
 class WineFileSetTest : public ::testing::Test {
  protected:
@@ -359,12 +358,12 @@ TEST_F(WineFileSetTest, DirectoryRemovedWhileOpenFailsInsteadOfWritingIntoAGhost
 
 TEST_F(WineFileSetTest, ReadCountersCountRecordReads) {
   WineRecord wine;
-  long inv = set.inventory_reads(), tst = set.tasting_reads();
+  long inv = WineFileSetProbe::inventory_reads(set), tst = WineFileSetProbe::tasting_reads(set);
   set.read_wine(1, wine);
   set.read_header(2, wine);
   set.read_tasting(1, wine);
-  EXPECT_EQ(set.inventory_reads() - inv, 2);
-  EXPECT_EQ(set.tasting_reads() - tst, 1);
+  EXPECT_EQ(WineFileSetProbe::inventory_reads(set) - inv, 2);
+  EXPECT_EQ(WineFileSetProbe::tasting_reads(set) - tst, 1);
 }
 
 // Every disk access of every operation can fail; each failure is a DiskError, and once the

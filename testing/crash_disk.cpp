@@ -1,9 +1,11 @@
 #include "testing/crash_disk.h"
 
 #include <algorithm>
-#include <cctype>
 #include <optional>
+#include <set>
 #include <vector>
+
+#include "base/letters.h"
 
 namespace corklore::test {
 
@@ -12,6 +14,8 @@ namespace {
 struct Inode {
   std::string data;     // as written
   std::string durable;  // as on the device
+  long modified = 0;    // the disk's clock at the last change of data, as written and as on the device
+  long durable_modified = 0;
 };
 using InodePtr = std::shared_ptr<Inode>;
 
@@ -22,7 +26,7 @@ struct Directory {
 
 bool same_folded(const std::string& a, const std::string& b) {
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::toupper(static_cast<unsigned char>(x)) == std::toupper(static_cast<unsigned char>(y));
+           return ascii_upper(x) == ascii_upper(y);
          });
 }
 
@@ -39,6 +43,8 @@ struct CrashDisk::State {
   Fault fault = Fault::power_cut;
   std::optional<Fault> stopped_by;
   long generation = 0;
+  long clock = 0;  // ticks at every change of a file's bytes: the files' modification times
+  std::map<std::string, std::set<std::string>> protected_names;  // by directory
 
   void check_running() const {
     if (stopped_by) throw Stopped();
@@ -94,6 +100,7 @@ class CrashRecordFile : public RecordFile {
     std::string& data = inode_->data;
     if (data.size() < offset + bytes.size()) data.resize(offset + bytes.size(), '\0');
     std::copy(bytes.begin(), bytes.end(), data.begin() + static_cast<std::ptrdiff_t>(offset));
+    inode_->modified = ++state_->clock;
   }
   std::int64_t record_count() override {
     check();
@@ -103,6 +110,7 @@ class CrashRecordFile : public RecordFile {
     check();
     state_->point();
     inode_->durable = inode_->data;
+    inode_->durable_modified = inode_->modified;
     if (created_) {
       state_->dir(dir_).durable_names[name_] = inode_;
       created_ = false;
@@ -116,6 +124,7 @@ class CrashRecordFile : public RecordFile {
     check();
     state_->point();
     inode_->data.resize(static_cast<std::size_t>(bytes), '\0');
+    inode_->modified = ++state_->clock;
   }
 
  private:
@@ -172,7 +181,10 @@ void CrashDisk::restart() {
   if (state_->stopped_by == Fault::power_cut) {
     for (auto& [name, dir] : state_->dirs) {
       dir.names = dir.durable_names;
-      for (auto& [file, inode] : dir.names) inode->data = inode->durable;
+      for (auto& [file, inode] : dir.names) {
+        inode->data = inode->durable;
+        inode->modified = inode->durable_modified;
+      }
     }
   }
   state_->stopped_by.reset();
@@ -199,18 +211,7 @@ std::vector<std::string> CrashDisk::read_lines(const std::string& dir, const std
   Directory& d = state_->dir(dir);
   auto it = d.names.find(name);
   if (it == d.names.end()) throw DiskError("cannot open " + dir + "/" + name + ": No such file or directory");
-  const std::string& text = it->second->data;
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    std::size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    std::size_t stop = end;
-    if (stop > start && text[stop - 1] == '\r') --stop;
-    lines.push_back(text.substr(start, stop - start));
-    start = end + 1;
-  }
-  return lines;
+  return text_lines(it->second->data);
 }
 
 void CrashDisk::write_lines(const std::string& dir, const std::string& name, const std::vector<std::string>& lines) {
@@ -221,10 +222,12 @@ void CrashDisk::write_lines(const std::string& dir, const std::string& name, con
   for (const auto& line : lines) text += line + "\r\n";
   try {
     state_->point();  // a fresh copy written
-    auto inode = std::make_shared<Inode>(Inode{text, ""});
+    const long now = ++state_->clock;
+    auto inode = std::make_shared<Inode>(Inode{text, "", now, 0});
     d.names[temp] = inode;
     state_->point();  // flushed
     inode->durable = text;
+    inode->durable_modified = now;
   } catch (const DiskError&) {
     d.names.erase(temp);
     throw;
@@ -287,14 +290,50 @@ class MemoryLock : public FileLock {
 
 std::unique_ptr<FileLock> CrashDisk::try_lock(const std::string& dir, const std::string& name, LockKind kind,
                                               bool create) {
-  static_cast<void>(create);
-  if (!exists(dir, name)) throw DiskError(name + ": no such file");
+  if (!exists(dir, name)) {
+    if (!create) throw DiskError(name + ": no such file");
+    // As the real disk does: the empty file made, then the directory flushed.
+    Directory& d = state_->dir(dir);
+    state_->point();
+    auto inode = std::make_shared<Inode>();
+    d.names[name] = inode;
+    state_->point();
+    d.durable_names[name] = inode;
+  }
   const std::shared_ptr<LockTable>& table = state_->locks;
   const std::string key = dir + "/" + name;
   int& holders = (*table)[key];
   if (kind == LockKind::kExclusive ? holders != 0 : holders < 0) return nullptr;
   holders = kind == LockKind::kExclusive ? -1 : holders + 1;
   return std::make_unique<MemoryLock>(table, key);
+}
+
+std::optional<FileStamp> CrashDisk::stamp(const std::string& dir, const std::string& name) {
+  if (!exists(dir, name)) return std::nullopt;
+  const Inode& inode = *state_->dir(dir).names.at(name);
+  return FileStamp{static_cast<std::int64_t>(inode.data.size()), inode.modified};
+}
+
+bool CrashDisk::writable(const std::string& dir, const std::string& name) {
+  state_->check_running();
+  auto it = state_->protected_names.find(dir);
+  return it == state_->protected_names.end() || !it->second.count(name);
+}
+
+void CrashDisk::set_write_protected(const std::string& dir, const std::string& name, bool on) {
+  if (on) state_->protected_names[dir].insert(name);
+  else state_->protected_names[dir].erase(name);
+}
+
+void CrashDisk::rename(const std::string& dir, const std::string& from, const std::string& to) {
+  if (!is_plain_file_name(from) || !is_plain_file_name(to)) throw DiskError("cannot rename " + from);
+  Directory& d = state_->dir(dir);
+  auto it = d.names.find(from);
+  if (it == d.names.end()) throw DiskError("cannot rename " + from + ": No such file or directory");
+  state_->point();
+  InodePtr inode = it->second;
+  d.names.erase(it);
+  d.names[to] = inode;
 }
 
 }  // namespace corklore::test

@@ -6,8 +6,8 @@
 // Every directory keeps two sets of names in the same way: names made, renamed or removed
 // count on the device once the directory is flushed (or, for a file made by an open, once
 // that file is flushed). A write point is a call that changes something: a record write, a
-// flush, a truncation, a file made by an open, a removal, a directory flush, and each of the
-// four steps of replacing a text file (write a fresh copy, flush it, rename it over the old
+// flush, a truncation, a file made by an open or for a lock, a rename, a removal, a directory
+// flush, and each of the four steps of replacing a text file (write a fresh copy, flush it, rename it over the old
 // one, flush the directory).
 //
 //   CrashDisk disk;
@@ -65,9 +65,19 @@ class CrashDisk : public Disk {
   bool remove(const std::string& dir, const std::string& name) override;
   void sync_directory(const std::string& dir) override;
   // Locks as the real disk takes them (shared ones together, an exclusive one alone), kept in
-  // memory and never a write point: a lock is gone at a restart, as at a power cut.
+  // memory: a lock is gone at a restart, as at a power cut. A missing file is made for the
+  // lock as the real disk makes it: two write points, the file made and the directory flushed.
   std::unique_ptr<FileLock> try_lock(const std::string& dir, const std::string& name, LockKind kind,
                                      bool create) override;
+
+  // Files' lengths and modification times: the time is a clock of the disk's own that ticks at
+  // every change of a file's bytes (and goes back with them at a power cut).
+  std::optional<FileStamp> stamp(const std::string& dir, const std::string& name) override;
+  // A write-protected file reads as before; writable() tells it (the programs look first).
+  bool writable(const std::string& dir, const std::string& name) override;
+  void set_write_protected(const std::string& dir, const std::string& name, bool on);
+  // One write point; lasting once the directory is flushed.
+  void rename(const std::string& dir, const std::string& from, const std::string& to) override;
 
   struct State;
 

@@ -131,6 +131,26 @@ void FaultInjectingDisk::sync_directory(const std::string& dir) {
   inner_.sync_directory(dir);
 }
 
+std::optional<FileStamp> FaultInjectingDisk::stamp(const std::string& dir, const std::string& name) {
+  state_->step(DiskOp::query);
+  return inner_.stamp(dir, name);
+}
+
+std::string FaultInjectingDisk::resolve_link(const std::string& dir, const std::string& name) {
+  state_->step(DiskOp::query);
+  return inner_.resolve_link(dir, name);
+}
+
+bool FaultInjectingDisk::writable(const std::string& dir, const std::string& name) {
+  state_->step(DiskOp::query);
+  return inner_.writable(dir, name);
+}
+
+void FaultInjectingDisk::rename(const std::string& dir, const std::string& from, const std::string& to) {
+  state_->step(DiskOp::rename);
+  inner_.rename(dir, from, to);
+}
+
 std::vector<LinkLeftOut> FaultInjectingDisk::links_left_out(const std::string& dir, const std::string& pattern) {
   if (state_->removed) throw DiskError("disk removed");
   return inner_.links_left_out(dir, pattern);

@@ -27,13 +27,14 @@ enum class DiskOp {
   list,        // Disk::list
   read_text,   // Disk::read_lines
   write_text,  // Disk::write_lines
-  query,       // Disk::exists, Disk::resolve_case
+  query,       // Disk::exists, Disk::resolve_case, Disk::stamp, Disk::resolve_link, Disk::writable
   size,        // RecordFile::size_in_bytes
   truncate,    // RecordFile::truncate
   remove,      // Disk::remove
   sync_dir,    // Disk::sync_directory
+  rename,      // Disk::rename
 };
-inline constexpr int kDiskOpKinds = 13;
+inline constexpr int kDiskOpKinds = 14;
 
 class FaultInjectingDisk : public Disk {
  public:
@@ -64,6 +65,10 @@ class FaultInjectingDisk : public Disk {
   std::string resolve_case(const std::string& dir, const std::string& name) override;
   bool remove(const std::string& dir, const std::string& name) override;
   void sync_directory(const std::string& dir) override;
+  std::optional<FileStamp> stamp(const std::string& dir, const std::string& name) override;
+  std::string resolve_link(const std::string& dir, const std::string& name) override;
+  bool writable(const std::string& dir, const std::string& name) override;
+  void rename(const std::string& dir, const std::string& from, const std::string& to) override;
   // Not counted among the operations; a removed disk cannot be listed or locked either.
   std::vector<LinkLeftOut> links_left_out(const std::string& dir, const std::string& pattern) override;
   std::unique_ptr<FileLock> try_lock(const std::string& dir, const std::string& name, LockKind kind,

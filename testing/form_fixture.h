@@ -25,7 +25,7 @@ struct FormFixture {
   RecordingPrinter printer;
   AppState state{console, *disk, printer};
 
-  explicit FormFixture(char mode = 'A') {
+  explicit FormFixture(ModeLetter mode = ModeLetter::Record) {
     state.form.mode = mode;
     state.cellar.control.title = "CELLAR";
     state.today = "03/07/86";

@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/little_endian.h"
 #include "state/app_state.h"
 #include "state/destination.h"
 #include "index/chain_check.h"
@@ -159,8 +160,7 @@ class SearchFixture : public ::testing::Test {
     const std::string bytes = file(suffix);
     const std::size_t at = 2 * static_cast<std::size_t>(record - 1);
     if (at + 1 >= bytes.size()) return 0;
-    return static_cast<std::int16_t>(static_cast<unsigned char>(bytes[at]) |
-                                     (static_cast<unsigned char>(bytes[at + 1]) << 8));
+    return little_endian::read_int16(bytes, at);
   }
 
   // The wine numbers of a whole index order, walked from the files on disk.

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "base/little_endian.h"
 #include "platform/disk.h"
 #include "testing/temp_dir.h"
 #include "platform/screen.h"
@@ -54,12 +55,8 @@ inline void write_wine_file(Disk& disk, const std::string& dir, const WineFileSh
   disk.write_lines(dir, with_extension(file.file_base, ".WNA"), lines);
 
   auto heads = disk.open_record_file(dir, with_extension(file.file_base, ".WPO"), 2, true);
-  std::array<char, 2> zero = {0, 0};
-  for (int entry = 1; entry <= kChainHeadRecords; ++entry) heads->write(entry - 1, zero);
-  auto write_entry = [&](int entry, int value) {
-    std::array<char, 2> bytes = {static_cast<char>(value & 0xFF), static_cast<char>((value >> 8) & 0xFF)};
-    heads->write(entry - 1, bytes);
-  };
+  for (int entry = 1; entry <= kChainHeadRecords; ++entry) heads->write(entry - 1, little_endian::int16_bytes(0));
+  auto write_entry = [&](int entry, int value) { heads->write(entry - 1, little_endian::int16_bytes(value)); };
   write_entry(kWineCountEntry, file.wines);
   write_entry(kHighestNumberEntry, file.wines);
   heads->sync();

@@ -25,6 +25,7 @@
 #include "testing/test_console.h"
 #include "testing/wine_file_fixture.h"
 #include "tools/import.h"
+#include "tools/rebuild.h"
 
 namespace corklore::test {
 namespace {
@@ -158,10 +159,29 @@ const char* fault_name(Fault fault) {
   return "?";
 }
 
+// winefile rebuild: a failed call ends the command; the next command opens the set again.
+void rebuild(CrashDisk& disk) {
+  try {
+    rebuild_wine_file(disk, kDir, kBase);
+  } catch (const DiskError&) {
+  }
+}
+
+// A set written before the letter rule, and damaged: wine 1's producer CHâTEAU ANDRON 0, wine
+// 5's appellation changed in place (out of order in its chain), a wine count three too many.
+void damage_for_rebuild(Snapshot& files) {
+  std::string& inventory = files.at(std::string(kBase) + ".W");
+  inventory[kHeaderSize + 31 + 2] = '\x83';
+  inventory.replace(4 * kInventoryRecordSize + kHeaderSize, 7, "CHAANTI");
+  std::string& heads = files.at(std::string(kBase) + ".WPO");
+  heads[2 * (kWineCountEntry - 1)] = static_cast<char>(heads[2 * (kWineCountEntry - 1)] + 3);
+}
+
 struct Operation {
   const char* name;
   int wines;  // in the set before the change
   std::function<void(CrashDisk&)> run;
+  std::function<void(Snapshot&)> damage = nullptr;  // what the set holds beyond what the forms leave
   friend void PrintTo(const Operation& op, std::ostream* os) { *os << op.name; }
 };
 
@@ -199,6 +219,7 @@ const Operation kOperations[] = {
      }},
     {"winefile import of 300 wines into a new file", 0, [](CrashDisk& disk) { import(disk, import_csv(300, 0)); }},
     {"winefile import of 300 wines into a file of 50", 50, [](CrashDisk& disk) { import(disk, import_csv(300, 50)); }},
+    {"winefile rebuild of a damaged set from before the letter rule", 12, rebuild, damage_for_rebuild},
 };
 
 class CrashAtEveryWritePoint : public ::testing::TestWithParam<Operation> {};
@@ -207,7 +228,11 @@ TEST_P(CrashAtEveryWritePoint, LeavesTheSetAsItWasBeforeOrAfter) {
   const Operation& op = GetParam();
   CrashDisk clean;
   build_cellar(clean, op.wines);
-  const Snapshot before = set_files(clean);
+  Snapshot before = set_files(clean);
+  if (op.damage) op.damage(before);
+  CrashDisk damaged;
+  damaged.put_directory(kDir, before);
+  const std::string damage = describe(check_wine_file(damaged, kDir, kBase));
 
   CrashDisk whole;
   whole.put_directory(kDir, before);
@@ -247,8 +272,8 @@ TEST_P(CrashAtEveryWritePoint, LeavesTheSetAsItWasBeforeOrAfter) {
       const bool as_before = now == before, as_after = now == after;
       EXPECT_TRUE(as_before || as_after);
       undone += as_before;
-      const auto problems = check_wine_file(disk, kDir, kBase);
-      EXPECT_TRUE(problems.empty()) << describe(problems);
+      // As before, the set holds the damage it held; as after, none.
+      EXPECT_EQ(describe(check_wine_file(disk, kDir, kBase)), as_before ? damage : "");
       if (HasFailure()) return;
     }
     std::cout << "  " << fault_name(fault) << ": " << undone << " of " << points

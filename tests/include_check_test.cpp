@@ -1,7 +1,8 @@
-// The layer rule: a folder includes only itself and the folders its CMake declaration depends
-// on (directly or through them). The table comes from the build (layer_table.txt, one line
-// per folder: "folder=library:dep,dep"); every "#include "folder/..." of the tree is checked
-// against it. Product code never includes testing/; tests, benchmarks and fuzz targets may.
+// The layer rule: the layers stand in one order, lowest first; a folder declares in CMake
+// only layers below its own, and includes only itself and the folders it depends on (directly
+// or through them). Product code never includes testing/; tests, benchmarks and fuzz targets
+// may. The build writes the order and the declarations to layer_table.txt, one line per
+// layer, lowest first: "folder=library:dep,dep" (dependencies as library names).
 
 #include <gtest/gtest.h>
 
@@ -22,26 +23,51 @@ namespace {
 
 namespace fs = std::filesystem;
 
-using LayerTable = std::map<std::string, std::set<std::string>>;  // folder -> direct deps
+struct LayerTable {
+  std::vector<std::string> order;                                   // folders, lowest first
+  std::map<std::string, std::vector<std::string>> declared;         // folder -> libraries it declares
+  std::map<std::string, std::string> folder_of_library;
 
-// Reads "folder=corklore_lib:corklore_dep,dep" lines (CMake leaves the first dependency
-// with its prefix).
+  bool contains(const std::string& folder) const { return declared.contains(folder); }
+  int rank(const std::string& folder) const {
+    return static_cast<int>(std::find(order.begin(), order.end(), folder) - order.begin());
+  }
+  // The layers a folder declares; libraries that are no layer (system ones) are left out.
+  std::vector<std::string> dependencies(const std::string& folder) const {
+    std::vector<std::string> folders;
+    for (const std::string& library : declared.at(folder))
+      if (auto it = folder_of_library.find(library); it != folder_of_library.end()) folders.push_back(it->second);
+    return folders;
+  }
+};
+
 LayerTable read_layer_table(const fs::path& file) {
   LayerTable table;
   std::ifstream in(file);
   std::string line;
   while (std::getline(in, line)) {
     const auto eq = line.find('='), colon = line.find(':');
-    if (eq == std::string::npos || colon == std::string::npos) continue;
-    std::set<std::string>& deps = table[line.substr(0, eq)];
+    if (eq == std::string::npos || colon == std::string::npos || colon < eq) continue;
+    const std::string folder = line.substr(0, eq);
+    table.order.push_back(folder);
+    table.folder_of_library[line.substr(eq + 1, colon - eq - 1)] = folder;
+    std::vector<std::string>& deps = table.declared[folder];
     std::stringstream list(line.substr(colon + 1));
     std::string dep;
-    while (std::getline(list, dep, ',')) {
-      if (dep.starts_with("corklore_")) dep = dep.substr(9);
-      if (!dep.empty()) deps.insert(dep);
-    }
+    while (std::getline(list, dep, ','))
+      if (!dep.empty()) deps.push_back(dep);
   }
   return table;
+}
+
+// Every declared dependency on a layer that is not below the folder's own, as
+// "folder: dep/ is not below it", in the table's order.
+std::vector<std::string> misplaced_dependencies(const LayerTable& table) {
+  std::vector<std::string> problems;
+  for (const std::string& folder : table.order)
+    for (const std::string& dep : table.dependencies(folder))
+      if (table.rank(dep) >= table.rank(folder)) problems.push_back(folder + ": " + dep + "/ is not below it");
+  return problems;
 }
 
 std::set<std::string> reachable(const LayerTable& table, const std::string& folder) {
@@ -50,8 +76,8 @@ std::set<std::string> reachable(const LayerTable& table, const std::string& fold
   while (!todo.empty()) {
     const std::string f = todo.back();
     todo.pop_back();
-    if (!seen.insert(f).second) continue;
-    if (auto it = table.find(f); it != table.end()) todo.insert(todo.end(), it->second.begin(), it->second.end());
+    if (!seen.insert(f).second || !table.contains(f)) continue;
+    for (const std::string& dep : table.dependencies(f)) todo.push_back(dep);
   }
   return seen;
 }
@@ -78,8 +104,7 @@ std::vector<std::string> forbidden_includes(const fs::path& root, const LayerTab
       std::smatch m;
       if (!std::regex_search(line, m, include_line)) continue;
       const std::string used = m[1];
-      const bool known = table.contains(used);
-      if (!known) continue;  // a header beside the file, or outside the layers
+      if (!table.contains(used)) continue;  // a header beside the file, or outside the layers
       const bool ok = used == "testing" ? is_test_code(relative) : allowed.contains(used);
       if (!ok) problems.push_back(relative + ":" + std::to_string(number) + ": " + used + "/");
     }
@@ -99,6 +124,33 @@ TEST(LayerRule, EveryIncludeOfTheTreeIsAllowedByItsFolder) {
   ASSERT_TRUE(table.contains("platform") && table.contains("shell")) << "no layer table in the build";
   const std::vector<std::string> problems = forbidden_includes(CORKLORE_SOURCE_DIR, table);
   EXPECT_TRUE(problems.empty()) << joined(problems);
+}
+
+TEST(LayerRule, EveryDeclaredDependencyOfTheTreePointsDown) {
+  const LayerTable table = read_layer_table(fs::path(CORKLORE_BUILD_DIR) / "layer_table.txt");
+  ASSERT_LT(table.rank("base"), table.rank("shell")) << "no layer table in the build";
+  const std::vector<std::string> problems = misplaced_dependencies(table);
+  EXPECT_TRUE(problems.empty()) << joined(problems);
+}
+
+// A dependency declared upward makes its includes pass the include check, so the order
+// itself must refuse it.
+TEST(LayerRule, APlantedUpwardDependencyIsFound) {
+  TempDir dir;
+  const fs::path root = dir.path();
+  std::ofstream(root / "layer_table.txt")
+      << "base=corklore_base:\n"
+         "store=corklore_store:corklore_base,corklore_search,util\n"  // search is above store
+         "index=corklore_index:corklore_store,corklore_index\n"       // and no layer is below itself
+         "search=corklore_search:corklore_index,corklore_base,dl\n";
+  fs::create_directories(root / "store");
+  std::ofstream(root / "store/record.cpp") << "#include \"search/matching.h\"\n";
+
+  const LayerTable table = read_layer_table(root / "layer_table.txt");
+  EXPECT_EQ(table.order, (std::vector<std::string>{"base", "store", "index", "search"}));
+  EXPECT_TRUE(forbidden_includes(root, table).empty());  // declared, so the includes alone pass
+  EXPECT_EQ(misplaced_dependencies(table),
+            (std::vector<std::string>{"store: search/ is not below it", "index: index/ is not below it"}));
 }
 
 TEST(LayerRule, APlantedUpwardIncludeAndATestDoubleInProductCodeAreFound) {

@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
 
 #include "testing/temp_dir.h"
 #include "testing/tmux_pane.h"
@@ -50,15 +53,38 @@ TEST(ProgramOptions, ManualPagesInstallAndReadCleanly) {
   const Ran installed =
       run("cmake --install " + sh_quote(CORKLORE_BUILD_DIR) + " --prefix " + sh_quote(prefix.path()));
   ASSERT_EQ(installed.status, 0) << installed.output;
-  for (const char* page : {"corklore.1", "CRKMAIN.1"}) {
+  for (const char* page : {"corklore.1", "CRKMAIN.1", "winefile.1"}) {
     const std::string path = prefix.path() + "/share/man/man1/" + page;
     ASSERT_TRUE(std::filesystem::exists(path)) << page;
     if (run("command -v groff").status != 0) continue;
-    // -ww: every warning; -z: no output but the warnings.
-    const Ran checked = run("groff -man -Tutf8 -ww -z " + sh_quote(path));
+    // -t: tables; -ww: every warning; -z: no output but the warnings.
+    const Ran checked = run("groff -t -man -Tutf8 -ww -z " + sh_quote(path));
     EXPECT_EQ(checked.status, 0) << page;
     EXPECT_EQ(checked.output, "") << page;
   }
+}
+
+// The manual page is made from the same vocabularies as --help: every column --help lists
+// stands in the page's table with the same width.
+TEST(ProgramOptions, WinefilePageTablesTheColumnsOfTheHelp) {
+  std::ifstream page(std::string(CORKLORE_BUILD_DIR) + "/man/winefile.1");
+  std::stringstream text;
+  text << page.rdbuf();
+  const std::string roff = text.str();
+  ASSERT_EQ(roff.find("@COLUMN_TABLE@"), std::string::npos);
+
+  const Ran help = run(kBin + "/winefile --help");
+  ASSERT_EQ(help.status, 0);
+  std::istringstream lines(help.output.substr(help.output.find("CSV columns")));
+  static const std::regex column_line(R"(^  ([a-z_0-9]+) +([0-9]+)  )");
+  int columns = 0;
+  for (std::string line; std::getline(lines, line);) {
+    std::smatch m;
+    if (!std::regex_search(line, m, column_line)) continue;
+    ++columns;
+    EXPECT_NE(roff.find("\\&" + m[1].str() + "\t" + m[2].str() + "\tT{\n"), std::string::npos) << line;
+  }
+  EXPECT_GT(columns, 40) << help.output;
 }
 
 }  // namespace

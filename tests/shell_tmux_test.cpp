@@ -19,6 +19,8 @@ namespace {
 
 namespace fs = std::filesystem;
 const std::string kBin = CORKLORE_BIN_DIR;
+// The launcher built with a quick title, so that its journeys do not wait out the title's pause.
+const std::string kLauncher = "corklore_quick_title";
 const std::string kSource = CORKLORE_SOURCE_DIR;
 
 using test::Pane;
@@ -107,7 +109,7 @@ class ShellInTmux : public ::testing::Test {
 };
 
 TEST_F(ShellInTmux, LauncherShowsItsTitleAndHandsOverToTheMainProgram) {
-  Pane pane(command(kBin + "/corklore"));
+  Pane pane(command(kBin + "/" + kLauncher));
   ASSERT_TRUE(pane.shows(7, 37, "Corklore")) << pane.dump();
   EXPECT_EQ(pane.at(12, 35, 12), "Version 2.11");
   EXPECT_EQ(pane.at(1, 4, 1), "╔");
@@ -253,7 +255,7 @@ TEST_F(ShellInTmux, LauncherWithoutItsMainProgramEndsWithAClearMessage) {
   // directory: neither may be started.
   const std::string alone = dir("alone");
   fs::create_directory(alone);
-  fs::copy_file(kBin + "/corklore", alone + "/corklore");
+  fs::copy_file(kBin + "/" + kLauncher, alone + "/corklore");
   fs::permissions(alone + "/corklore", fs::perms::owner_all);
   for (const std::string& decoy : {dir("run") + "/CRKMAIN"}) {
     std::ofstream(decoy) << "#!/bin/sh\necho DECOY STARTED\n";

@@ -12,6 +12,7 @@
 #include "index/chains.h"
 #include "store/record_layout.h"
 #include "tools/create.h"
+#include "testing/wine_file_set_probe.h"
 
 namespace corklore::test {
 namespace {
@@ -234,8 +235,8 @@ TEST(BulkLink, ReadsEachExistingWineAtMostTwice) {
   link_new_wines(counted, heads, set.control, numbers, batch);
   // Every existing wine is read at most once to learn its keys, and once more before its
   // header is rewritten; one at a time would read whole chains for every new wine.
-  EXPECT_LE(counted.inventory_reads(), 2 * 100);
-  EXPECT_EQ(counted.tasting_writes(), 400);
+  EXPECT_LE(WineFileSetProbe::inventory_reads(counted), 2 * 100);
+  EXPECT_EQ(WineFileSetProbe::tasting_writes(counted), 400);
 }
 
 TEST(BulkLink, RefusesNumbersThatAreNotFree) {

@@ -52,6 +52,18 @@ std::string wrapped(const std::string& first, const std::string& text, int inden
   return out;
 }
 
+// Text as roff prints it: backslashes and hyphens as themselves, and no line taken for a
+// request.
+std::string roff_text(const std::string& text) {
+  std::string out = "\\&";
+  for (char c : text) {
+    if (c == '\\') out += "\\e";
+    else if (c == '-') out += "\\-";
+    else out += c;
+  }
+  return out;
+}
+
 }  // namespace
 
 std::string column_form(int f) {
@@ -104,6 +116,17 @@ std::string column_table(int indent) {
     if (const std::string codes = column_codes(f); !codes.empty()) out += wrapped(std::string(under, ' '), codes, under);
   }
   return out;
+}
+
+std::string column_table_roff() {
+  std::string out = ".TS\nl r lw(42).\n";
+  for (int f = 0; f <= kColourCodeField; ++f) {
+    const std::string width = f == 0 ? "4" : std::to_string(kFieldWidth[f]);
+    out += roff_text(std::string(kColumnNames[f])) + "\t" + width + "\tT{\n" + roff_text(column_form(f)) + "\n";
+    if (const std::string codes = column_codes(f); !codes.empty()) out += ".br\n" + roff_text(codes) + "\n";
+    out += "T}\n";
+  }
+  return out + ".TE\n";
 }
 
 }  // namespace corklore

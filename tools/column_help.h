@@ -18,4 +18,7 @@ std::string column_codes(int field);
 // wrapped to 79 columns and indented by `indent` blanks.
 std::string column_table(int indent);
 
+// The same columns as a table of the manual page (tbl input, from ".TS" to ".TE").
+std::string column_table_roff();
+
 }  // namespace corklore

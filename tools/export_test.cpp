@@ -6,7 +6,10 @@
 #include <iterator>
 #include <sstream>
 
+#include "base/cp437.h"
+#include "base/letters.h"
 #include "index/chains.h"
+#include "store/record_layout.h"
 #include "testing/temp_dir.h"
 #include "store/wine_file_set.h"
 #include "tools/create.h"
@@ -52,7 +55,13 @@ TEST(Export, ExportImportExportReproducesTheFile) {
   for (std::size_t r = 1; r < back.size(); ++r) {
     EXPECT_EQ(back[r].fields[0], std::to_string(r));
     std::vector<std::string> without_number(back[r].fields.begin() + 1, back[r].fields.end());
-    EXPECT_EQ(without_number, original[r].fields) << "row " << r;
+    // The key fields as the forms store them: SAINT-ÉMILION as SAINT-EMILION.
+    std::vector<std::string> expected = original[r].fields;
+    for (int f = 1; f <= 6; ++f) {
+      std::string& value = expected[static_cast<std::size_t>(f - 1)];
+      value = cp437::to_utf8(restored_text(cp437::from_utf8(value), LetterRule::kKeyField, kFieldWidth[f]));
+    }
+    EXPECT_EQ(without_number, expected) << "row " << r;
   }
 }
 
@@ -70,7 +79,7 @@ TEST(Export, StartsWithAByteOrderMarkAndEndsLinesWithCrLf) {
                              "comment2,comment3,score1,score2,score3,score4,color_code\r\n";
   EXPECT_EQ(text.substr(3, header.size()), header);
   std::vector<std::string> row(43);
-  row[0] = "1", row[1] = "CR\xC3\x89MANT D'ALSACE", row[2] = "MAISON A", row[3] = "NV", row[4] = "SPARKLING",
+  row[0] = "1", row[1] = "CREMANT D'ALSACE", row[2] = "MAISON A", row[3] = "NV", row[4] = "SPARKLING",
   row[5] = "FRANCE", row[6] = "ALSACE", row[35] = "Fine, creamy", row[42] = "2";
   EXPECT_EQ(text.substr(3 + header.size()), csv::format_record(row));
   EXPECT_TRUE(text.ends_with(",\"Fine, creamy\",,,,,,,2\r\n"));

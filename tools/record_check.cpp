@@ -2,10 +2,9 @@
 
 #include <algorithm>
 
-#include "base/cp437.h"
+#include "base/letters.h"
 #include "store/record_layout.h"
 #include "store/wine_file_set.h"
-#include "tools/stored_values.h"
 #include "tools/wine_checks.h"
 #include "tools/wine_csv.h"
 
@@ -22,14 +21,6 @@ std::string as_held(const std::string& stored) {
   std::string text = stored;
   while (!text.empty() && text.back() == ' ') text.pop_back();
   return text;
-}
-
-bool has_small_letters(const std::string& text) {
-  for (unsigned char c : text) {
-    const char32_t cp = cp437::to_unicode(c);
-    if (form_capital(cp) != cp) return true;
-  }
-  return false;
 }
 
 }  // namespace
@@ -78,10 +69,12 @@ std::vector<std::string> check_records(Disk& disk, const std::string& directory,
       if (std::any_of(held[f].begin(), held[f].end(), [](unsigned char c) { return c < 0x20 || c == 0x7F; }))
         problems.push_back(wine + std::string(kColumnNames[f]) + ": \"" + held[f] +
                            "\" holds control characters, which no form can type");
-    for (int f = 1; f < field::kSweetness; ++f)
-      if (has_small_letters(held[f]))
-        problems.push_back(wine + std::string(kColumnNames[f]) + ": \"" + held[f] +
-                           "\" holds small letters; the forms store capitals in fields 1-18");
+    for (int f = 1; f < field::kSweetness; ++f) {
+      const std::string stored = restored_text(held[f], letter_rule_for_field(f), kFieldWidth[f]);
+      if (stored != held[f])
+        problems.push_back(wine + std::string(kColumnNames[f]) + ": \"" + held[f] + "\" is not as the forms store it (\"" +
+                           stored + "\"); \"winefile rebuild\" mends it");
+    }
   }
   files.close();
   return problems;

@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <memory>
 
+#include "base/letters.h"
+#include "store/set_files.h"
 #include "store/set_lock.h"
 #include "store/wine_file_set.h"
 
@@ -12,20 +14,6 @@ namespace {
 
 constexpr const char* kPartial = ".part";
 constexpr std::int64_t kPiece = 64 * 1024;
-
-std::string upper(std::string s) {
-  for (char& c : s)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return s;
-}
-
-// ".WNA", ".W", ".WA", ".WPO", ".WAV" or ".W" and digits (the supplement index and sections).
-bool is_set_suffix(const std::string& suffix) {
-  const std::string s = upper(suffix);
-  if (s == ".WNA" || s == ".W" || s == ".WA" || s == ".WPO" || s == ".WAV") return true;
-  if (s.size() < 3 || !s.starts_with(".W")) return false;
-  return std::all_of(s.begin() + 2, s.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
 
 std::string path_of(const std::string& dir, const std::string& name) { return dir + "/" + name; }
 
@@ -55,21 +43,12 @@ void rename_file(const std::string& dir, const std::string& from, const std::str
 
 }  // namespace
 
-std::vector<std::string> set_file_names(Disk& disk, const std::string& directory, const std::string& base_name) {
-  std::vector<std::string> names;
-  for (const std::string& name : disk.list(directory, base_name + ".W*"))
-    if (name.size() > base_name.size() && upper(name.substr(0, base_name.size())) == upper(base_name) &&
-        is_set_suffix(name.substr(base_name.size())))
-      names.push_back(name);
-  return names;
-}
-
 std::vector<std::string> copy_wine_file(Disk& disk, const std::string& from_dir, const std::string& from_base,
                                         const std::string& to_dir, const std::string& to_base, bool replace) {
   if (!WineFileSet::is_valid_base_name(from_base) || !WineFileSet::is_valid_base_name(to_base))
     throw CopyRefused("a wine file's name is 1 to 8 characters, without \"/\"");
   std::error_code same_error;
-  if (upper(from_base) == upper(to_base) && std::filesystem::equivalent(from_dir, to_dir, same_error))
+  if (ascii_upper(from_base) == ascii_upper(to_base) && std::filesystem::equivalent(from_dir, to_dir, same_error))
     throw CopyRefused("the wine file " + from_base + " would be copied onto itself");
 
   // The source, locked as a writer would lock it: nobody changes it while it is copied, and a
@@ -97,10 +76,10 @@ std::vector<std::string> copy_wine_file(Disk& disk, const std::string& from_dir,
   for (const std::string& source : sources) {
     // Under the same base name the names stay exactly as they are, whatever their case.
     const std::string wanted =
-        upper(from_base) == upper(to_base) ? source : to_base + source.substr(from_base.size());
+        ascii_upper(from_base) == ascii_upper(to_base) ? source : to_base + source.substr(from_base.size());
     std::string target = wanted;
     for (const std::string& old : in_the_way)
-      if (upper(old) == upper(wanted)) target = old;
+      if (ascii_upper(old) == ascii_upper(wanted)) target = old;
     targets.push_back(target);
   }
 
@@ -129,9 +108,9 @@ std::vector<std::string> copy_wine_file(Disk& disk, const std::string& from_dir,
   for (const std::string& old : in_the_way)
     if (std::none_of(targets.begin(), targets.end(), [&](const std::string& t) { return t == old; }))
       disk.remove(to_dir, old);
-  const std::string control = upper(to_base + ".WNA"), inventory = upper(to_base + ".W");
+  const std::string control = ascii_upper(to_base + ".WNA"), inventory = ascii_upper(to_base + ".W");
   auto rank = [&](const std::string& name) {
-    const std::string u = upper(name);
+    const std::string u = ascii_upper(name);
     // An existing set is locked on its inventory file, which goes last; a new one is found by
     // its control file, which goes last.
     if (u == (in_the_way.empty() ? control : inventory)) return 2;

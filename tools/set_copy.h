@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/disk.h"
+#include "store/set_files.h"
 
 namespace corklore {
 
@@ -18,10 +19,6 @@ struct CopyRefused : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// The files of the set `base_name` in `directory` as they are named there, found by suffix
-// (.WNA, .W, .WA, .WPO, .WAV, .W0 and the supplement sections .W1, .W2, ...) whatever
-// their case, sorted.
-std::vector<std::string> set_file_names(Disk& disk, const std::string& directory, const std::string& base_name);
 
 // Copies the set `from_base` in `from_dir` to the set `to_base` in `to_dir` (each file
 // named to_base + its suffix). A set already there is refused unless `replace`; replaced,

@@ -4,7 +4,6 @@
 #include <optional>
 #include <vector>
 
-#include "base/cp437.h"
 #include "forms/vocabulary.h"
 #include "index/names.h"
 #include "store/record_layout.h"
@@ -147,19 +146,6 @@ std::optional<std::string> colour_digit(std::string_view text) {
 }
 
 }  // namespace
-
-char32_t form_capital(char32_t cp) {
-  if (cp >= 'a' && cp <= 'z') return cp - 'a' + 'A';
-  if (cp == 0xFF || cp == 0x178) return 'Y';  // ÿ Ÿ
-  char32_t capital = cp;
-  if (cp >= 0xE0 && cp <= 0xFE && cp != 0xF7) capital = cp - 0x20;  // Latin-1 small letter -> its capital
-  if (capital < 0xC0 || capital > 0xDE || capital == 0xD7) return cp;
-  if (cp437::from_unicode(capital)) return capital;
-  // The plain capital of À..Þ, "-" where there is none.
-  static constexpr std::string_view kPlain = "AAAAAAACEEEEIIIIDNOOOOO-OUUUUY-";
-  const char plain = kPlain[capital - 0xC0];
-  return plain == '-' ? cp : static_cast<char32_t>(plain);
-}
 
 std::string stored_value(int f, std::string_view text, std::string_view colour_code, std::string& fault) {
   using namespace field;

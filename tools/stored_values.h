@@ -1,18 +1,13 @@
 #pragma once
 // Values from a spreadsheet or the command line turned into the text a field stores, as the
-// forms would have stored them: capitals in fields 1-18, dates as MM/DD/YY, amounts as plain
-// numbers, the digit of a word chosen from a field's list.
+// forms would have stored them: dates as MM/DD/YY, amounts as plain numbers, the digit of a
+// word chosen from a field's list. (Letters are put into their stored form before, by
+// stored_text of base/letters.h.)
 
 #include <string>
 #include <string_view>
 
 namespace corklore {
-
-// The letter the keyboard gives for a code point in fields 1-18: a-z as A-Z; accented small
-// letters as the code page's capital where it has one (ü Ü, é É, ä Ä, ö Ö, å Å, æ Æ, ç Ç,
-// ñ Ñ), otherwise as the plain capital (ô O, è E); accented capitals the code page lacks as
-// the plain capital too (Ô O). Every other code point is returned as it is.
-char32_t form_capital(char32_t cp);
 
 // Field f's stored text for `text` (code page 437, blanks around it already dropped); for
 // field 22 (Color) `colour_code` picks the list. Dates (8, 20) given as YYYY-MM-DD,

@@ -53,14 +53,5 @@ TEST(StoredValue, FourDigitYearsOutsideTheTwoDigitWindowAreRefused) {
   }
 }
 
-TEST(FormCapital, AccentsToTheCodePagesCapitalsOrThePlainOne) {
-  const std::pair<char32_t, char32_t> cases[] = {
-      {U'a', U'A'}, {U'z', U'Z'}, {U'A', U'A'}, {U'1', U'1'}, {U'ü', U'Ü'}, {U'é', U'É'}, {U'ä', U'Ä'},
-      {U'ö', U'Ö'}, {U'å', U'Å'}, {U'æ', U'Æ'}, {U'ç', U'Ç'}, {U'ñ', U'Ñ'}, {U'ô', U'O'}, {U'Ô', U'O'},
-      {U'à', U'A'}, {U'È', U'E'}, {U'î', U'I'}, {U'ù', U'U'}, {U'ÿ', U'Y'}, {U'ø', U'O'}, {U'ß', U'ß'},
-      {U'×', U'×'}, {U'÷', U'÷'}, {U'þ', U'þ'}, {U'α', U'α'}};
-  for (const auto& [small, capital] : cases) EXPECT_EQ(form_capital(small), capital) << static_cast<unsigned>(small);
-}
-
 }  // namespace
 }  // namespace corklore::test

@@ -1,11 +1,13 @@
 #include "tools/supplement.h"
 
+#include <cstdio>
 #include <optional>
 
 #include "base/cp437.h"
 #include "info/section_index.h"
 #include "store/control_file.h"
 #include "store/set_lock.h"
+#include "tools/character_names.h"
 
 namespace corklore {
 
@@ -78,18 +80,29 @@ std::string convert_line(std::string_view line, int line_number) {
   int column = 0;
   while (at < line.size()) {
     ++column;
+    const std::size_t begins = at;
     const std::optional<char32_t> cp = next_code_point(line, at);
-    if (!cp) throw SupplementError("a byte sequence that is not UTF-8", line_number, column);
+    if (!cp) {
+      char byte_name[8];
+      std::snprintf(byte_name, sizeof byte_name, "0x%02X", static_cast<unsigned>(static_cast<unsigned char>(line[begins])));
+      throw SupplementError(std::string("a byte sequence that is not UTF-8 (byte ") + byte_name + ")", line_number,
+                            column);
+    }
     if (*cp == U'\t') {
       do out += ' ';
       while (out.size() % 8 != 0);
       continue;
     }
-    if (*cp < 0x20 || *cp == 0x7F) throw SupplementError("a control character", line_number, column);
+    if (*cp < 0x20 || *cp == 0x7F)
+      throw SupplementError("the control character " + code_point_name(*cp), line_number, column);
     const std::optional<std::uint8_t> code = cp437::from_unicode(*cp);
     // Codes below 32 are glyphs on the screen but control codes to a printer.
-    if (!code || *code < 0x20 || *code == 0x7F)
-      throw SupplementError("a character that code page 437 does not have", line_number, column);
+    if (code && (*code < 0x20 || *code == 0x7F))
+      throw SupplementError("the character " + character_name(*cp) + ", which a printer takes for a control code",
+                            line_number, column);
+    if (!code)
+      throw SupplementError("the character " + character_name(*cp) + ", which code page 437 does not have",
+                            line_number, column);
     out += static_cast<char>(*code);
   }
   return out;
@@ -170,7 +183,7 @@ int add_supplement_section(Disk& disk, const std::string& directory, const std::
   try {
     subject = convert_line(subject_utf8, 1);
   } catch (const SupplementError& e) {
-    throw SupplementError("the subject holds " + std::string(e.what()) + " at column " + std::to_string(e.column));
+    throw SupplementError("the subject holds at column " + std::to_string(e.column) + " " + std::string(e.what()));
   }
   trim_right(subject);
   if (subject.empty() || subject[0] == ' ') throw SupplementError("the subject must begin with a character that shows");
@@ -195,6 +208,47 @@ int add_supplement_section(Disk& disk, const std::string& directory, const std::
   index.insert(index.end(), subjects.begin(), subjects.end());
   disk.write_lines(directory, names.name(".W0"), index);
   return number;
+}
+
+PutSection put_supplement_section(Disk& disk, const std::string& directory, const std::string& base_name,
+                                  const std::string& subject, std::vector<std::string> lines,
+                                  const std::function<bool(const std::string&)>& replaces) {
+  const SetNames names(disk, directory, base_name);
+  const SetLock lock(disk, directory, base_name, SetUse::kWriting);
+  if (subject.empty() || static_cast<int>(subject.size()) > kMaxSubjectLength)
+    throw SupplementError("a section's subject must have 1 to " + std::to_string(kMaxSubjectLength) + " characters");
+  for (std::string& line : lines) {
+    if (static_cast<int>(line.size()) > kSupplementLineWidth) line.resize(kSupplementLineWidth);
+    for (char& c : line)
+      if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+    trim_right(line);
+  }
+  while (!lines.empty() && lines.back().empty()) lines.pop_back();
+  if (lines.empty()) throw SupplementError("the text has nothing to show");
+  lines.emplace_back();  // the closing line, never shown
+
+  std::vector<std::string> subjects = read_subjects(disk, directory, names);
+  PutSection put;
+  for (std::size_t i = 0; i + 1 < subjects.size() && put.number == 0; ++i)
+    if (replaces(subjects[i])) put = {static_cast<int>(i) + 1, true};
+  if (!put.replaced) {
+    if (subjects.empty()) subjects.emplace_back(kWayBackSubject);
+    if (static_cast<int>(subjects.size()) >= kMaxSections)
+      throw SupplementError(names.name(".W0") + " holds " + std::to_string(kMaxSections) +
+                            " sections already, as many as the menu takes");
+    put.number = static_cast<int>(subjects.size());
+    subjects.insert(subjects.end() - 1, subject);
+  } else {
+    subjects[static_cast<std::size_t>(put.number - 1)] = subject;
+  }
+  // The section file first (a new one stands where the way back, which has no file, stood),
+  // the index last: until it is written the old index stands, naming the old subjects.
+  disk.write_lines(directory, names.name(".W" + std::to_string(put.number)), lines);
+  std::vector<std::string> index;
+  index.push_back(format_control_integer(static_cast<int>(subjects.size())));
+  index.insert(index.end(), subjects.begin(), subjects.end());
+  disk.write_lines(directory, names.name(".W0"), index);
+  return put;
 }
 
 }  // namespace corklore

@@ -5,6 +5,7 @@
 // the reader pages them: CP437 lines of at most 76 characters, CR LF, and one closing empty
 // line, since a section file's last line is never shown.
 
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -56,5 +57,20 @@ std::vector<std::string> section_lines_from_utf8(std::string_view text);
 // number.
 int add_supplement_section(Disk& disk, const std::string& directory, const std::string& base_name,
                            std::string_view subject_utf8, std::string_view text_utf8);
+
+// Where put_supplement_section put a section.
+struct PutSection {
+  int number = 0;
+  bool replaced = false;  // it took the place of a section
+};
+
+// Writes a section of code-page-437 lines (`subject` too is code page 437) in the place of the
+// first section whose subject `replaces` accepts, its subject changed to `subject`, or, when
+// there is none, before the way back as add_supplement_section does. Lines longer than 76
+// characters are cut; a code below 32 shows as "?", since a printed page would take it
+// as a control code. Written and held as add_supplement_section writes.
+PutSection put_supplement_section(Disk& disk, const std::string& directory, const std::string& base_name,
+                                  const std::string& subject, std::vector<std::string> lines,
+                                  const std::function<bool(const std::string&)>& replaces);
 
 }  // namespace corklore

@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "base/cp437.h"
+#include "base/letters.h"
 #include "store/wine_file_set.h"
 #include "tools/supplement.h"
 #include "tools/winefile_cli.h"
@@ -24,8 +25,7 @@ SetPath checked_set_path(const std::string& argument) {
   SetPath p = split_set_path(argument);
   if (p.base_name.empty() || p.base_name.size() > 8 || !WineFileSet::is_valid_base_name(p.base_name))
     throw InfoUsageError("\"" + argument + "\" does not end in a wine file's name (1 to 8 characters)");
-  for (char& c : p.base_name)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  p.base_name = ascii_upper(p.base_name);
   return p;
 }
 

@@ -111,20 +111,30 @@ TEST_F(WinefileInfo, RefusesWhatTheReaderCouldNotShow) {
   };
   const std::vector<Case> cases = {
       {"Euro", "fine\nprice 5 \xE2\x82\xAC\n",
-       "winefile: standard input:2: column 9: a character that code page 437 does not have; nothing was added\n"},
-      {"Bad", "ok\nab\xFF\n", "winefile: standard input:2: column 3: a byte sequence that is not UTF-8; nothing was added\n"},
-      {"Cut", "ab\xC3", "winefile: standard input:1: column 3: a byte sequence that is not UTF-8; nothing was added\n"},
-      {"Overlong", "\xC0\xAF", "winefile: standard input:1: column 1: a byte sequence that is not UTF-8; nothing was added\n"},
-      {"Bell", "ring \a\n", "winefile: standard input:1: column 6: a control character; nothing was added\n"},
+       "winefile: standard input:2: column 9: the character \"\xE2\x82\xAC\" (U+20AC), which code page 437 does not "
+       "have; nothing was added\n"},
+      {"Bad", "ok\nab\xFF\n",
+       "winefile: standard input:2: column 3: a byte sequence that is not UTF-8 (byte 0xFF); nothing was added\n"},
+      {"Cut", "ab\xC3",
+       "winefile: standard input:1: column 3: a byte sequence that is not UTF-8 (byte 0xC3); nothing was added\n"},
+      {"Overlong", "\xC0\xAF",
+       "winefile: standard input:1: column 1: a byte sequence that is not UTF-8 (byte 0xC0); nothing was added\n"},
+      {"Bell", "ring \a\n", "winefile: standard input:1: column 6: the control character U+0007; nothing was added\n"},
+      // A C1 control is named, never sent to the terminal as it is.
+      {"C1", "a\xC2\x9B" "1m\n",
+       "winefile: standard input:1: column 2: the character U+009B, which code page 437 does not have; nothing was "
+       "added\n"},
       // A smiley is a glyph on the screen, but byte 1 to a printer.
       {"Glyph", "\xE2\x98\xBA\n",
-       "winefile: standard input:1: column 1: a character that code page 437 does not have; nothing was added\n"},
+       "winefile: standard input:1: column 1: the character \"\xE2\x98\xBA\" (U+263A), which a printer takes for a "
+       "control code; nothing was added\n"},
       {"Empty", "\n  \n\n", "winefile: the text has nothing to show; nothing was added\n"},
       {"", "text\n", "winefile: the subject must begin with a character that shows; nothing was added\n"},
       {std::string(71, 's'), "text\n",
        "winefile: the subject has 71 characters; at most 70 fit the menu; nothing was added\n"},
       {"\xE2\x82\xAC", "text\n",
-       "winefile: the subject holds a character that code page 437 does not have at column 1; nothing was added\n"},
+       "winefile: the subject holds at column 1 the character \"\xE2\x82\xAC\" (U+20AC), which code page 437 does "
+       "not have; nothing was added\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.subject);

@@ -1,11 +1,12 @@
 #include "tools/wine_csv.h"
 
-#include <cstdio>
 #include <array>
 #include <optional>
 
 #include "base/cp437.h"
+#include "base/letters.h"
 #include "store/record_layout.h"
+#include "tools/character_names.h"
 #include "tools/stored_values.h"
 #include "tools/wine_checks.h"
 
@@ -19,12 +20,6 @@ std::string lower_trimmed(std::string_view s) {
   for (char& c : out)
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   return out;
-}
-
-std::string code_point_name(char32_t cp) {
-  char buf[16];
-  std::snprintf(buf, sizeof buf, "U+%04X", static_cast<unsigned>(cp));
-  return buf;
 }
 
 // Decodes one UTF-8 sequence at `i`; nothing for a malformed one.
@@ -131,23 +126,27 @@ std::string trimmed(std::string text, bool keep_leading) {
   return text;
 }
 
-// The value of one column in code page 437, or why it cannot be.
+// The value of one column in code page 437, each character in the form field `field`
+// stores it, or why it cannot be.
 std::optional<std::string> decode_value(std::string_view in, int field, std::string& why) {
+  const LetterRule rule = letter_rule_for_field(field);
   std::string text;
   text.reserve(in.size());
+  std::u32string typed;  // the value decoded, once a character beyond ASCII is met
   for (std::size_t i = 0; i < in.size();) {
     // Plain ASCII letters, digits and punctuation, the bulk of every file, go straight through.
-    if (const char c = in[i]; c >= 0x20 && c < 0x7F && c != '"') {
-      text += field < field::kSweetness && c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+    if (const char c = in[i]; typed.empty() && c >= 0x20 && c < 0x7F && c != '"') {
+      text += rule == LetterRule::kAsTyped ? c : ascii_upper(c);
       ++i;
       continue;
     }
+    if (typed.empty()) typed.assign(in.begin(), in.begin() + static_cast<std::ptrdiff_t>(i));
     const auto decoded = decode_utf8(in, i);
     if (!decoded) {
       why = "the text is not valid UTF-8 (save the file as UTF-8, or as UTF-16)";
       return std::nullopt;
     }
-    char32_t cp = *decoded;
+    const char32_t cp = *decoded;
     if (cp < 0x20 || cp == 0x7F) {
       why = "holds the control character " + code_point_name(cp) + "; a field is one line of text";
       return std::nullopt;
@@ -156,23 +155,26 @@ std::optional<std::string> decode_value(std::string_view in, int field, std::str
       why = "holds a double quote, which no field can hold";
       return std::nullopt;
     }
-    // The keyboard gives capitals below field 19.
-    if (field < field::kSweetness) cp = form_capital(cp);
-    const auto code = cp437::from_unicode(cp);
-    if (!code) {
-      std::string glyph;
-      cp437::append_utf8(glyph, cp);
-      why = "holds \"" + glyph + "\" (" + code_point_name(cp) + "), which code page 437 does not have";
-      if (auto small = small_letter_of(cp); small && cp437::from_unicode(*small)) {
-        std::string s;
-        cp437::append_utf8(s, *small);
-        why += "; it has the small letter \"" + s + "\"";
-      }
-      return std::nullopt;
-    }
-    text += static_cast<char>(*code);
+    typed += cp;
   }
-  return text;
+  if (typed.empty()) return text;
+  std::size_t refused = 0;
+  if (auto stored = stored_text(typed, rule, static_cast<std::size_t>(kFieldWidth[field]), &refused)) return stored;
+  const char32_t cp = typed[refused];
+  std::string glyph;
+  cp437::append_utf8(glyph, cp);
+  if (cp437::from_unicode(cp)) {
+    why = "holds \"" + glyph + "\" (" + code_point_name(cp) +
+          "), the code page's picture of a control character, which no field can hold";
+    return std::nullopt;
+  }
+  why = "holds \"" + glyph + "\" (" + code_point_name(cp) + "), which code page 437 does not have";
+  if (auto small = small_letter_of(cp); small && cp437::from_unicode(*small)) {
+    std::string s;
+    cp437::append_utf8(s, *small);
+    why += "; it has the small letter \"" + s + "\"";
+  }
+  return std::nullopt;
 }
 
 }  // namespace
@@ -199,15 +201,15 @@ RowResult wine_from_row(const csv::Record& row, const ColumnMap& columns, const 
     const int f = columns.field_of_column[k];
     if (f == 0) continue;
     std::string why;
-    auto text = decode_value(row.fields[k], f, why);
+    const bool keep = keeps_leading_blanks(f);
+    given[f] = trimmed(row.fields[k], keep);
+    auto text = decode_value(given[f], f, why);
     if (!text) {
       problem(f, why);
       unreadable[f] = true;
       continue;
     }
-    const bool keep = keeps_leading_blanks(f);
-    wine[f] = trimmed(std::move(*text), keep);
-    given[f] = trimmed(row.fields[k], keep);
+    wine[f] = std::move(*text);
   }
 
   // The type and the colour code first: the colour comes from the type when left out, and

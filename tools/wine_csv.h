@@ -76,13 +76,13 @@ struct RowResult {
   std::vector<ValueChange> changes;
 };
 
-// A wine from one row, as the forms would store it: UTF-8 turned into code page 437, letters
-// in fields 1-18 as the keyboard's capitals (form_capital), blanks around a value dropped
-// (a free-text field keeps blanks in front), then each value in its stored form
-// (stored_value) and checked as the forms check it (check_wine). A colour code left out is
-// taken from the type RED, WHITE or ROSE. A row of the wrong length, text that is not UTF-8,
-// a character code page 437 lacks, a control character or a double quote (no field can be
-// typed holding one) are problems too.
+// A wine from one row, as the forms would store it: UTF-8 turned into code page 437, each
+// character in its stored form (stored_text: plain capitals in the key fields 1-6, capitals
+// in 7-18), blanks around a value dropped (a free-text field keeps blanks in front), then
+// each value in its stored form (stored_value) and checked as the forms check it
+// (check_wine). A colour code left out is taken from the type RED, WHITE or ROSE. A row of
+// the wrong length, text that is not UTF-8, a character no field can hold (a control
+// character, one code page 437 lacks) or a double quote are problems too.
 RowResult wine_from_row(const csv::Record& row, const ColumnMap& columns, const ControlSettings& control);
 
 // True for a row with nothing in it (a blank line, or only commas).

@@ -74,26 +74,45 @@ TEST(WineCsvRow, ShapesTextAsTheFormsStoreIt) {
   EXPECT_EQ(wine[35], "  Peppery, smoky");
   EXPECT_EQ(wine[14], "LAMB STEW");
   EXPECT_EQ(wine.status, 1);
-  wine = stored(row("CR\xC3\x89MANT", "C\xC3\xB4te-R\xC3\xB4tie"), map);
-  EXPECT_EQ(wine[1], "CR\x90MANT");
+  wine = stored(row("CR\xC3\x89MANT", "C\xC3\xB4te-R\xC3\xB4tie", "cr\xC3\xA9mant"), map);
+  EXPECT_EQ(wine[1], "CREMANT");
   EXPECT_EQ(wine[35], "C\x93te-R\x93tie");
+  EXPECT_EQ(wine[14], "CR\x90MANT");
 }
 
-TEST(WineCsvRow, LettersOfFieldsOneToEighteenBecomeTheKeyboardsCapitals) {
+// Appellation (a key field) in plain capitals; Food (free text) in the code page's capitals
+// where it has them.
+TEST(WineCsvRow, LettersOfFieldsOneToEighteenTakeTheirStoredForm) {
   const auto map = read_header(kHeader);
-  const std::pair<std::string, std::string> cases[] = {
-      {"gew\xC3\xBCrztraminer", "GEW\x9ARZTRAMINER"},  // ü to the code page's Ü
-      {"cr\xC3\xA9mant", "CR\x90MANT"},                 // é É
-      {"x m\xC3\xA4rz \xC3\xB6l", "X M\x8ERZ \x99L"},    // ä Ä, ö Ö
-      {"x \xC3\xA5s \xC3\xA6 \xC3\xA7" "a \xC3\xB1", "X \x8FS \x92 \x80" "A \xA5"},  // å Å, æ Æ, ç Ç, ñ Ñ
-      {"c\xC3\xB4te-r\xC3\xB4tie", "COTE-ROTIE"},        // ô has no capital: O
-      {"C\xC3\x94TE-R\xC3\x94TIE", "COTE-ROTIE"},        // Ô, which the code page lacks: O
-      {"ch\xC3\xA2teau l\xC3\xA9ovill\xC3\xA9", "CHATEAU L\x90OVILL\x90"},
-      {"stra\xC3\x9F" "e", "STRA\xE1" "E"},               // ß has no capital and stays
+  struct Case {
+    std::string given, appellation, food;
   };
-  for (const auto& [given, expected] : cases) EXPECT_EQ(stored(row(given), map)[1], expected) << given;
+  const Case cases[] = {
+      {"gew\xC3\xBCrztraminer", "GEWURZTRAMINER", "GEW\x9ARZTRAMINER"},  // ü, Ü in free text
+      {"cr\xC3\xA9mant", "CREMANT", "CR\x90MANT"},                       // é É
+      {"x m\xC3\xA4rz \xC3\xB6l", "X MARZ OL", "X M\x8ERZ \x99L"},         // ä Ä, ö Ö
+      {"x \xC3\xA5s \xC3\xA6 \xC3\xA7" "a \xC3\xB1", "X AS AE CA N", "X \x8FS \x92 \x80" "A \xA5"},  // å æ ç ñ
+      {"c\xC3\xB4te-r\xC3\xB4tie", "COTE-ROTIE", "COTE-ROTIE"},         // ô has no capital: O
+      {"C\xC3\x94TE-R\xC3\x94TIE", "COTE-ROTIE", "COTE-ROTIE"},         // Ô, which the code page lacks: O
+      {"ch\xC3\xA2teau l\xC3\xA9ovill\xC3\xA9", "CHATEAU LEOVILLE", "CHATEAU L\x90OVILL\x90"},
+      {"stra\xC3\x9F" "e", "STRASSE", "STRASSE"},                         // ß: two letters
+      {"dinga\xC4\x8D", "DINGAC", "DINGAC"},                             // č, beyond Latin-1
+  };
+  for (const auto& c : cases) {
+    const WineRecord wine = stored(row(c.given, "", c.given), map);
+    EXPECT_EQ(wine[1], c.appellation) << c.given;
+    EXPECT_EQ(wine[14], c.food) << c.given;
+  }
   // Comments keep their case and accents.
   EXPECT_EQ(stored(row("A", "gew\xC3\xBCrz"), map)[35], "gew\x81rz");
+}
+
+// A type Rosé is the type ROSE: the colour code is taken from it.
+TEST(WineCsvRow, ARoseWithItsAccentIsTheTypeRose) {
+  const auto map = read_header(kHeader);
+  const WineRecord wine = stored(row("TAVEL", "", "", "Ros\xC3\xA9"), map);
+  EXPECT_EQ(wine[4], "ROSE");
+  EXPECT_EQ(wine[42], "3");
 }
 
 TEST(WineCsvRow, ChangedValuesAreReported) {
@@ -181,8 +200,9 @@ TEST(WineCsvExport, WritesStoredTextWithoutPadding) {
 TEST(WineCsvExport, ExportedRowsImportToTheSameFields) {
   WineRecord wine;
   for (int f = 1; f <= 42; ++f) wine[f] = "";
-  wine[1] = "GEW\x9ARZTRAMINER";
-  wine[2] = "MAISON \xA5";  // a yen sign, just to leave ASCII
+  wine[1] = "GEWURZTRAMINER";
+  wine[2] = "MAISON \x9D";  // a yen sign, just to leave ASCII
+  wine[7] = "CAF\x90 \x9A";
   wine[3] = "NV";
   wine[4] = "WHITE";
   wine[5] = "FRANCE";

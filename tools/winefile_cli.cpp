@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "base/cp437.h"
+#include "base/letters.h"
 #include "forms/field_layout.h"
 #include "index/chain_check.h"
 #include "store/record_layout.h"
@@ -22,7 +23,9 @@
 #include "tools/csv.h"
 #include "tools/export.h"
 #include "tools/import.h"
+#include "tools/rebuild.h"
 #include "tools/record_check.h"
+#include "tools/report_cli.h"
 #include "tools/set_copy.h"
 #include "tools/supplement_cli.h"
 #include "tools/wine_csv.h"
@@ -58,8 +61,11 @@ constexpr const char* kCommands =
     "      checked as the forms check what is typed, and every bad value is named:\n"
     "      one bad row and nothing is imported. Values are stored as the forms\n"
     "      store them (capitals in the first 18 columns, dates MM/DD/YY, a word of\n"
-    "      a list as its digit), and the values so changed are shown. New wines\n"
-    "      take the numbers freed by deleted wines first, then new numbers.\n"
+    "      a list as its digit), and the values so changed are shown. An accented\n"
+    "      letter becomes its plain capital in the first six columns (é E) and in\n"
+    "      the next twelve the code page's capital where it has one (é É, ô O).\n"
+    "      New wines take the numbers freed by deleted wines first, then new\n"
+    "      numbers.\n"
     "      --dry-run       checks every row and writes nothing\n"
     "      --keep-numbers  into a wine file without wines: each wine takes the\n"
     "                      number of its number column, and the numbers between\n"
@@ -69,14 +75,23 @@ constexpr const char* kCommands =
     "      below (--producer \"CHATEAU X\" --vintage 1990 ...), checked and stored\n"
     "      as import does; without options, on a terminal, asks for the values\n"
     "      field by field. Prints the new wine's number.\n"
-    "  export DIR/BASE [FILE.csv]\n"
+    "  export DIR/BASE [FILE] [--format csv|json|ndjson]\n"
     "      Writes every wine as CSV, its number first (standard output without\n"
-    "      FILE or with \"-\").\n"
+    "      FILE or with \"-\"); json writes an array of objects and ndjson one\n"
+    "      object a line, keyed by the column names: numbers as numbers, years\n"
+    "      in full, dates YYYY-MM-DD, an empty value null.\n"
     "  check DIR/BASE\n"
     "      Verifies the chains of every index, the chain heads, the wine count,\n"
     "      the highest number, the free-number stack, the lengths of the record\n"
     "      files and every wine's fields, and names every problem found (stored\n"
     "      characters shown as the screen shows them).\n"
+    "  rebuild DIR/BASE [--dry-run]\n"
+    "      Rewrites the wine file from its records as one change: every wine's\n"
+    "      values stored as the forms store them, the chains of every index\n"
+    "      linked again (mending chains that check finds broken), the wine count\n"
+    "      and the free-number stack counted anew; wine numbers and tastings\n"
+    "      stay. Says what it changed.\n"
+    "      --dry-run  says what it would change and writes nothing\n"
     "  backup DIR/BASE DEST [--force]\n"
     "      Copies every file of the wine file, byte for byte, into the directory\n"
     "      DEST (made when missing) under the same names; --force replaces an\n"
@@ -84,6 +99,32 @@ constexpr const char* kCommands =
     "  restore DEST/BASE DIR/BASE [--force]\n"
     "      Copies a backup back the same way; an existing wine file is replaced\n"
     "      only with --force.\n"
+    "  report ready DIR/BASE [--year YYYY] [OUTPUT]\n"
+    "      The wines with bottles by their window in the year (default: this\n"
+    "      year), most urgent first: past their drink-by year, last year to drink,\n"
+    "      ready, not yet ready, no window; then the bottles whose window opens\n"
+    "      and closes in each of the next ten years.\n"
+    "  report value DIR/BASE [--by GROUP] [--verbose] [OUTPUT]\n"
+    "      Bottles, cost (price x quantity), value (value x quantity, the price\n"
+    "      where no value is stored, marked *) and the difference (of the wines\n"
+    "      with a price) per type, country, region, vendor, bin or vintage\n"
+    "      (GROUP, default type) and in total; the ten most valuable wines; the\n"
+    "      wines with neither price nor value (--verbose names them).\n"
+    "  list DIR/BASE [FILTER ...] [--sort ORDER] [--format F] [--print [--lines N]]\n"
+    "      The wines that pass every filter: --type T, --country C, --region R,\n"
+    "      --producer PREFIX, --vintage 1990-2000 (or a year, or NV), --ready\n"
+    "      [YYYY] (drinkable that year, default this year, with bottles),\n"
+    "      --bin B; in number order or --sort producer, vintage, drink-by or\n"
+    "      value (most valuable first). --format csv writes the export's rows.\n"
+    "      OUTPUT of a report, and of list but the supplement:\n"
+    "      --format F        text (default; 80 columns), csv (the main table),\n"
+    "                        json (the whole report) or ndjson (each line of\n"
+    "                        each table, named by its \"table\" key)\n"
+    "      --print           one print job to CORKLORE_PRINTER, pages of 66\n"
+    "                        lines (--lines N), each with a heading line\n"
+    "      --into-supplement the report as a section of the supplementary\n"
+    "                        information (\"Ready to drink in 2026\", \"Cellar\n"
+    "                        value\"), in the place of the last one made\n"
     "  info DIR/BASE\n"
     "      Lists the sections of supplementary information the wine file carries.\n"
     "  info add DIR/BASE --subject TEXT FILE.txt\n"
@@ -104,8 +145,8 @@ constexpr const char* kTail =
     "Options: --help (-h) shows this text, --version (-V) the version.\n"
     "Exit status: 0 success; 1 the check found problems, or the input was refused\n"
     "(a bad row, a damaged wine file, a wine file that exists already or is open\n"
-    "in another program); 2 bad usage, input that cannot be read, or output that\n"
-    "cannot be written.\n";
+    "in another program); 2 bad usage, input that cannot be read, output that\n"
+    "cannot be written, or an unexpected error (named on one line).\n";
 
 std::string usage() { return std::string(kCommands) + column_table(2) + kTail; }
 
@@ -174,8 +215,7 @@ SetPath set_path(const std::string& argument) {
     throw UsageError("\"" + argument + "\" does not end in a wine file's name (1 to 8 characters)");
   // Start-up types every name in capitals; files made here carry them too, and other
   // spellings of an existing set are found whatever their case.
-  for (char& c : p.base_name)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  p.base_name = ascii_upper(p.base_name);
   return p;
 }
 
@@ -209,6 +249,24 @@ std::array<int, 5> parse_indexes(const std::string& list) {
   return on;
 }
 
+// What `create` made: "CELLAR: created in wine, titled "MY CELLAR", indexes 1, 2 and 4, a
+// printer with automatic line feed; no wines yet".
+std::string created_text(const SetPath& path, const NewSetOptions& options) {
+  std::vector<std::string> on;
+  for (int k = 1; k <= 4; ++k)
+    if (options.index_on[static_cast<std::size_t>(k)] != 0) on.push_back(std::to_string(k));
+  std::string indexes = on.size() == 1 ? "index " : "indexes ";
+  for (std::size_t i = 0; i < on.size(); ++i) {
+    if (i > 0) indexes += i + 1 == on.size() ? " and " : ", ";
+    indexes += on[i];
+  }
+  const char* printer = !options.printer         ? "no printer"
+                        : options.auto_line_feed ? "a printer with automatic line feed"
+                                                 : "a printer without automatic line feed";
+  return path.base_name + ": created in " + shown_in_message(path.directory) + ", titled \"" +
+         shown_in_message(cp437::to_utf8(options.title)) + "\", " + indexes + ", " + printer + "; no wines yet\n";
+}
+
 int run_create(const std::vector<std::string>& args, Disk& disk, std::ostream& out, std::ostream& err) {
   const Arguments a = parse_arguments(args, {"--title", "--indexes"}, {"--no-printer", "--no-auto-linefeed"});
   if (a.help) {
@@ -240,6 +298,7 @@ int run_create(const std::vector<std::string>& args, Disk& disk, std::ostream& o
     err << "winefile: " << e.what() << "\n";
     return kExitProblems;
   }
+  out << created_text(path, options);
   return kExitOk;
 }
 
@@ -384,9 +443,7 @@ std::optional<std::map<int, std::string>> ask_fields(const std::string& base, co
   for (int f : fields) {
     if (f == kColourCodeField) {
       const std::string& type = values[field::kType];
-      std::string upper = type;
-      for (char& c : upper)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+      const std::string upper = ascii_upper(type);
       if (upper == "RED" || upper == "WHITE" || upper == "ROSE" || upper == "1" || upper == "2" || upper == "3") break;
     }
     const std::string label = f == kColourCodeField ? std::string("Color:") : std::string(kFieldLayout[f].label);
@@ -506,28 +563,51 @@ int run_add(const std::vector<std::string>& args, Disk& disk, std::istream& in, 
 }
 
 int run_export(const std::vector<std::string>& args, Disk& disk, std::ostream& out, std::ostream& err) {
-  const Arguments a = parse_arguments(args, {}, {});
+  const Arguments a = parse_arguments(args, {"--format"}, {});
   if (a.help) {
     out << usage();
     return kExitOk;
   }
   expect_positionals(a, "export", 1, 2, "DIR/BASE");
   const SetPath path = set_path(a.positional[0]);
+  OutputForm form = OutputForm::kCsv;
+  for (const auto& [name, value] : a.options)
+    if (name == "--format" && (!parse_output_form(*value, form) || form == OutputForm::kText))
+      throw UsageError("export --format takes csv, json or ndjson, not \"" + *value + "\"");
+  const auto write = [&](std::ostream& to) {
+    if (form == OutputForm::kCsv) export_wines(disk, path.directory, path.base_name, to);
+    else export_wines_structured(disk, path.directory, path.base_name, form, to);
+  };
   const SetLock lock(disk, path.directory, path.base_name, SetUse::kReading);
   undo_interrupted_change(disk, path, err);
   if (a.positional.size() == 1 || a.positional[1] == "-") {
-    export_wines(disk, path.directory, path.base_name, out);
+    write(out);
     check_written(out, "the standard output");
     return kExitOk;
   }
   // Everything is read before the file is touched, so a failure leaves no half-written file.
   std::ostringstream buffer;
-  export_wines(disk, path.directory, path.base_name, buffer);
+  write(buffer);
   std::ofstream file(a.positional[1], std::ios::binary | std::ios::trunc);
   file << buffer.str();
   file.close();
   if (!file) throw DiskError("cannot write " + a.positional[1] + ": " + std::strerror(errno));
   return kExitOk;
+}
+
+// Every problem check finds: the chains and counters, then the records.
+std::vector<std::string> problems_found(Disk& disk, const SetPath& path) {
+  std::vector<std::string> problems;
+  bool files_missing = false;
+  for (const auto& p : check_wine_file(disk, path.directory, path.base_name)) {
+    problems.push_back(p.message);
+    files_missing = files_missing || p.kind == ChainProblemKind::MissingFile;
+  }
+  if (!files_missing) {
+    const ControlSettings control = WineFileSet(disk, path.directory, path.base_name).read_control();
+    for (auto& p : check_records(disk, path.directory, path.base_name, control)) problems.push_back(std::move(p));
+  }
+  return problems;
 }
 
 int run_check(const std::vector<std::string>& args, Disk& disk, std::ostream& out, std::ostream& err) {
@@ -540,16 +620,7 @@ int run_check(const std::vector<std::string>& args, Disk& disk, std::ostream& ou
   const SetPath path = set_path(a.positional[0]);
   const SetLock lock(disk, path.directory, path.base_name, SetUse::kReading);
   undo_interrupted_change(disk, path, err);
-  std::vector<std::string> problems;
-  bool files_missing = false;
-  for (const auto& p : check_wine_file(disk, path.directory, path.base_name)) {
-    problems.push_back(p.message);
-    files_missing = files_missing || p.kind == ChainProblemKind::MissingFile;
-  }
-  if (!files_missing) {
-    const ControlSettings control = WineFileSet(disk, path.directory, path.base_name).read_control();
-    for (auto& p : check_records(disk, path.directory, path.base_name, control)) problems.push_back(std::move(p));
-  }
+  const std::vector<std::string> problems = problems_found(disk, path);
   if (problems.empty()) {
     out << path.base_name << ": no problems found\n";
     check_written(out, "the standard output");
@@ -560,6 +631,73 @@ int run_check(const std::vector<std::string>& args, Disk& disk, std::ostream& ou
   check_written(out, "the standard output");
   err << "winefile: " << path.base_name << ": " << problems.size()
       << (problems.size() == 1 ? " problem" : " problems") << " found\n";
+  return kExitProblems;
+}
+
+int run_rebuild(const std::vector<std::string>& args, Disk& disk, std::ostream& out, std::ostream& err) {
+  const Arguments a = parse_arguments(args, {}, {"--dry-run"});
+  if (a.help) {
+    out << usage();
+    return kExitOk;
+  }
+  expect_positionals(a, "rebuild", 1, 1, "DIR/BASE");
+  const SetPath path = set_path(a.positional[0]);
+  const bool dry_run = has_flag(a, "--dry-run");
+  const SetLock lock(disk, path.directory, path.base_name, dry_run ? SetUse::kReading : SetUse::kWriting);
+  undo_interrupted_change(disk, path, err);
+  RebuildReport report;
+  try {
+    report = rebuild_wine_file(disk, path.directory, path.base_name, {.dry_run = dry_run});
+  } catch (const RebuildError& e) {
+    err << "winefile: " << e.what() << "; nothing was changed\n";
+    return kExitProblems;
+  } catch (const DiskError& e) {
+    // A write that failed part-way: the journal has put the wine file back as it was.
+    err << "winefile: " << e.what() << "; nothing was changed\n";
+    return kExitUsage;
+  }
+  const std::string& base = path.base_name;
+  // Stored bytes appear as the screen shows them, as check shows them.
+  if (report.folded_count > 0) {
+    out << base << ": " << report.folded_count << (report.folded_count == 1 ? " value" : " values")
+        << " put as the forms store them:\n";
+    for (const FoldedValue& v : report.folded)
+      out << "  wine " << v.wine << ", " << kColumnNames[v.field] << ": \"" << cp437::to_utf8(v.stored) << "\" as \""
+          << cp437::to_utf8(v.folded) << "\"\n";
+    if (report.folded_count > static_cast<int>(report.folded.size()))
+      out << "  and " << report.folded_count - static_cast<int>(report.folded.size()) << " more\n";
+  }
+  if (!report.refiled.empty())
+    out << base << ": " << wines(static_cast<int>(report.refiled.size())) << " filed again in the indexes, "
+        << numbers_text(report.refiled) << "\n";
+  if (report.heads_changed > 0)
+    out << base << ": " << report.heads_changed << (report.heads_changed == 1 ? " chain head" : " chain heads")
+        << " set anew\n";
+  if (report.wine_count_before != report.wine_count_after)
+    out << base << ": the wine count " << report.wine_count_before << " made " << report.wine_count_after << "\n";
+  if (report.highest_before != report.highest_after)
+    out << base << ": the highest wine number " << report.highest_before << " made " << report.highest_after << "\n";
+  if (report.free_stack_changed)
+    out << base << ": the free-number stack laid anew: " << report.free_after
+        << (report.free_after == 1 ? " number" : " numbers") << " (it held " << report.free_before << ")\n";
+  if (!report.headers_erased.empty())
+    out << base << ": the link headers of free records " << numbers_text(report.headers_erased)
+        << " set to the erased header\n";
+  if (!report.left_alone.empty())
+    out << base << ": records " << numbers_text(report.left_alone)
+        << " left as they are: their status digit is neither 0 nor 1\n";
+  if (!report.changes_anything()) {
+    out << base << ": nothing to rebuild; every wine and chain is as the forms leave them\n";
+  } else if (dry_run) {
+    out << base << ": nothing was written (--dry-run)\n";
+    return kExitOk;
+  } else {
+    out << base << ": rebuilt\n";
+  }
+  const std::vector<std::string> left = problems_found(disk, path);
+  if (left.empty()) return kExitOk;
+  err << "winefile: " << base << ": " << left.size() << (left.size() == 1 ? " problem remains" : " problems remain")
+      << ", which \"winefile check\" lists\n";
   return kExitProblems;
 }
 
@@ -595,6 +733,27 @@ int run_copy(const std::vector<std::string>& args, Disk& disk, std::ostream& out
   return kExitOk;
 }
 
+// The command line as the user typed it, for a message: arguments with blanks quoted, and
+// control characters shown as "?" so that the message stays one line.
+std::string command_line_shown(const std::vector<std::string>& args) {
+  std::string shown;
+  for (const std::string& a : args) {
+    std::string arg = a;
+    for (char& c : arg)
+      if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+    if (!shown.empty()) shown += ' ';
+    shown += arg.empty() || arg.find(' ') != std::string::npos ? "\"" + arg + "\"" : arg;
+  }
+  return shown;
+}
+
+// An error text on one line.
+std::string one_line(std::string text) {
+  for (char& c : text)
+    if (c == '\n' || c == '\r') c = ' ';
+  return text;
+}
+
 }  // namespace
 
 SetPath split_set_path(const std::string& argument) {
@@ -609,10 +768,7 @@ SetPath split_set_path(const std::string& argument) {
   }
   const std::string& b = p.base_name;
   if (b.size() > 4) {
-    std::string tail = b.substr(b.size() - 4);
-    for (char& c : tail)
-      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    if (tail == ".WNA") p.base_name.resize(b.size() - 4);
+    if (ascii_upper(b.substr(b.size() - 4)) == ".WNA") p.base_name.resize(b.size() - 4);
   }
   return p;
 }
@@ -641,7 +797,10 @@ int run_winefile(const std::vector<std::string>& args, Disk& disk, std::istream&
     else if (command == "add") status = run_add(args, disk, in, out, err, in_is_terminal);
     else if (command == "export") status = run_export(args, disk, out, err);
     else if (command == "check") status = run_check(args, disk, out, err);
+    else if (command == "rebuild") status = run_rebuild(args, disk, out, err);
     else if (command == "info") status = run_info(args, disk, in, out, err);
+    else if (command == "report") status = run_report(args, disk, out, err);
+    else if (command == "list") status = run_list(args, disk, out, err);
     else if (command == "backup" || command == "restore") status = run_copy(args, disk, out, err);
     else throw UsageError("unknown command \"" + command + "\"");
     check_written(out, "the standard output");
@@ -654,6 +813,15 @@ int run_winefile(const std::vector<std::string>& args, Disk& disk, std::istream&
     return kExitProblems;
   } catch (const DiskError& e) {
     err << "winefile: " << e.what() << "\n";
+    return kExitUsage;
+  } catch (const std::exception& e) {
+    // Anything else is a fault of ours or of the system: one line that says what was under
+    // way, never an abort.
+    err << "winefile: " << command_line_shown(args) << ": stopped on an unexpected error: " << one_line(e.what())
+        << "\n";
+    return kExitUsage;
+  } catch (...) {
+    err << "winefile: " << command_line_shown(args) << ": stopped on an unexpected error\n";
     return kExitUsage;
   }
 }

@@ -5,17 +5,21 @@
 //   winefile create  DIR/BASE --title TEXT [--indexes 1,2,3,4] [--no-printer] [--no-auto-linefeed]
 //   winefile import  DIR/BASE FILE.csv [--dry-run] [--keep-numbers]
 //   winefile add     DIR/BASE [--COLUMN VALUE ...]
-//   winefile export  DIR/BASE [FILE.csv]
+//   winefile export  DIR/BASE [FILE] [--format csv|json|ndjson]
 //   winefile check   DIR/BASE
+//   winefile rebuild DIR/BASE [--dry-run]
 //   winefile backup  DIR/BASE DEST [--force]
 //   winefile restore DEST/BASE DIR/BASE [--force]
+//   winefile report  ready|value DIR/BASE [OPTIONS]
+//   winefile list    DIR/BASE [FILTERS] [OPTIONS]
 //   winefile info    DIR/BASE
 //   winefile info add DIR/BASE --subject TEXT FILE.txt
 //
 // Exit status: 0 success; 1 a check found problems or the input was refused (a bad row, a
 // damaged set, a set that exists already or is open in another program, no room for more
 // wines); 2 bad usage or input that cannot be read (no such set or file, text that is not
-// CSV, a disk failure, output that cannot be written).
+// CSV, a disk failure, output that cannot be written, and any error nobody expected: one line
+// naming the command line, never an abort).
 
 #include <iosfwd>
 #include <string>

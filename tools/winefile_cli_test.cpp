@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <sstream>
+#include <stdexcept>
 
 #include "store/record_layout.h"
 #include "store/wine_file_set.h"
@@ -78,6 +81,29 @@ TEST_F(WinefileCli, BadUsageExitsWith2) {
     EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
   }
   EXPECT_TRUE(std::filesystem::is_empty(dir_.path()));
+}
+
+// `create` says what it made.
+TEST_F(WinefileCli, CreateSaysWhatItMade) {
+  struct Case {
+    std::vector<std::string> options;
+    std::string said;
+  };
+  const std::vector<Case> cases = {
+      {{}, "indexes 1, 2, 3 and 4, a printer with automatic line feed"},
+      {{"--indexes", "3", "--no-printer"}, "index 3, no printer"},
+      {{"--indexes", "2,1", "--no-auto-linefeed"}, "indexes 1 and 2, a printer without automatic line feed"},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    const std::string base = "SET" + std::to_string(++n);
+    std::vector<std::string> args = {"create", dir_.file(base), "--title", "Caf\xC3\xA9 " + std::to_string(n)};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    const Outcome r = run(args);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, base + ": created in " + dir_.path() + ", titled \"Caf\xC3\xA9 " + std::to_string(n) + "\", " +
+                         c.said + "; no wines yet\n");
+  }
 }
 
 TEST_F(WinefileCli, CreateImportExportCheck) {
@@ -157,6 +183,56 @@ TEST_F(WinefileCli, UnreadableInputExitsWith2) {
   EXPECT_EQ(r.err, "winefile: standard input:2: column 1: a quoted field is never closed\n"
                    "winefile: standard input: 1 problem; nothing was imported\n");
   EXPECT_EQ(dir_.read("CELLAR.W"), "");
+}
+
+// A disk whose every operation fails with something other than a DiskError, as a fault of
+// the program itself would.
+class BrokenDisk : public Disk {
+ public:
+  std::unique_ptr<RecordFile> open_record_file(const std::string&, const std::string&, int, bool) override { fail(); }
+  std::vector<std::string> read_lines(const std::string&, const std::string&) override { fail(); }
+  void write_lines(const std::string&, const std::string&, const std::vector<std::string>&) override { fail(); }
+  std::vector<std::string> list(const std::string&, const std::string&) override { fail(); }
+  bool exists(const std::string&, const std::string&) override { fail(); }
+  std::string resolve_case(const std::string&, const std::string&) override { fail(); }
+  std::unique_ptr<FileLock> try_lock(const std::string&, const std::string&, LockKind, bool) override { fail(); }
+
+ private:
+  [[noreturn]] static void fail() { throw std::logic_error("vector::_M_range_check: __n (which is 7)\nis too big"); }
+};
+
+// Whatever goes wrong, winefile ends with one line that names the command and its file, and
+// exit 2: never an abort.
+TEST_F(WinefileCli, AnUnexpectedErrorIsOneLineNamingTheCommandAndExit2) {
+  ASSERT_EQ(run({"create", set(), "--title", "T"}).status, 0);
+  const std::string folder = dir_.path() + "/adir";
+  std::filesystem::create_directory(folder);
+
+  Outcome r = run({"info", "add", set(), "--subject", "Two words", folder});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_TRUE(r.err.starts_with("winefile: info add " + set() + " --subject \"Two words\" " + folder +
+                                ": stopped on an unexpected error: "))
+      << r.err;
+  EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+  EXPECT_EQ(run({"info", set()}).out, "CELLAR: no supplementary information\n");  // nothing was added
+
+  struct Case {
+    std::vector<std::string> args;
+    std::string shown;
+  };
+  const Case cases[] = {
+      {{"check", "d/CELLAR"}, "check d/CELLAR"},
+      {{"export", "d/CELLAR", "a\tb c.csv"}, "export d/CELLAR \"a?b c.csv\""},
+      {{"import", "d/CELLAR", "-"}, "import d/CELLAR -"},
+  };
+  BrokenDisk broken;
+  for (const Case& c : cases) {
+    std::istringstream in;
+    std::ostringstream out, err;
+    EXPECT_EQ(run_winefile(c.args, broken, in, out, err), 2) << c.shown;
+    EXPECT_EQ(err.str(), "winefile: " + c.shown +
+                             ": stopped on an unexpected error: vector::_M_range_check: __n (which is 7) is too big\n");
+  }
 }
 
 TEST(SplitSetPath, DirectoryAndBaseName) {

@@ -284,8 +284,8 @@ TEST_F(Everyday, CheckFindsShortRecordFilesAndFieldsTheFormsWouldRefuse) {
                        "to 3 have no tasting record)\n"),
             std::string::npos);
   EXPECT_NE(r.out.find("CELLAR: wine 1, vintage: \"X990\" must be a four-digit year or NV\n"), std::string::npos);
-  EXPECT_NE(r.out.find("CELLAR: wine 1, producer: \"chateau a\" holds small letters; the forms store capitals in "
-                       "fields 1-18\n"),
+  EXPECT_NE(r.out.find("CELLAR: wine 1, producer: \"chateau a\" is not as the forms store it (\"CHATEAU A\"); "
+                       "\"winefile rebuild\" mends it\n"),
             std::string::npos);
 }
 

@@ -1,0 +1,25 @@
+#pragma once
+// The files of one wine file set as a directory holds them: BASE.WNA, .W, .WA, .WPO, .WAV,
+// .W0 and the supplement sections .W1, .W2, ..., whatever their case; and the temporary files
+// the program makes beside them while it changes the set.
+
+#include <string>
+#include <vector>
+
+#include "platform/disk.h"
+
+namespace corklore {
+
+// True for a suffix of a set's file: ".WNA", ".W", ".WA", ".WPO", ".WAV", or ".W" and digits
+// (the supplement index and sections), compared without regard to case.
+bool is_set_suffix(const std::string& suffix);
+
+// The files of the set `base_name` in `directory` as they are named there, sorted.
+std::vector<std::string> set_file_names(Disk& disk, const std::string& directory, const std::string& base_name);
+
+// The program's own temporary files of the set left in `directory`: a set file's name with
+// ".part" after it (a copy on its way in), or with "." before and ".new" after it (a text
+// file on its way in), sorted.
+std::vector<std::string> set_temporary_names(Disk& disk, const std::string& directory, const std::string& base_name);
+
+}  // namespace corklore
