@@ -20,7 +20,7 @@ void InventoryImage::hold_records(int n) {
   if (count <= status_.size()) return;
   status_.resize(count, 0);
   for (auto& links : next_) links.resize(count, 0);
-  names_.resize(count * 2 * kNameWidth, ' ');
+  names_.resize(count * 2 * kNameWidth, '\0');
 }
 
 void InventoryImage::assign(int n, std::string_view record) {

@@ -4,7 +4,8 @@
 // over the inventory file when it opens the record files and keeps it in step with every
 // inventory record it writes, so it always says what a read of the file would say; a write
 // that fails drops it until the set is opened again. Records the file does not hold read as
-// blank records do: status 0, no links, blank names.
+// blank records do: status 0, no links, blank names; those a write past the end skipped over
+// are the file's gap, zero bytes.
 //
 // Each part is an array of its own, so that following links touches a few kilobytes only.
 
@@ -17,7 +18,7 @@ namespace corklore {
 
 class InventoryImage {
  public:
-  // Records 1..n held, those not yet assigned blank.
+  // Records 1..n held, those not yet assigned as zero bytes (a gap in the file).
   void hold_records(int n);
   // Record n (1..9999) is `record`, all 274 bytes of it.
   void assign(int n, std::string_view record);

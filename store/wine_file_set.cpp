@@ -266,6 +266,10 @@ void WineFileSet::make_image() {
 
 const InventoryImage* WineFileSet::image() const { return files_ ? files_->image.get() : nullptr; }
 
+void WineFileSet::drop_image() {
+  if (files_) files_->image.reset();
+}
+
 void WineFileSet::close() {
   commit_change();
   files_.reset();

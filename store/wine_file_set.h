@@ -189,6 +189,7 @@ class WineFileSet {
   // With the image of the inventory file kept from before, or a new one made.
   void open_record_files(std::unique_ptr<InventoryImage> image = nullptr);
   void make_image();
+  void drop_image();
   // Rolls back the set's journal, if there is one, and removes the temporary files of the
   // change it broke off; true when there was a journal.
   bool recover() const;
