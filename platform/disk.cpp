@@ -236,6 +236,13 @@ class RealRecordFile : public RecordFile {
     read_at(at, out, fill);
   }
 
+  void prefetch(std::int64_t offset, std::int64_t length) override {
+    // Only bytes mapped already: a hint never faults, and never checks the disk.
+    if (!map_ || offset < 0 || length <= 0 || offset + length > mapped_size_) return;
+    constexpr std::int64_t kLine = 64;
+    for (std::int64_t at = offset & ~(kLine - 1); at < offset + length; at += kLine) __builtin_prefetch(map_ + at);
+  }
+
   void write(std::int64_t index, std::span<const char> bytes) override {
     check_unless_held();
     check_index(index);

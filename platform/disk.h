@@ -70,6 +70,10 @@ class RecordFile {
   // it, past the end of the file as `fill`. A walk that tests a few fields of each record
   // takes only those. By default the whole record is read and the part copied out.
   virtual void read_part(std::int64_t index, int record_size, int offset, std::span<char> out, char fill);
+  // A hint that bytes [offset, offset + length) of the file are about to be read: a walk that
+  // knows its next wines asks for them while it tests this one. Changes nothing; by default
+  // does nothing.
+  virtual void prefetch(std::int64_t offset, std::int64_t length) {}
   // Number of whole records in the file.
   virtual std::int64_t record_count() = 0;
   // Flush what was written to the device. A file that this open created is durable with its

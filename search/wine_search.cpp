@@ -55,6 +55,23 @@ int skip_passed_over(SearchSession& session, const InventoryImage& image, int ca
   return candidate;
 }
 
+// While a candidate is tested, the wine a few links on along its chain is asked for: the walk
+// meets wines in the order of its chains, all over the file, and reading them is most of its
+// time.
+void prefetch_ahead(const SearchSession& session, const InventoryImage& image, int candidate) {
+  constexpr int kAhead = 6;
+  const int order = session.order;
+  if (order < 1 || order > kIndexCount) return;
+  int wine = candidate;
+  for (int step = 0; step < kAhead && wine != 0; ++step) wine = image.next(order, wine);
+  if (wine == 0) return;
+  std::uint32_t fields = 0;
+  const Criteria& criteria = session.state.criteria.search;
+  for (int f = 1; f <= kInventoryFields; ++f)
+    if (!criteria.text[f].empty()) fields |= 1u << f;
+  session.state.cellar.files->prefetch_wine(wine, fields);
+}
+
 }  // namespace
 
 WalkCriteria walk_criteria_of(const Criteria& criteria) {
@@ -159,7 +176,10 @@ SearchStep search_candidate(SearchSession& session) {
   // and the matching look only at the fields that have a criterion, so the rest is prepared
   // only for the wine that is shown.
   WineFileSet& files = *state.cellar.files;
-  if (const InventoryImage* image = files.image()) candidate = skip_passed_over(session, *image, candidate);
+  if (const InventoryImage* image = files.image()) {
+    candidate = skip_passed_over(session, *image, candidate);
+    prefetch_ahead(session, *image, candidate);
+  }
   files.read_header(candidate, state.wine);
   state.wine.number = candidate;
   if (state.wine.status == 0) return SearchStep::NextCandidate;

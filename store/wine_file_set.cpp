@@ -98,6 +98,7 @@ class WineFileSet::GuardedFile : public RecordFile {
   void read_part(std::int64_t index, int record_size, int offset, std::span<char> out, char fill) override {
     inner_->read_part(index, record_size, offset, out, fill);
   }
+  void prefetch(std::int64_t offset, std::int64_t length) override { inner_->prefetch(offset, length); }
   void write(std::int64_t index, std::span<const char> bytes) override {
     try {
       if (owner_.journalled_)
@@ -262,6 +263,14 @@ void WineFileSet::make_image() {
                                                              kInventoryRecordSize));
   }
   files_->image = std::move(image);
+}
+
+void WineFileSet::prefetch_wine(int n, std::uint32_t fields) const {
+  if (!files_ || n < 1 || n > kMaxWineNumber) return;
+  const std::int64_t record = static_cast<std::int64_t>(n - 1) * kInventoryRecordSize;
+  files_->inventory->prefetch(record, kHeaderSize);
+  for (int f = 1; f <= kInventoryFields; ++f)
+    if (fields & (1u << f)) files_->inventory->prefetch(record + kFieldOffset[f], kFieldWidth[f]);
 }
 
 const InventoryImage* WineFileSet::image() const { return files_ ? files_->image.get() : nullptr; }

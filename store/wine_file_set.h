@@ -167,6 +167,9 @@ class WineFileSet {
   // held in memory and in step with the file; none while the set is closed, or after a write
   // to the inventory file failed, until it is opened again.
   const InventoryImage* image() const;
+  // A hint that the header and fields `fields` (bit f for field f) of inventory record n are
+  // about to be read; changes nothing.
+  void prefetch_wine(int n, std::uint32_t fields) const;
 
   // Number of records in the inventory file (for tools adding wines after the last record).
   int inventory_record_count();
