@@ -61,21 +61,14 @@ char page_display(Console& console, std::string_view subject, const Page& page) 
 }
 
 void print_page(Printer& printer, std::string_view line_ending, const Page& page) {
-  try {
-    PaperWriter paper(printer, line_ending);
-    for (const std::string& line : page) {
-      if (!line.empty()) paper.at(kTextColumn, line);
-      paper.end_line();
-    }
-    printer.end_job();
-  } catch (const PrinterError&) {
-    // What was printed of the page is handed over; the failure is the caller's to report.
-    try {
-      printer.end_job();
-    } catch (const PrinterError&) {
-    }
-    throw;
+  // A failure hands over what was printed of the page; it is the caller's to report.
+  PrintJob job(printer);
+  PaperWriter paper(printer, line_ending);
+  for (const std::string& line : page) {
+    if (!line.empty()) paper.at(kTextColumn, line);
+    paper.end_line();
   }
+  job.end();
 }
 
 }  // namespace corklore

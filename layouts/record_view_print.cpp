@@ -25,17 +25,6 @@ int key_number(const Key& key) {
   return key[0] - '0';
 }
 
-// The printer failed: nothing more goes to it in this session; the user is told it is not
-// ready, on a cleared screen, in the printer menu's words.
-void tell_printer_not_ready(AppState& state, const PrinterError& failure) {
-  try {
-    state.printer.end_job();
-  } catch (const PrinterError&) {
-    // The job is over either way.
-  }
-  printer_not_on_message(state.console, failure.reason());
-}
-
 }  // namespace
 
 RecordViewPrintEnd record_view_print(AppState& state) {
@@ -43,6 +32,7 @@ RecordViewPrintEnd record_view_print(AppState& state) {
   state.print.destination = PrintDestination::Printer;
   state.print.page_lines = 0;
   try {
+    PrintJob job(state.printer);
     for (;;) {
       draw_prompt(console);
       const int choice = key_number(key_wait(console));
@@ -53,15 +43,17 @@ RecordViewPrintEnd record_view_print(AppState& state) {
           paper.empty_lines(2);
           state.print.page_lines += 2;
         }
-        state.printer.end_job();
+        job.end();
         break;
       }
       print_layout(state, choice);
       paper.empty_lines(2);
     }
   } catch (const PrinterError& e) {
+    // The job is over: nothing more goes to the printer in this session, and the user is
+    // told it is not ready, on a cleared screen, in the printer menu's words.
     state.print.destination = PrintDestination::Screen;
-    tell_printer_not_ready(state, e);
+    printer_not_on_message(state.console, e.reason());
     return RecordViewPrintEnd::PrinterFailed;
   }
   state.print.destination = PrintDestination::Screen;

@@ -23,18 +23,10 @@ void send_lines(PaperWriter& paper, const ListingPage& page) {
 }  // namespace
 
 void print_page(Printer& printer, std::string_view line_ending, const ListingPage& page) {
+  PrintJob job(printer);
   PaperWriter paper(printer, line_ending);
-  try {
-    send_lines(paper, page);
-  } catch (const PrinterError&) {
-    try {
-      printer.end_job();
-    } catch (const PrinterError&) {
-      // The first failure is the one the user hears about.
-    }
-    throw;
-  }
-  printer.end_job();
+  send_lines(paper, page);
+  job.end();
 }
 
 }  // namespace corklore

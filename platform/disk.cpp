@@ -77,6 +77,15 @@ void RecordFile::read_part(std::int64_t index, int record_size, int offset, std:
   std::memcpy(out.data(), record.data() + offset, out.size());
 }
 
+std::string text_file_bytes(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const auto& line : lines) {
+    text += line;
+    text += "\r\n";
+  }
+  return text;
+}
+
 std::int64_t RecordFile::size_in_bytes() { throw DiskError("this disk cannot tell a file's length"); }
 void RecordFile::truncate(std::int64_t) { throw DiskError("this disk cannot shorten a file"); }
 bool Disk::remove(const std::string&, const std::string&) { throw DiskError("this disk cannot remove a file"); }
@@ -577,8 +586,7 @@ class RealDisk : public Disk {
     refuse_unless_plain(dir, name);
     Fd dir_fd = open_directory(dir);
     Fd fd = open_in(dir_fd, dir, file_to_open(dir_fd, dir, name), O_RDONLY);
-    std::string text = read_all(fd, dir, name);
-    return text_lines(text);
+    return text_lines(read_all(fd, dir, name));
   }
 
   // Written to a fresh file beside the old one and renamed over it, so a failure part-way
@@ -595,8 +603,7 @@ class RealDisk : public Disk {
       mode = old.st_mode & 07777;
     }
     std::string temp = "." + name + ".new";
-    std::string text;
-    for (const auto& line : lines) text += line + "\r\n";
+    const std::string text = text_file_bytes(lines);
     {
       Fd fd = open_in(dir_fd, dir, temp, O_WRONLY | O_CREAT | O_TRUNC, mode);
       try {

@@ -154,4 +154,8 @@ std::vector<std::string> text_lines(std::string_view text);
 // DOS wildcard match, case-insensitive: "*" any run of characters, "?" exactly one.
 bool matches_wildcard(const std::string& name, const std::string& pattern);
 
+// The bytes of a text file of these lines, each ended by CR LF. Every Disk's write_lines
+// writes so.
+std::string text_file_bytes(const std::vector<std::string>& lines);
+
 }  // namespace corklore

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <functional>
 
+#include "testing/crash_disk.h"
 #include "testing/fault_injecting_disk.h"
 #include "testing/temp_dir.h"
 
@@ -102,6 +103,38 @@ TEST_F(RealDiskTest, WrittenLinesEndInCrLfAndReplaceTheOldFileWhole) {
   std::vector<std::string> left;
   for (const auto& e : fs::directory_iterator(dir.path())) left.push_back(e.path().filename().string());
   EXPECT_EQ(left, std::vector<std::string>{"T.WNA"});  // no temporary file stays behind
+}
+
+// The in-memory disk of the tests reads and writes text files exactly as the real one does.
+TEST_F(RealDiskTest, TextFilesReadAndWriteAlikeOnTheRealAndTheInMemoryDisk) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"empty file", "", {}},
+      {"CR LF lines", "a\r\nb\r\n", {"a", "b"}},
+      {"LF lines", "a\nb\n", {"a", "b"}},
+      {"last line without an ending", "a\r\nb", {"a", "b"}},
+      {"empty lines kept", "\r\n\n\r\nx\r\n", {"", "", "", "x"}},
+      {"lone CR lines", "a\rb\r", {"a", "b"}},
+      {"CR CR LF is an empty line between", "a\r\r\nb", {"a", "", "b"}},
+  };
+  CrashDisk memory;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    dir.write("T.WNA", c.bytes);
+    memory.put_directory("D", {{"T.WNA", c.bytes}});
+    EXPECT_EQ(text_lines(c.bytes), c.lines);
+    EXPECT_EQ(disk->read_lines(dir.path(), "T.WNA"), c.lines);
+    EXPECT_EQ(memory.read_lines("D", "T.WNA"), c.lines);
+
+    disk->write_lines(dir.path(), "T.WNA", c.lines);
+    memory.write_lines("D", "T.WNA", c.lines);
+    EXPECT_EQ(dir.read("T.WNA"), text_file_bytes(c.lines));
+    EXPECT_EQ(memory.files("D").at("T.WNA"), text_file_bytes(c.lines));
+    EXPECT_EQ(text_lines(text_file_bytes(c.lines)), c.lines) << "lines written read back the same";
+  }
 }
 
 TEST_F(RealDiskTest, ListingMatchesDosPatternsCaseInsensitivelyAndSorted) {

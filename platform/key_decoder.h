@@ -6,7 +6,9 @@
 // a carriage return or, from the keypad of some terminals, a line feed. The escape
 // sequences that terminals send for the cursor block, the editing keys and F1-F10 become a
 // zero followed by the PC scan code; the numeric keypad in application mode gives its digits.
-// Typed characters that code page 437 has become their CP437 codes; the others are dropped.
+// Typed characters that code page 437 has become their CP437 codes; any other character (and a
+// glyph that stands for a control code) is the key keys::kUntypable, which the field editor
+// refuses with a beep.
 // Keys with a modifier come as the PC reports them: Alt with a letter, digit or punctuation
 // key (ESC and the character) is zero and that key's scan code, never the character itself;
 // the extended keys with Shift, Ctrl or Alt held (the modifier field of xterm's sequences,

@@ -44,6 +44,38 @@ class Printer {
   virtual void end_job() = 0;
 };
 
+// One print job, from its first write to end(), which hands it over (a failure there is a
+// PrinterError like any other). A job left any other way, by a printer failure or any other
+// error, is ended quietly: what was printed stays printed, and the first failure is the one
+// the user hears about.
+//
+//   PrintJob job(printer);
+//   print_everything(printer);
+//   job.end();
+class PrintJob {
+ public:
+  explicit PrintJob(Printer& printer) : printer_(printer) {}
+  ~PrintJob() {
+    if (ended_) return;
+    try {
+      printer_.end_job();
+    } catch (...) {
+      // The job is over either way; the error under way is the one that counts.
+    }
+  }
+  PrintJob(const PrintJob&) = delete;
+  PrintJob& operator=(const PrintJob&) = delete;
+
+  void end() {
+    ended_ = true;
+    printer_.end_job();
+  }
+
+ private:
+  Printer& printer_;
+  bool ended_ = false;
+};
+
 // How long a printer may accept nothing before a write is a time-out (no_response); tests
 // shorten it.
 struct PrinterOptions {

@@ -265,5 +265,59 @@ TEST_F(PrinterStreamTest, FullFileSystemIsOutOfPaperWithNoPartLine) {
   EXPECT_EQ(text.size(), static_cast<std::size_t>(printed) * 100);
 }
 
+// --- one print job ---------------------------------------------------------------------
+
+// Counts the jobs ended; the end of a job fails when told to.
+class JobCountingPrinter : public Printer {
+ public:
+  bool end_fails = false;
+  int ends = 0;
+  void write(std::string_view) override {}
+  void end_job() override {
+    ++ends;
+    if (end_fails) throw PrinterError(PrinterCondition::device_fault, "the spooler refused the job");
+  }
+};
+
+TEST(PrintJob, EndsOnceOnEveryWayOutAndKeepsTheFirstFailure) {
+  struct Case {
+    const char* name;
+    bool ended;         // end() reached
+    bool broken_off;    // an error leaves the job before end()
+    bool end_fails;     // the printer fails to end the job
+    const char* error;  // what the caller sees, "" for nothing
+  } cases[] = {
+      {"ended", true, false, false, ""},
+      {"end fails", true, false, true, "the spooler refused the job"},
+      {"broken off by the printer", false, true, false, "out of paper"},
+      {"broken off, and the end fails too", false, true, true, "out of paper"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    JobCountingPrinter printer;
+    printer.end_fails = c.end_fails;
+    std::string error;
+    try {
+      PrintJob job(printer);
+      printer.write("line\r");
+      if (c.broken_off) throw PrinterError(PrinterCondition::out_of_paper, "out of paper");
+      if (c.ended) job.end();
+    } catch (const PrinterError& e) { error = e.what(); }
+    EXPECT_EQ(error, c.error);
+    EXPECT_EQ(printer.ends, 1) << "a failed end is not tried again";
+  }
+}
+
+TEST(PrintJob, AnyOtherErrorEndsTheJobToo) {
+  JobCountingPrinter printer;
+  EXPECT_THROW(
+      {
+        PrintJob job(printer);
+        throw std::runtime_error("a disk error");
+      },
+      std::runtime_error);
+  EXPECT_EQ(printer.ends, 1);
+}
+
 }  // namespace
 }  // namespace corklore::test

@@ -47,28 +47,15 @@ void run_entry(AppState& state, int choice) {
   }
 }
 
-// Hands over what a broken-off run printed; the printer may fail here too.
-void end_broken_job(Printer& printer) {
-  try {
-    printer.end_job();
-  } catch (const PrinterError&) {
-  }
-}
-
-// A run and its print job; a printer failure ends both. Any other error ends the job and goes
-// on to the recovery.
+// A run and its print job; a printer failure ends both, and what was printed stays printed.
+// Any other error ends the job and goes on to the recovery.
 void run_and_end_job(AppState& state, int choice) {
   try {
+    PrintJob job(state.printer);
     run_entry(state, choice);
     state.console.present();  // a spooler may take its time over the job
-    state.printer.end_job();
-  } catch (const PrinterError& e) {
-    end_broken_job(state.printer);  // what was printed stays printed
-    printer_not_on_message(state.console, e.reason());
-  } catch (...) {
-    end_broken_job(state.printer);
-    throw;
-  }
+    job.end();
+  } catch (const PrinterError& e) { printer_not_on_message(state.console, e.reason()); }
 }
 
 }  // namespace
@@ -108,8 +95,8 @@ Next printer_menu(AppState& state) {
       continue;
     }
     switch (choice) {
-      case 8: clear_marked_wines(state); break;
-      case 9: printer_setup(state); break;
+      case 8: clear_marked_wines(state.console, state.memory); break;
+      case 9: printer_setup(state.console, state.cellar); break;
       case 10: return Next{Destination::MainMenu};
       case 11: return Next{Destination::ExitScreen};
       default: run_and_end_job(state, choice); break;

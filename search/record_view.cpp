@@ -10,25 +10,19 @@
 #include "search/edit_cycle.h"
 #include "search/viewing_history.h"
 #include "kit/screen_kit.h"
+#include "store/journal.h"
 
 namespace corklore {
 
 namespace {
 
-bool tasting_form_shown(const FormCursor& form) { return form.first >= 20; }
-
-void use_inventory_form(FormCursor& form) {
-  form.first = 1;
-  form.last = 19;
-}
-
 // The inventory form of the shown wine: its centred "Wine n in File" title, then its values.
 void draw_shown_inventory(AppState& state) {
-  use_inventory_form(state.form);
+  state.form.use(kInventoryForm);
   state.form.mode = ModeLetter::FoundWine;
   draw_inventory_screen(state);
   state.form.mode = ModeLetter::Search;
-  show_inventory_values(state);
+  show_inventory_values(state.console, state.wine);
 }
 
 bool has_printer(const OpenCellar& cellar) { return cellar.control.has_printer(); }
@@ -45,9 +39,9 @@ void print_or_beep(AppState& state) {
   const RecordViewPrintEnd end = record_view_print(state);
   state.form.mode = ModeLetter::Search;
   if (end != RecordViewPrintEnd::PrinterFailed) return;
-  if (tasting_form_shown(state.form)) {
+  if (state.form.on_tasting_form()) {
     draw_tasting_screen(state);
-    show_tasting_values(state);
+    show_tasting_values(state.console, state.wine);
   } else {
     draw_shown_inventory(state);
   }
@@ -75,7 +69,7 @@ SearchStep full_choice_line(SearchSession& session) {
   Console& console = state.console;
   clear_rows_from(console, 22, 2);
   print_at(console, 23, 10,
-           tasting_form_shown(state.form) ? "(E)dit, (P)rint, (I)nventory, " : "(E)dit, (P)rint, (T)asting notes, ");
+           state.form.on_tasting_form() ? "(E)dit, (P)rint, (I)nventory, " : "(E)dit, (P)rint, (T)asting notes, ");
   console.print("(D)elete, Mar(K),");
   print_at(console, 24, 10, "(B)ack, (F)orward, (C)hange search, (M)ain menu: ");
   const Key key = key_wait(console);
@@ -99,10 +93,9 @@ SearchStep full_choice_line(SearchSession& session) {
   if (key == "B") return history_has_earlier(state.memory.history) ? SearchStep::Back : SearchStep::FullChoice;
   if (key == "C") return SearchStep::NumberPrompt;
   if (key == "T") {
-    state.form.first = 20;
-    state.form.last = 41;
+    state.form.use(kTastingForm);
     draw_tasting_screen(state);
-    show_tasting_values(state);
+    show_tasting_values(state.console, state.wine);
     return SearchStep::FullChoice;
   }
   if (key == "I") {
@@ -226,6 +219,15 @@ bool delete_current_wine(SearchSession& session) {
   console.present();  // on show while the chains are rewritten
 
   const WineFileSet::Operation removal(files);
+  try {
+    files.check_free_number_stack();
+    files.begin_change();
+  } catch (const ChangeRefused& e) {
+    // Nothing was written: the wine stays, and the user is told why.
+    disk_change_message(console, std::string("nothing was deleted: ") + e.what() + ".");
+    put_back_saved_position(session);
+    return false;
+  }
   // The erased header goes over the wine's own record; the rest of it stays as it is on disk.
   WineRecord erased;
   files.read_header(n, erased);
@@ -236,7 +238,11 @@ bool delete_current_wine(SearchSession& session) {
 
   unlink_wine(files, state.cellar.heads, state.cellar.control, n, key_fields_of(state.wine), WineLinks::of(state.wine));
   files.push_freed_number(state.cellar.heads, n);
-  files.reopen();
+  try {
+    files.reopen();
+  } catch (const ChangeStands& e) {
+    disk_change_message(console, std::string(e.what()) + ".");
+  }
   state.wine.status = 0;
 
   console.clear_screen();

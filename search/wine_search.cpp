@@ -96,8 +96,7 @@ SearchStep number_prompt(SearchSession& session) {
   }
   for (int f = 1; f <= kLabelledFields; ++f) state.wine[f].clear();
   clear_history(state.memory.history);
-  state.form.first = 1;
-  state.form.last = 19;
+  state.form.use(kInventoryForm);
   state.form.mode = ModeLetter::Search;
 
   const int highest = state.cellar.heads.highest_number();
@@ -140,8 +139,7 @@ SearchStep criteria_entry(SearchSession& session) {
   set_style(console, Style::Normal);
 
   state.form.mode = ModeLetter::Search;
-  state.form.first = 1;
-  state.form.last = 19;
+  state.form.use(kInventoryForm);
   if (enter_whole_form(state) == keys::kCtrlQ) return SearchStep::NumberPrompt;
 
   Criteria& criteria = state.criteria.search;

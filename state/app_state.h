@@ -14,6 +14,7 @@
 #include "state/mode_letter.h"
 #include "store/chain_heads.h"
 #include "store/control_settings.h"
+#include "store/record_layout.h"
 #include "store/set_lock.h"
 #include "store/wine_file_set.h"
 #include "store/wine_record.h"
@@ -62,14 +63,28 @@ struct OpenCellar {
   std::string printer_line_ending;  // "" or "\n"
 };
 
+// The fields of one form, first to last.
+struct FormRange {
+  int first, last;
+  constexpr bool holds(int field) const { return field >= first && field <= last; }
+};
+inline constexpr FormRange kInventoryForm{1, kInventoryFields};                  // 1..19
+inline constexpr FormRange kTastingForm{kInventoryFields + 1, kLabelledFields};  // 20..41
+
 // Where the forms stand: the mode letter, the field being entered, the key that ended the
-// last entry, and the form on show (1..19 the inventory form, 20..41 the tasting form).
+// last entry, and the fields of the form on show.
 struct FormCursor {
   ModeLetter mode = ModeLetter::Search;
   int field_number = 0;  // current field number (upper case below 19)
   Key last_key;          // terminating key of the last entry
-  int first = 1, last = 19;
+  int first = kInventoryForm.first, last = kInventoryForm.last;
   bool group_tasting = false;
+
+  void use(const FormRange& form) {
+    first = form.first;
+    last = form.last;
+  }
+  bool on_tasting_form() const { return first >= kTastingForm.first; }
 };
 
 // The criteria of the search and of the print runs, and the bounds the latest criteria

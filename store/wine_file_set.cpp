@@ -5,9 +5,11 @@
 #include <cstdint>
 #include <cstring>
 #include <exception>
+#include <optional>
 #include <utility>
 #include <stdexcept>
 
+#include "base/letters.h"
 #include "base/little_endian.h"
 #include "store/control_file.h"
 #include "store/journal.h"
@@ -193,9 +195,7 @@ std::string WineFileSet::journal_name() const {
   const std::string control = disk_.resolve_link(directory_, file_name(".WNA"));
   const std::size_t dot = control.rfind('.');
   if (dot != std::string::npos && dot > 0 && control.size() - dot == 4) {
-    std::string suffix = control.substr(dot);
-    for (char& c : suffix) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
-    if (suffix == ".WNA") return control.substr(0, dot) + ".WJ";
+    if (ascii_upper(control.substr(dot)) == ".WNA") return control.substr(0, dot) + ".WJ";
   }
   return base_name_ + ".WJ";
 }
@@ -217,9 +217,16 @@ void WineFileSet::open(Recovery recovery) {
 }
 
 void WineFileSet::reopen() {
-  commit_change();
-  // Every change is on disk now, so the image of the inventory file says what it says, unless
-  // a journal left by someone else is rolled back.
+  // A failure after the commit point leaves the change standing: the set is opened again all
+  // the same, and then the failure is told.
+  std::optional<ChangeStands> stands;
+  try {
+    commit_change();
+  } catch (const ChangeStands& e) {
+    stands = e;
+  }
+  // Every change stands now, so the image of the inventory file says what it says, unless a
+  // journal is rolled back.
   std::unique_ptr<InventoryImage> image = files_ ? std::move(files_->image) : nullptr;
   files_.reset();
   if (!is_valid_base_name(base_name_)) throw DiskError("no wine file named \"" + base_name_ + "\"");
@@ -227,6 +234,7 @@ void WineFileSet::reopen() {
   // elsewhere, and the next change refuses to begin over it.
   if (own_journal_left_ && recover()) image.reset();
   open_record_files(std::move(image));
+  if (stands) throw *stands;
 }
 
 void WineFileSet::open_record_files(std::unique_ptr<InventoryImage> image) {
@@ -294,7 +302,9 @@ bool WineFileSet::recover() const {
   if (outcome == Rollback::kUndone) undone_ = true;
   if (outcome == Rollback::kNothingWritten) empty_journal_removed_ = true;
   // Whatever the broken change left half made beside the set goes with it.
-  for (const std::string& name : set_temporary_names(disk_, directory_, base_name_)) disk_.remove(directory_, name);
+  const std::vector<std::string> leftovers = set_temporary_names(disk_, directory_, base_name_);
+  for (const std::string& name : leftovers) disk_.remove(directory_, name);
+  if (!leftovers.empty()) disk_.sync_directory(directory_);
   return true;
 }
 
@@ -354,6 +364,17 @@ bool WineFileSet::undo_interrupted_change() {
   return take_undone_change();
 }
 
+std::vector<std::string> WineFileSet::recover_for_tool(bool writer) {
+  std::vector<std::string> notices;
+  if (undo_interrupted_change()) notices.push_back("an interrupted change to " + base_name_ + " was undone");
+  if (take_empty_journal_removed())
+    notices.push_back(journal_name() + ", the journal of a change that had written nothing yet, was removed");
+  if (writer)
+    for (const std::string& name : remove_leftovers())
+      notices.push_back(name + ", a temporary file left by a change cut short, was removed");
+  return notices;
+}
+
 ControlSettings WineFileSet::read_control() const {
   if (!is_valid_base_name(base_name_)) throw DiskError("no wine file named \"" + base_name_ + "\"");
   return parse_control_lines(disk_.read_lines(directory_, file_name(".WNA")));
@@ -399,6 +420,10 @@ void WineFileSet::write_whole_file(const std::string& name, std::string_view byt
     file->truncate(static_cast<std::int64_t>(bytes.size()));
     file->sync();
   });
+}
+
+void WineFileSet::note_made(const std::string& name) {
+  file_step([&](Journal& journal) { journal.before_create(name); });
 }
 
 void WineFileSet::remove_file(const std::string& name) {
@@ -566,6 +591,13 @@ void WineFileSet::push_freed_number(ChainHeads& heads, int n) {
   write_integer(stack, top, n);
   if (n == heads.highest_number()) heads.entry[kHighestNumberEntry] = static_cast<std::int16_t>(n - 1);
   write_counters(heads);
+}
+
+void WineFileSet::check_free_number_stack() {
+  RecordFile& stack = *open_files().free_numbers;
+  const int top = read_integer(stack, 1);
+  if (top != 0 && (top < 2 || top > stack.record_count() || top >= INT16_MAX))
+    throw ChangeRefused("the free-number stack of " + base_name_ + " is damaged");
 }
 
 int WineFileSet::read_free_number_record(int r) { return read_integer(*open_files().free_numbers, r); }

@@ -71,7 +71,8 @@ class WineFileSet {
   // 2. Close everything and open the four record files again. The change under way is
   //    committed first (every write flushed, then its journal removed), so a reopened set has
   //    every change on disk. A change that failed is rolled back; a journal this set did not
-  //    leave is left alone (the next change refuses to begin over it).
+  //    leave is left alone (the next change refuses to begin over it). A failure after the
+  //    commit point (ChangeStands) comes once the set is open again.
   void reopen();
   // Commits the change under way and closes every file.
   void close();
@@ -104,6 +105,10 @@ class WineFileSet {
   // Rolls back the journal of an interrupted change, if there is one, before a tool works on
   // the set; true when a change was undone.
   bool undo_interrupted_change();
+  // The same for a tool that holds the set's lock, and what it did in a line each, to tell the
+  // user ("an interrupted change to CELLAR was undone"); a writer also removes the program's
+  // temporary files of the set.
+  std::vector<std::string> recover_for_tool(bool writer);
 
   // 3. Read the control file (lines 1..14). A file ending before line 11, or with numbers
   //    that cannot be read, is a DiskError. An interrupted change is not rolled back here (the
@@ -118,6 +123,9 @@ class WineFileSet {
   void write_text_file(const std::string& name, const std::vector<std::string>& lines);
   void write_whole_file(const std::string& name, std::string_view bytes);
   void remove_file(const std::string& name);
+  // Names a file the change makes (absent now, or made empty just now to be locked), so that
+  // a rollback removes it; record files opened after this are made by the change.
+  void note_made(const std::string& name);
 
   // 5. Load records 1..413 of the chain-head file.
   void load_chain_heads(ChainHeads& heads);
@@ -157,6 +165,9 @@ class WineFileSet {
   // 15. Push freed number n: one wine fewer, n onto the free-number stack, the highest
   //     number lowered by one when n is the highest; counters written.
   void push_freed_number(ChainHeads& heads, int n);
+  // Before a delete begins: a free-number stack whose top lies outside its file is damage the
+  // delete would only grow; ChangeRefused, before anything is written.
+  void check_free_number_stack();
   // Record r of the free-number file (1 holds the top entry's record number, 2.. the freed
   // numbers), read and written as one more change of the set; for tools that give freed
   // numbers out again or lay the stack anew.

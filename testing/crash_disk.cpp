@@ -25,9 +25,8 @@ struct Directory {
 };
 
 bool same_folded(const std::string& a, const std::string& b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return ascii_upper(x) == ascii_upper(y);
-         });
+  return a.size() == b.size() &&
+         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return ascii_upper(x) == ascii_upper(y); });
 }
 
 }  // namespace
@@ -65,13 +64,9 @@ struct CrashDisk::State {
     armed_at = 0;
     switch (fault) {
       case Fault::power_cut:
-      case Fault::kill:
-        stopped_by = fault;
-        throw Stopped();
-      case Fault::eio:
-        throw DiskError("Input/output error");
-      case Fault::enospc:
-        throw DiskError("No space left on device");
+      case Fault::kill: stopped_by = fault; throw Stopped();
+      case Fault::eio: throw DiskError("Input/output error");
+      case Fault::enospc: throw DiskError("No space left on device");
     }
   }
 };
@@ -82,8 +77,13 @@ class CrashRecordFile : public RecordFile {
  public:
   CrashRecordFile(std::shared_ptr<CrashDisk::State> state, std::string dir, std::string name, int record_size,
                   InodePtr inode, bool created)
-      : state_(std::move(state)), dir_(std::move(dir)), name_(std::move(name)), record_size_(record_size),
-        inode_(std::move(inode)), created_(created), generation_(state_->generation) {}
+      : state_(std::move(state)),
+        dir_(std::move(dir)),
+        name_(std::move(name)),
+        record_size_(record_size),
+        inode_(std::move(inode)),
+        created_(created),
+        generation_(state_->generation) {}
 
   void read(std::int64_t index, std::span<char> out, char fill) override {
     check();
@@ -158,6 +158,36 @@ void CrashDisk::put_directory(const std::string& dir, const Files& files) {
   }
 }
 
+std::unique_ptr<CrashDisk> CrashDisk::clone() const {
+  auto copy = std::make_unique<CrashDisk>();
+  State& to = *copy->state_;
+  to.clock = state_->clock;
+  to.protected_names = state_->protected_names;
+  std::map<const Inode*, InodePtr> copied;
+  auto inode_of = [&](const InodePtr& inode) {
+    InodePtr& made = copied[inode.get()];
+    if (!made) made = std::make_shared<Inode>(*inode);
+    return made;
+  };
+  for (const auto& [name, dir] : state_->dirs) {
+    Directory& d = to.dirs[name];
+    for (const auto& [file, inode] : dir.names) d.names[file] = inode_of(inode);
+    for (const auto& [file, inode] : dir.durable_names) d.durable_names[file] = inode_of(inode);
+  }
+  return copy;
+}
+
+std::vector<std::string> CrashDisk::directories() const {
+  std::vector<std::string> out;
+  for (const auto& [name, dir] : state_->dirs) out.push_back(name);
+  return out;
+}
+
+void CrashDisk::cut_power() {
+  state_->stopped_by = Fault::power_cut;
+  restart();
+}
+
 CrashDisk::Files CrashDisk::files(const std::string& dir) const {
   Files out;
   auto it = state_->dirs.find(dir);
@@ -178,6 +208,16 @@ void CrashDisk::disarm() { state_->armed_at = 0; }
 bool CrashDisk::stopped() const { return state_->stopped_by.has_value(); }
 
 void CrashDisk::restart() {
+  if (state_->stopped_by == Fault::kill) {
+    // The operating system writes out what the killed program gave it.
+    for (auto& [name, dir] : state_->dirs) {
+      dir.durable_names = dir.names;
+      for (auto& [file, inode] : dir.names) {
+        inode->durable = inode->data;
+        inode->durable_modified = inode->modified;
+      }
+    }
+  }
   if (state_->stopped_by == Fault::power_cut) {
     for (auto& [name, dir] : state_->dirs) {
       dir.names = dir.durable_names;
@@ -218,8 +258,7 @@ void CrashDisk::write_lines(const std::string& dir, const std::string& name, con
   if (!is_plain_file_name(name)) throw DiskError("cannot open " + name);
   Directory& d = state_->dir(dir);
   const std::string temp = "." + name + ".new";
-  std::string text;
-  for (const auto& line : lines) text += line + "\r\n";
+  const std::string text = text_file_bytes(lines);
   try {
     state_->point();  // a fresh copy written
     const long now = ++state_->clock;

@@ -24,6 +24,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/disk.h"
 
@@ -40,6 +41,11 @@ class CrashDisk : public Disk {
   CrashDisk();
   ~CrashDisk() override;
 
+  // A disk of its own with the same directories, files and times as this one (no locks, no
+  // fault armed, no write points counted).
+  std::unique_ptr<CrashDisk> clone() const;
+  std::vector<std::string> directories() const;
+
   // Makes `dir` with these files, all on the device already.
   void put_directory(const std::string& dir, const Files& files = {});
   // The files of `dir` as a program would read them now.
@@ -54,6 +60,9 @@ class CrashDisk : public Disk {
   // The program starts again after a stop: after a power cut only what was flushed is left.
   // Files opened before are dead (every call on them is a DiskError).
   void restart();
+  // The power fails now, between write points (after an operation or a rollback has ended):
+  // everything not flushed is gone, and the program starts again.
+  void cut_power();
 
   std::unique_ptr<RecordFile> open_record_file(const std::string& dir, const std::string& name, int record_size,
                                                bool create) override;

@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <iostream>
+#include <map>
 #include <string>
 
 #include "index/chain_check.h"
@@ -15,6 +16,7 @@
 #include "search/edit_cycle.h"
 #include "search/record_view.h"
 #include "search/search_session.h"
+#include "print/printer_setup.h"
 #include "shell/recovery.h"
 #include "state/app_state.h"
 #include "store/control_file.h"
@@ -24,8 +26,11 @@
 #include "testing/recording_printer.h"
 #include "testing/test_console.h"
 #include "testing/wine_file_fixture.h"
+#include "tools/create.h"
 #include "tools/import.h"
 #include "tools/rebuild.h"
+#include "tools/set_copy.h"
+#include "tools/supplement.h"
 
 namespace corklore::test {
 namespace {
@@ -35,12 +40,15 @@ constexpr const char* kBase = "CELLAR";
 using Fault = CrashDisk::Fault;
 using Snapshot = CrashDisk::Files;
 
-// The files of the directory, less the half-made copies a text-file replacement can leave
-// (names beginning with a dot, which nothing reads).
-Snapshot set_files(const CrashDisk& disk) {
-  Snapshot out;
-  for (const auto& [name, bytes] : disk.files(kDir))
-    if (name[0] != '.') out[name] = bytes;
+constexpr const char* kBackupDir = "/BACKUP";
+
+// The files of the set's directory, temporary ones included.
+Snapshot set_files(const CrashDisk& disk) { return disk.files(kDir); }
+
+// Every file of every directory, by directory.
+std::map<std::string, Snapshot> whole_disk(const CrashDisk& disk) {
+  std::map<std::string, Snapshot> out;
+  for (const std::string& dir : disk.directories()) out[dir] = disk.files(dir);
   return out;
 }
 
@@ -101,11 +109,16 @@ struct Program {
   // the set again (the disk prompt's key is the one the user presses).
   void change(const std::function<void()>& run) {
     try {
+      // A key for a message the change may show on its way (a change that cannot begin, a
+      // failure after the change stood).
+      console.key(" ");
       run();
+      console.drop_keys();
     } catch (const DiskError&) {
+      console.drop_keys();
       // A key for the notice that the change was undone, where there is one to undo.
       console.key(" ");
-      reopen_wine_file_set(state);
+      reopen_wine_file_set(state.console, state.cellar);
       const bool told = console.keys_left() == 0;
       console.drop_keys();
       EXPECT_EQ(told, told_undone(console.screen(), kBase));
@@ -115,20 +128,64 @@ struct Program {
     }
   }
 
+  // Every line shown on rows 5, 22 and 23 while the program waited for a key.
+  std::vector<std::string> told() const { return told_; }
+
   TestConsole console;
   RecordingPrinter printer;
   AppState state;
   SearchSession session;
+
+ private:
+  std::vector<std::string> told_;
+  bool listening_ = [this] {
+    console.on_wait = [this](const Screen& screen) {
+      for (int row : {5, 22, 23}) {
+        std::string line = screen.row_utf8(row);
+        while (!line.empty() && line.back() == ' ') line.pop_back();
+        while (!line.empty() && line.front() == ' ') line.erase(0, 1);
+        if (!line.empty()) told_.push_back(line);
+      }
+    };
+    return true;
+  }();
 };
 
-void edit_and_save(CrashDisk& disk, int n, const std::function<void(WineRecord&)>& edit) {
-  Program program(disk);
+void edit_and_save(Program& program, int n, const std::function<void(WineRecord&)>& edit) {
   program.show(n);
   program.change([&] {
     const KeyFields starting = key_fields_of(program.state.wine);
     edit(program.state.wine);
     save_edited_wine(program.session, starting);
   });
+}
+
+// The changes CRKMAIN makes, each on a program with the set open.
+void save_refiled(Program& p) { edit_and_save(p, 5, [](WineRecord& w) { w[field::kProducer] = "ABBAYE"; }); }
+void save_in_place(Program& p) { edit_and_save(p, 5, [](WineRecord& w) { w[field::kVendor] = "HARBOUR WINES"; }); }
+void save_tasting(Program& p) {
+  edit_and_save(p, 7, [](WineRecord& w) {
+    w[field::kTastingDate] = "06/01/26";
+    w[field::kComment1] = "deep colour, long finish";
+    w[field::kFirstScore] = "4";
+  });
+}
+void delete_wine(Program& p) {
+  p.show(6);
+  script(p.console, "D");
+  p.change([&] { delete_current_wine(p.session); });
+}
+void set_up_printer(Program& p) {
+  // As the setup screen does it: the flags asked, then the control file written.
+  script(p.console, "YYN");
+  p.change([&] { printer_setup(p.state.console, p.state.cellar); });
+}
+
+std::function<void(CrashDisk&)> in_program(void (*change)(Program&)) {
+  return [change](CrashDisk& disk) {
+    Program program(disk);
+    change(program);
+  };
 }
 
 std::string import_csv(int wines, int from) {
@@ -141,12 +198,50 @@ std::string import_csv(int wines, int from) {
   return csv;
 }
 
-// winefile import: a failed call ends the command; the next command opens the set again.
-void import(CrashDisk& disk, const std::string& csv) {
+// A winefile command: a failed call ends it; the next command opens the set again.
+void command(const std::function<void()>& run) {
   try {
-    import_wines(disk, kDir, kBase, csv);
+    run();
   } catch (const DiskError&) {
   }
+}
+
+void import(CrashDisk& disk, const std::string& csv) {
+  command([&] { import_wines(disk, kDir, kBase, csv); });
+}
+
+// Supplement sections 1..count and their index, flushed.
+void add_sections(CrashDisk& disk, const std::string& dir, int count) {
+  std::vector<std::string> index = {" " + std::to_string(count + 1) + " "};
+  for (int k = 1; k <= count; ++k) {
+    index.push_back("SECTION " + std::to_string(k));
+    disk.write_lines(dir, std::string(kBase) + ".W" + std::to_string(k), {"text of section " + std::to_string(k), ""});
+  }
+  index.emplace_back("Return to the Main Menu");
+  disk.write_lines(dir, std::string(kBase) + ".W0", index);
+}
+
+// A set of `wines` wines with `sections` sections in kDir, and a backup of `backup_wines`
+// wines with `backup_sections` sections in kBackupDir (none when negative).
+std::function<void(CrashDisk&)> cellar(int wines, int sections = 0, int backup_wines = -1, int backup_sections = 0) {
+  return [=](CrashDisk& disk) {
+    if (backup_wines >= 0) {
+      CrashDisk backup;
+      build_cellar(backup, backup_wines);
+      add_sections(backup, kDir, backup_sections);
+      disk.put_directory(kBackupDir, backup.files(kDir));
+    }
+    if (wines < 0) {
+      disk.put_directory(kDir);
+      return;
+    }
+    build_cellar(disk, wines);
+    add_sections(disk, kDir, sections);
+  };
+}
+
+void restore(CrashDisk& disk) {
+  command([&] { copy_wine_file(disk, kBackupDir, kBase, kDir, kBase, true); });
 }
 
 const char* fault_name(Fault fault) {
@@ -179,101 +274,108 @@ void damage_for_rebuild(Snapshot& files) {
 
 struct Operation {
   const char* name;
-  int wines;  // in the set before the change
+  std::function<void(CrashDisk&)> setup;  // the disk before the change
   std::function<void(CrashDisk&)> run;
   std::function<void(Snapshot&)> damage = nullptr;  // what the set holds beyond what the forms leave
   friend void PrintTo(const Operation& op, std::ostream* os) { *os << op.name; }
 };
 
 const Operation kOperations[] = {
-    {"save with re-filing (producer changed)", 12,
-     [](CrashDisk& disk) { edit_and_save(disk, 5, [](WineRecord& w) { w[field::kProducer] = "ABBAYE"; }); }},
-    {"save without re-filing (vendor changed)", 12,
-     [](CrashDisk& disk) { edit_and_save(disk, 5, [](WineRecord& w) { w[field::kVendor] = "HARBOUR WINES"; }); }},
-    {"tasting save", 12,
+    {"save with re-filing (producer changed)", cellar(12), in_program(save_refiled)},
+    {"save without re-filing (vendor changed)", cellar(12), in_program(save_in_place)},
+    {"tasting save", cellar(12), in_program(save_tasting)},
+    {"delete", cellar(12), in_program(delete_wine)},
+    {"printer setup (control file)", cellar(12), in_program(set_up_printer)},
+    {"winefile import of 300 wines into a new file", cellar(0), [](CrashDisk& disk) { import(disk, import_csv(300, 0)); }},
+    {"winefile import of 300 wines into a file of 50", cellar(50), [](CrashDisk& disk) { import(disk, import_csv(300, 50)); }},
+    {"winefile create", cellar(-1),
+     [](CrashDisk& disk) { command([&] { create_wine_file(disk, kDir, kBase, {.title = "NEW CELLAR"}); }); }},
+    {"winefile restore onto a set with more sections", cellar(20, 3, 8, 1), restore},
+    {"winefile restore onto a set with fewer sections", cellar(8, 1, 20, 3), restore},
+    {"winefile restore into an empty directory", cellar(-1, 0, 10, 2), restore},
+    {"winefile info add", cellar(6, 2),
      [](CrashDisk& disk) {
-       edit_and_save(disk, 7, [](WineRecord& w) {
-         w[field::kTastingDate] = "06/01/26";
-         w[field::kComment1] = "deep colour, long finish";
-         w[field::kFirstScore] = "4";
-       });
+       command([&] { add_supplement_section(disk, kDir, kBase, "TASTING NOTES", "A long finish.\nDeep colour.\n"); });
      }},
-    {"delete", 12,
-     [](CrashDisk& disk) {
-       Program program(disk);
-       program.show(6);
-       script(program.console, "D");
-       program.change([&] { delete_current_wine(program.session); });
-     }},
-    {"printer setup (control file)", 12,
-     [](CrashDisk& disk) {
-       Program program(disk);
-       program.change([&] {
-         ControlSettings changed = program.state.cellar.control;
-         changed.title = "MINE";  // a shorter control file
-         changed.printer_flag = 'N';
-         changed.line_feed_flag = 'N';
-         program.state.cellar.files->write_control(changed);
-         program.state.cellar.files->reopen();
-       });
-     }},
-    {"winefile import of 300 wines into a new file", 0, [](CrashDisk& disk) { import(disk, import_csv(300, 0)); }},
-    {"winefile import of 300 wines into a file of 50", 50, [](CrashDisk& disk) { import(disk, import_csv(300, 50)); }},
-    {"winefile rebuild of a damaged set from before the letter rule", 12, rebuild, damage_for_rebuild},
+    {"winefile rebuild of a damaged set from before the letter rule", cellar(12), rebuild, damage_for_rebuild},
 };
+
+// The next program on the set: CRKMAIN's start-up or a winefile command, which undoes an
+// interrupted change first.
+void open_next(CrashDisk& disk) {
+  WineFileSet again(disk, kDir, kBase);
+  again.undo_interrupted_change();
+  if (!disk.exists(kDir, std::string(kBase) + ".WNA")) return;
+  again.read_control();
+  again.open();
+  again.close();
+}
 
 class CrashAtEveryWritePoint : public ::testing::TestWithParam<Operation> {};
 
 TEST_P(CrashAtEveryWritePoint, LeavesTheSetAsItWasBeforeOrAfter) {
   const Operation& op = GetParam();
   CrashDisk clean;
-  build_cellar(clean, op.wines);
-  Snapshot before = set_files(clean);
-  if (op.damage) op.damage(before);
-  CrashDisk damaged;
-  damaged.put_directory(kDir, before);
-  const std::string damage = describe(check_wine_file(damaged, kDir, kBase));
+  op.setup(clean);
+  if (op.damage) {
+    Snapshot damaged = set_files(clean);
+    op.damage(damaged);
+    clean.put_directory(kDir, damaged);
+  }
+  const auto before = whole_disk(clean);
+  const bool set_before = clean.exists(kDir, std::string(kBase) + ".WNA");
+  const std::string damage = set_before ? describe(check_wine_file(clean, kDir, kBase)) : "";
 
-  CrashDisk whole;
-  whole.put_directory(kDir, before);
-  op.run(whole);
-  const long points = whole.points();
-  const Snapshot after = set_files(whole);
+  auto whole = clean.clone();
+  op.run(*whole);
+  const long points = whole->points();
+  const auto after = whole_disk(*whole);
   ASSERT_NE(before, after) << "the change changed nothing";
-  ASSERT_TRUE(check_wine_file(whole, kDir, kBase).empty());
+  ASSERT_TRUE(check_wine_file(*whole, kDir, kBase).empty());
+  whole->cut_power();  // after the end: everything the change wrote had reached the device
+  EXPECT_EQ(whole_disk(*whole), after) << "a power cut after the change";
   std::cout << op.name << ": " << points << " write points\n";
 
   for (Fault fault : {Fault::power_cut, Fault::kill, Fault::eio, Fault::enospc}) {
     long undone = 0;
     for (long n = 1; n <= points; ++n) {
       SCOPED_TRACE(std::string(fault_name(fault)) + " at write point " + std::to_string(n));
-      CrashDisk disk;
-      disk.put_directory(kDir, before);
-      disk.arm(fault, n);
+      auto disk = clean.clone();
+      disk->arm(fault, n);
       try {
-        op.run(disk);
+        op.run(*disk);
       } catch (const CrashDisk::Stopped&) {
       }
-      if (disk.stopped()) {
-        disk.restart();
+      if (disk->stopped()) {
+        disk->restart();
       } else {
         // A failed call: the program's own recovery (or, for winefile, the command's end) has
         // undone the change already.
-        const Snapshot now = set_files(disk);
+        const auto now = whole_disk(*disk);
         EXPECT_TRUE(now == before || now == after) << "before the set was opened again";
       }
-      disk.disarm();
+      disk->disarm();
 
-      WineFileSet again(disk, kDir, kBase);  // the next start-up, or the next winefile command
-      again.read_control();
-      again.open();
-      again.close();
-      const Snapshot now = set_files(disk);
+      open_next(*disk);  // the next start-up, or the next winefile command
+      const auto now = whole_disk(*disk);
       const bool as_before = now == before, as_after = now == after;
       EXPECT_TRUE(as_before || as_after);
       undone += as_before;
-      // As before, the set holds the damage it held; as after, none.
-      EXPECT_EQ(describe(check_wine_file(disk, kDir, kBase)), as_before ? damage : "");
+      if (disk->exists(kDir, std::string(kBase) + ".WNA")) {
+        // As before, the set holds the damage it held; as after, none.
+        EXPECT_EQ(describe(check_wine_file(*disk, kDir, kBase)), as_before ? damage : "");
+      }
+      // The rollback flushed all it put back: a power cut now changes nothing. (A failed
+      // directory flush at the very end may leave the journal to come back: then the next open
+      // undoes the change again.)
+      disk->cut_power();
+      if (fault == Fault::eio || fault == Fault::enospc) {
+        open_next(*disk);
+        const auto later = whole_disk(*disk);
+        EXPECT_TRUE(later == before || later == after) << "a power cut after the next open";
+      } else {
+        EXPECT_EQ(whole_disk(*disk), now) << "a power cut after the next open";
+      }
       if (HasFailure()) return;
     }
     std::cout << "  " << fault_name(fault) << ": " << undone << " of " << points
@@ -281,10 +383,10 @@ TEST_P(CrashAtEveryWritePoint, LeavesTheSetAsItWasBeforeOrAfter) {
   }
 }
 
-// A delete over a free-number stack whose top lies beyond its file: the stack is refused as
-// damaged after the wine was erased and unlinked, and the recovery undoes the whole delete, so
-// the menu's count and the disk agree.
-TEST(DamagedSet, ADeleteOverADamagedFreeNumberStackIsUndoneWhole) {
+// A delete over a free-number stack whose top lies beyond its file is refused before anything
+// is written, in its own words, and the record view stays where it was: no data-disk prompt,
+// no word of an undone change, no journal left.
+TEST(DamagedSet, ADeleteOverADamagedFreeNumberStackIsRefusedBeforeAnythingIsWritten) {
   CrashDisk disk;
   build_cellar(disk, 12);
   {
@@ -297,10 +399,50 @@ TEST(DamagedSet, ADeleteOverADamagedFreeNumberStackIsUndoneWhole) {
   Program program(disk);
   program.show(6);
   script(program.console, "D");
-  program.change([&] { delete_current_wine(program.session); });
+  bool deleted = true;
+  program.change([&] { deleted = delete_current_wine(program.session); });
+  EXPECT_FALSE(deleted);
+  EXPECT_EQ(program.console.screen().row_utf8(22).find("Nothing was deleted: the free-number stack of CELLAR is damaged."),
+            std::string::npos)
+      << "the message is cleared once a key is pressed";
   EXPECT_EQ(set_files(disk), before);
   EXPECT_EQ(program.state.cellar.heads.wine_count(), 12);
   EXPECT_EQ(disk.files(kDir).at("CELLAR.WAV").size(), 2u) << "the stack did not grow";
+}
+
+// The last write point of every change of CRKMAIN is the directory flush after its journal is
+// removed: past the commit point. Failing there, the change stands on disk, and the program
+// says so, never that it was undone.
+TEST(LastStepFails, TheChangeStandsAndTheProgramSaysSo) {
+  const struct {
+    const char* name;
+    void (*change)(Program&);
+  } cases[] = {{"save", save_refiled}, {"save in place", save_in_place}, {"tasting", save_tasting},
+               {"delete", delete_wine}, {"printer setup", set_up_printer}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    CrashDisk clean;
+    build_cellar(clean, 12);
+    auto whole = clean.clone();
+    in_program(c.change)(*whole);
+    const long points = whole->points();
+    const Snapshot after = set_files(*whole);
+
+    auto disk = clean.clone();
+    disk->arm(Fault::eio, points);
+    std::vector<std::string> told;
+    {
+      Program program(*disk);
+      c.change(program);
+      told = program.told();
+    }
+    EXPECT_EQ(set_files(*disk), after);
+    const std::string stands = "The change stands, but the directory could not be flushed: Input/output error.";
+    EXPECT_NE(std::find(told.begin(), told.end(), stands), told.end()) << ::testing::PrintToString(told);
+    for (const std::string& line : told) EXPECT_EQ(line.find("undone"), std::string::npos) << line;
+    open_next(*disk);
+    EXPECT_EQ(set_files(*disk), after) << "the next start-up finds nothing to undo";
+  }
 }
 
 // The rollback itself cut short, at each of its own write points, after a power cut at each
@@ -309,7 +451,7 @@ TEST(DamagedSet, ADeleteOverADamagedFreeNumberStackIsUndoneWhole) {
 TEST(CrashDuringRecovery, ARollbackCutShortIsFinishedByTheNextOpen) {
   const Operation& save = kOperations[0];
   CrashDisk clean;
-  build_cellar(clean, save.wines);
+  save.setup(clean);
   const Snapshot before = set_files(clean);
   CrashDisk whole;
   whole.put_directory(kDir, before);

@@ -43,14 +43,16 @@ TEST_F(InfoJourney, ReadAndPrintInstructionsThenReadTheDemoSupplement) {
   pane.type("1");
   pane.press("Enter");
 
-  // Section 1 has three pages; a fourth Forward is the first page again.
+  // Section 1 has four pages; a fifth Forward is the first page again.
   ASSERT_TRUE(pane.shows(23, 21, kPagePrompt)) << pane.dump();
   EXPECT_TRUE(pane.shows(1, 20, "Getting started, the main menu and the keys")) << pane.dump();
   EXPECT_TRUE(pane.shows(2, 5, "CORKLORE keeps the record of a wine cellar.")) << pane.dump();
   pane.type("f");
   ASSERT_TRUE(pane.shows(2, 5, "The main menu")) << pane.dump();
   pane.type("f");
-  ASSERT_TRUE(pane.shows(2, 5, "Leaving the program")) << pane.dump();
+  ASSERT_TRUE(pane.shows(2, 5, "Wrong keys")) << pane.dump();
+  pane.type("f");
+  ASSERT_TRUE(pane.shows(2, 5, "When the wine disk cannot be read")) << pane.dump();
   pane.type("f");
   ASSERT_TRUE(pane.shows(2, 5, "CORKLORE keeps the record of a wine cellar.")) << pane.dump();
 
@@ -84,7 +86,7 @@ TEST_F(InfoJourney, ReadAndPrintInstructionsThenReadTheDemoSupplement) {
   EXPECT_TRUE(pane.shows(1, 29, "Sweet and fortified wines")) << pane.dump();
   EXPECT_TRUE(pane.shows(4, 5, "  Sauternes                  botrytised Sémillon and Sauvignon Blanc")) << pane.dump();
   pane.type("f");
-  ASSERT_TRUE(pane.shows(2, 5, "The cellar's sweet and fortified wines")) << pane.dump();
+  ASSERT_TRUE(pane.shows(2, 5, "The cellar's sweet wines, fortified or not")) << pane.dump();
   pane.type("m");
   ASSERT_TRUE(pane.shows(10, 20, "Select a number between 1 and  5 : **")) << pane.dump();
   pane.type("5");

@@ -46,7 +46,7 @@ std::string title_fault(const std::string& title) {
 }
 
 void create_wine_file(Disk& disk, const std::string& directory, const std::string& base_name,
-                      const NewSetOptions& options) {
+                      const NewSetOptions& options, std::vector<std::string>* notices) {
   if (base_name.empty() || base_name.size() > static_cast<std::size_t>(kMaxBaseNameLength) ||
       !WineFileSet::is_valid_base_name(base_name))
     throw CreateError("a wine file's name is 1 to 8 characters, without \"/\"; \"" + base_name + "\" is not one");
@@ -54,26 +54,29 @@ void create_wine_file(Disk& disk, const std::string& directory, const std::strin
     throw CreateError("a wine file's name is plain letters, digits, blanks and punctuation, without \".\" or "
                       "a double quote, or Corklore cannot list or type it; \"" + base_name + "\" is not one");
   if (const std::string fault = title_fault(options.title); !fault.empty()) throw CreateError(fault);
+  // A create cut short is undone first, so that its half-made files are not in the way.
+  for (std::string& notice : WineFileSet(disk, directory, base_name).recover_for_tool(true))
+    if (notices) notices->push_back(std::move(notice));
   for (const char* suffix : kSetSuffixes) {
     const std::string name = disk.resolve_case(directory, base_name + suffix);
     if (disk.exists(directory, name))
       throw CreateError("the file " + name + " exists already; a wine file is never overwritten");
   }
 
+  // One change: cut short anywhere, no file of the set is left.
   WineFileSet files(disk, directory, base_name);
-  files.write_control(new_set_settings(options));
+  files.begin_change();
+  const std::string inventory = files.file_name(".W");
+  for (const char* suffix : kSetSuffixes) files.note_made(files.file_name(suffix));
+  files.write_text_file(files.file_name(".WNA"), format_control_lines(new_set_settings(options)));
   const SetLock lock(disk, directory, base_name, SetUse::kWriting);  // makes the inventory file
-  files.open();  // creates the four record files, empty
-  ChainHeads heads;
-  for (int entry = 1; entry <= kChainHeadRecords; ++entry) files.set_chain_head(heads, entry, 0);
+  files.write_whole_file(inventory, "");
+  files.write_whole_file(files.file_name(".WA"), "");
+  files.write_whole_file(files.file_name(".WPO"), std::string(kChainHeadRecords * 2, '\0'));
   // Record 1 of the free-number file is the top of its stack: 0, nothing freed.
-  const char zero[2] = {0, 0};
-  auto free_numbers = disk.open_record_file(directory, files.file_name(".WAV"), 2, false);
-  free_numbers->write(0, zero);
-  free_numbers->sync();
-  disk.write_lines(directory, base_name + ".W0", {format_control_integer(0)});
-  files.reopen();  // flushes what was written
-  files.close();
+  files.write_whole_file(files.file_name(".WAV"), std::string(2, '\0'));
+  files.write_text_file(files.file_name(".W0"), {format_control_integer(0)});
+  files.commit_change();
 }
 
 }  // namespace corklore

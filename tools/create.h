@@ -6,6 +6,7 @@
 #include <array>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "platform/disk.h"
 #include "store/control_settings.h"
@@ -36,9 +37,11 @@ ControlSettings new_set_settings(const NewSetOptions& options);
 // to 20 characters, no comma, not beginning with a blank or a double quote.
 std::string title_fault(const std::string& title);
 
-// Creates the set `base_name` in `directory`. Refuses (CreateError) when any file of such a
-// set exists already (names compared without regard to case), and never overwrites one.
+// Creates the set `base_name` in `directory`, as one journalled change: cut short anywhere,
+// no file of it is left. Refuses (CreateError) when any file of such a set exists already
+// (names compared without regard to case), and never overwrites one. A create cut short
+// earlier is undone first; what that did goes into `notices`.
 void create_wine_file(Disk& disk, const std::string& directory, const std::string& base_name,
-                      const NewSetOptions& options);
+                      const NewSetOptions& options, std::vector<std::string>* notices = nullptr);
 
 }  // namespace corklore

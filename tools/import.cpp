@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "index/chain_check.h"
+#include "store/journal.h"
 #include "store/record_layout.h"
 #include "store/wine_file_set.h"
 #include "tools/bulk_link.h"
@@ -168,7 +169,11 @@ ImportReport import_wines(Disk& disk, const std::string& directory, const std::s
   heads.entry[kWineCountEntry] = static_cast<std::int16_t>(heads.wine_count() + count);
   heads.entry[kHighestNumberEntry] = static_cast<std::int16_t>(highest);
   files.write_counters(heads);
-  files.reopen();  // flushes every record to the device
+  try {
+    files.reopen();  // flushes every record to the device, then commits
+  } catch (const ChangeStands& e) {
+    report.failed_after_commit = e.what();
+  }
   files.close();
   report.written = true;
   return report;

@@ -39,6 +39,8 @@ struct ImportReport {
   std::vector<ValueChange> changes;
   int change_count = 0;
   bool written = false;
+  // The wines stand, but a step after the commit point failed (the directory flush): its words.
+  std::string failed_after_commit;
 
   bool refused() const { return problem_count > 0; }
 };

@@ -7,6 +7,7 @@
 #include <sstream>
 #include <iterator>
 
+#include "index/buckets.h"
 #include "index/chain_check.h"
 #include "index/chains.h"
 #include "testing/temp_dir.h"
@@ -111,6 +112,43 @@ TEST_F(ImportTest, StoresEachWineAsTheFormsWould) {
   const ChainHeads h = heads();
   EXPECT_EQ(h.wine_count(), 1);
   EXPECT_EQ(h.highest_number(), 1);
+  expect_sound();
+}
+
+// Names as a collector types them, accents and all: every one goes in, the key fields in plain
+// capitals, the free text with the code page's capitals where it has them, and a type Rosé
+// without a colour column is the type ROSE with colour code 3.
+TEST_F(ImportTest, AccentedNamesAreStoredByTheLetterRule) {
+  const auto report = accepted(
+      "appellation,producer,vintage,type,country,region,vendor\n"
+      "Pomerol,P\xC3\xA9trus,1990,Red,France,Bordeaux,Coop\xC3\xA9rative\n"
+      "\xC3\x89" "chezeaux,Domaine X,1999,Red,France,Bourgogne,C\xC3\xB4te-R\xC3\xB4tie\n"
+      "M\xC3\xBCller-Thurgau,Weingut Y,2019,White,Germany,Baden,M\xC3\xBCller\n"
+      "C\xC3\xB4te-R\xC3\xB4tie,Guigal,2015,Red,France,Rh\xC3\xB4ne,\n"
+      "Tavel,Domaine Z,2021,Ros\xC3\xA9,France,Rh\xC3\xB4ne,\n");
+  ASSERT_EQ(report.numbers.size(), 5u);
+  auto field = [&](int n, int f) {
+    WineFileSet files(*disk_, dir_.path(), "CELLAR");
+    files.open();
+    WineRecord w;
+    files.read_wine(n, w);
+    files.read_tasting(n, w);
+    std::string text = w[f];
+    while (!text.empty() && text.back() == ' ') text.pop_back();
+    return text;
+  };
+  EXPECT_EQ(field(1, field::kProducer), "PETRUS");
+  EXPECT_EQ(field(1, field::kVendor), "COOP\x90RATIVE");
+  EXPECT_EQ(field(2, field::kAppellation), "ECHEZEAUX");
+  EXPECT_EQ(field(2, field::kVendor), "COTE-ROTIE");
+  EXPECT_EQ(field(3, field::kAppellation), "MULLER-THURGAU");
+  EXPECT_EQ(field(3, field::kVendor), "M\x9ALLER");
+  EXPECT_EQ(field(4, field::kAppellation), "COTE-ROTIE");
+  EXPECT_EQ(field(4, field::kRegion), "RHONE");
+  EXPECT_EQ(field(5, field::kType), "ROSE");
+  EXPECT_EQ(field(5, kColourCodeField), "3");
+  const ChainHeads h = heads();
+  EXPECT_EQ(h.head(type_country_bucket(3, 1)), 5) << "the rose wines' bucket";
   expect_sound();
 }
 

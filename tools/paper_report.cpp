@@ -44,6 +44,7 @@ std::vector<std::string> paper_pages(const std::vector<std::string>& body, const
 
 void print_job(Printer& printer, const std::vector<std::string>& lines, bool auto_line_feed) {
   const std::string ending = auto_line_feed ? "\r" : "\n\r";
+  PrintJob job(printer);
   std::string bytes;
   for (const std::string& line : lines) {
     bytes += line;
@@ -51,7 +52,7 @@ void print_job(Printer& printer, const std::vector<std::string>& lines, bool aut
     if (bytes.size() > 16384) printer.write(bytes), bytes.clear();
   }
   if (!bytes.empty()) printer.write(bytes);
-  printer.end_job();
+  job.end();
 }
 
 }  // namespace corklore

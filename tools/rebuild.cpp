@@ -4,7 +4,6 @@
 #include <array>
 #include <limits>
 #include <set>
-#include <span>
 
 #include "base/letters.h"
 #include "index/buckets.h"
@@ -93,24 +92,22 @@ RebuildReport rebuild_wine_file(Disk& disk, const std::string& directory, const 
   const WineFileSet::Operation operation(files);  // the disk's presence checked once, not per record
   ChainHeads heads;
   files.load_chain_heads(heads);
+  // A chain-head file cut short reads as zeros beyond its end; it is written whole again.
+  report.chain_heads_short =
+      disk.open_record_file(directory, files.file_name(".WPO"), 2, false)->record_count() < kChainHeadRecords;
   report.wine_count_before = heads.wine_count();
   report.highest_before = heads.highest_number();
 
   // Every record: its header as stored, its wine with fields 1-18 in their stored form.
   const int records = std::min(files.inventory_record_count(), kMaxWineNumber);
   std::vector<Entry> entries(static_cast<std::size_t>(records) + 1);
-  {
-    auto raw = disk.open_record_file(directory, files.file_name(".W"), kInventoryRecordSize, false);
-    std::string bytes(kInventoryRecordSize, ' ');
-    for (int n = 1; n <= records; ++n) {
-      Entry& e = entries[n];
-      raw->read(n - 1, std::span<char>(bytes.data(), bytes.size()), ' ');
-      e.header = bytes.substr(0, kHeaderSize);
-      files.read_wine(n, e.wine);
-      e.stored = e.wine.field;
-      e.is_wine = e.header[0] == '1';
-      if (e.is_wine) fold_fields(n, e.wine, report, options);
-    }
+  for (int n = 1; n <= records; ++n) {
+    Entry& e = entries[n];
+    files.read_wine(n, e.wine);
+    e.header = files.inventory_bytes().substr(0, kHeaderSize);
+    e.stored = e.wine.field;
+    e.is_wine = e.header[0] == '1';
+    if (e.is_wine) fold_fields(n, e.wine, report, options);
   }
 
   // The chains again, index by index: each bucket's wines in chain order, equals as they stood.
@@ -196,9 +193,9 @@ RebuildReport rebuild_wine_file(Disk& disk, const std::string& directory, const 
     files.write_header(n, erased);
   }
   for (int b = 1; b <= kChainHeads; ++b)
-    if (new_heads[b] != heads.entry[b]) files.set_chain_head(heads, b, new_heads[b]);
+    if (new_heads[b] != heads.entry[b] || report.chain_heads_short) files.set_chain_head(heads, b, new_heads[b]);
   if (new_heads[kWineCountEntry] != heads.entry[kWineCountEntry] ||
-      new_heads[kHighestNumberEntry] != heads.entry[kHighestNumberEntry]) {
+      new_heads[kHighestNumberEntry] != heads.entry[kHighestNumberEntry] || report.chain_heads_short) {
     heads.entry[kWineCountEntry] = new_heads[kWineCountEntry];
     heads.entry[kHighestNumberEntry] = new_heads[kHighestNumberEntry];
     files.write_counters(heads);

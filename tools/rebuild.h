@@ -36,6 +36,7 @@ struct RebuildReport {
   int folded_count = 0;
   std::vector<int> refiled;         // wines whose link header changed, ascending
   int heads_changed = 0;            // chain heads that changed
+  bool chain_heads_short = false;   // the chain-head file held fewer than its 413 records
   int wine_count_before = 0, wine_count_after = 0;
   int highest_before = 0, highest_after = 0;
   int free_before = 0, free_after = 0;  // numbers on the free-number stack
@@ -45,7 +46,8 @@ struct RebuildReport {
   bool written = false;
 
   bool changes_anything() const {
-    return folded_count > 0 || !refiled.empty() || heads_changed > 0 || wine_count_before != wine_count_after ||
+    return folded_count > 0 || !refiled.empty() || heads_changed > 0 || chain_heads_short ||
+           wine_count_before != wine_count_after ||
            highest_before != highest_after || free_stack_changed || !headers_erased.empty();
   }
 };

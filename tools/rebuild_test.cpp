@@ -163,6 +163,7 @@ TEST_F(Rebuild, MendsBrokenChainsCountersAndTheFreeNumberStack) {
   patch_integer("CELLAR.WAV", 2, 6);
   patch_integer("CELLAR.WAV", 3, 1);
   patch_integer("CELLAR.WAV", 4, 1);
+  dir_.write("CELLAR.WPO", dir_.read("CELLAR.WPO").substr(0, 2 * 412));  // no highest number
   ASSERT_NE(check(), "");
   const std::string tastings = dir_.read("CELLAR.WA");
 
@@ -170,6 +171,8 @@ TEST_F(Rebuild, MendsBrokenChainsCountersAndTheFreeNumberStack) {
   EXPECT_EQ(r.status, 0) << r.out << r.err;
   EXPECT_EQ(check(), "");
   EXPECT_NE(r.out.find("CELLAR: the wine count 7 made 6\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("CELLAR: the chain-head file written whole again\n"), std::string::npos) << r.out;
+  EXPECT_EQ(dir_.read("CELLAR.WPO").size(), 2u * kChainHeadRecords);
   EXPECT_NE(r.out.find("CELLAR: the free-number stack laid anew: 1 number (it held 3)\n"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("CELLAR: the link headers of free records number 7 set to the erased header\n"),
             std::string::npos)
@@ -196,6 +199,22 @@ TEST_F(Rebuild, WhatItCannotMendIsLeftAndNamed) {
   EXPECT_NE(remaining.find("record 3: the status digit is 7"), std::string::npos) << remaining;
   EXPECT_NE(remaining.find("wine 2, vintage: \"X990\""), std::string::npos) << remaining;
   EXPECT_EQ(remaining.find("sorts before"), std::string::npos) << remaining;
+}
+
+// Links of an index that is off mean nothing: they are neither read nor rewritten.
+TEST_F(Rebuild, IndexesThatAreOffAreLeftAlone) {
+  const std::string other = dir_.path() + "/OTHER";
+  ASSERT_EQ(run({"create", other, "--title", "OTHER", "--indexes", "2,4"}).status, 0);
+  ASSERT_EQ(run({"import", other, "-"}, kWines).status, 0);
+  std::string inventory = dir_.read("OTHER.W");
+  inventory.replace(kInventoryRecordSize + 1, 8, "12345678");     // wine 2, index 1's links
+  inventory.replace(kInventoryRecordSize + kProducerAt, 6, "domain");  // and its producer
+  dir_.write("OTHER.W", inventory);
+  const Outcome r = run({"rebuild", other});
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_NE(r.out.find("  wine 2, producer: \"domainE B\" as \"DOMAINE B\"\n"), std::string::npos) << r.out;
+  EXPECT_EQ(dir_.read("OTHER.W").substr(kInventoryRecordSize + 1, 8), "12345678");
+  EXPECT_EQ(run({"check", other}).status, 0);
 }
 
 TEST_F(Rebuild, RefusesASetWithoutAllItsFiles) {

@@ -12,39 +12,20 @@
 namespace corklore {
 namespace {
 
-constexpr const char* kPartial = ".part";
-constexpr std::int64_t kPiece = 64 * 1024;
-
-std::string path_of(const std::string& dir, const std::string& name) { return dir + "/" + name; }
-
-// Copies one file byte for byte into `to_name`, and flushes it.
-void copy_file(Disk& disk, const std::string& from_dir, const std::string& from_name, const std::string& to_dir,
-               const std::string& to_name) {
-  auto from = disk.open_record_file(from_dir, from_name, 1, false);
-  auto to = disk.open_record_file(to_dir, to_name, 1, true);
-  if (to->record_count() != 0) throw DiskError("the file " + to_name + " in " + to_dir + " is in the way");
-  const std::int64_t size = from->record_count();
-  std::string piece;
-  for (std::int64_t at = 0; at < size; at += kPiece) {
-    piece.resize(static_cast<std::size_t>(std::min(kPiece, size - at)));
-    from->read(at, piece, '\0');
-    to->write(at, piece);
-  }
-  to->sync();
-  if (to->record_count() != size) throw DiskError("the copy of " + from_name + " in " + to_dir + " is incomplete");
+// All the bytes of one file of the source.
+std::string file_bytes(Disk& disk, const std::string& dir, const std::string& name) {
+  auto from = disk.open_record_file(dir, name, 1, false);
+  const std::int64_t size = from->size_in_bytes();
+  std::string bytes(static_cast<std::size_t>(size), '\0');
+  if (size > 0) from->read(0, bytes, '\0');
+  return bytes;
 }
-
-void rename_file(const std::string& dir, const std::string& from, const std::string& to) {
-  std::error_code error;
-  std::filesystem::rename(path_of(dir, from), path_of(dir, to), error);
-  if (error) throw DiskError("cannot rename " + from + " to " + to + " in " + dir + ": " + error.message());
-}
-
 
 }  // namespace
 
 std::vector<std::string> copy_wine_file(Disk& disk, const std::string& from_dir, const std::string& from_base,
-                                        const std::string& to_dir, const std::string& to_base, bool replace) {
+                                        const std::string& to_dir, const std::string& to_base, bool replace,
+                                        std::vector<std::string>* notices) {
   if (!WineFileSet::is_valid_base_name(from_base) || !WineFileSet::is_valid_base_name(to_base))
     throw CopyRefused("a wine file's name is 1 to 8 characters, without \"/\"");
   std::error_code same_error;
@@ -57,7 +38,8 @@ std::vector<std::string> copy_wine_file(Disk& disk, const std::string& from_dir,
   WineFileSet from_set(disk, from_dir, from_base);
   if (!disk.exists(from_dir, from_set.file_name(".WNA")))
     throw CopyRefused("there is no wine file " + from_base + " in " + from_dir);
-  from_set.undo_interrupted_change();
+  for (const std::string& notice : from_set.recover_for_tool(false))
+    if (notices) notices->push_back(notice);
   from_set.read_control();  // a set whose control file cannot be read is no set to copy
   const std::vector<std::string> sources = set_file_names(disk, from_dir, from_base);
 
@@ -69,7 +51,8 @@ std::vector<std::string> copy_wine_file(Disk& disk, const std::string& from_dir,
   const SetLock to_lock(disk, to_dir, to_base, SetUse::kWriting);
   // A change to the old set that was cut short is undone first: its journal must not be
   // played back over the copy later.
-  if (!in_the_way.empty()) WineFileSet(disk, to_dir, to_base).undo_interrupted_change();
+  for (const std::string& notice : WineFileSet(disk, to_dir, to_base).recover_for_tool(true))
+    if (notices) notices->push_back(notice);
 
   // Each target name: the stored spelling where a file is in the way, else to_base + suffix.
   std::vector<std::string> targets;
@@ -83,45 +66,26 @@ std::vector<std::string> copy_wine_file(Disk& disk, const std::string& from_dir,
     targets.push_back(target);
   }
 
-  std::vector<std::string> partial;
-  try {
-    for (std::size_t i = 0; i < sources.size(); ++i) {
-      const std::string temporary = targets[i] + kPartial;
-      if (disk.exists(to_dir, temporary)) disk.remove(to_dir, temporary);  // left by a copy that failed
-      partial.push_back(temporary);
-      copy_file(disk, from_dir, sources[i], to_dir, temporary);
-    }
-  } catch (...) {
-    for (const std::string& name : partial) {
-      try {
-        disk.remove(to_dir, name);
-      } catch (const DiskError&) {
-        // The failure that brought us here is the one to report.
-      }
-    }
-    throw;
-  }
-
-  // Into place. Files of the old set that the copy lacks go first. The control file and the
-  // inventory file come last: start-up lists sets by their control file, and the lock stands
-  // on the inventory file, so whoever finds either finds the rest in place already.
-  for (const std::string& old : in_the_way)
-    if (std::none_of(targets.begin(), targets.end(), [&](const std::string& t) { return t == old; }))
-      disk.remove(to_dir, old);
+  // One change of the target set: every file written whole, the old set's files that the
+  // copy lacks removed, all under one journal, so that cut short anywhere the target comes back
+  // as it was. Files are written in place, never renamed over: the lock stands on the
+  // inventory file, which must stay the file every program opens.
+  WineFileSet target(disk, to_dir, to_base);
+  target.begin_change();
   const std::string control = ascii_upper(to_base + ".WNA"), inventory = ascii_upper(to_base + ".W");
   auto rank = [&](const std::string& name) {
     const std::string u = ascii_upper(name);
-    // An existing set is locked on its inventory file, which goes last; a new one is found by
-    // its control file, which goes last.
-    if (u == (in_the_way.empty() ? control : inventory)) return 2;
-    if (u == control || u == inventory) return 1;
-    return 0;
+    return u == control ? 2 : u == inventory ? 1 : 0;  // found by its control file: that comes last
   };
   std::vector<std::size_t> order(targets.size());
   for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
-  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return rank(targets[a]) < rank(targets[b]); });
-  for (std::size_t i : order) rename_file(to_dir, partial[i], targets[i]);
-  disk.sync_directory(to_dir);  // the renames are lasting once the directory is flushed
+  std::stable_sort(order.begin(), order.end(),
+                   [&](std::size_t a, std::size_t b) { return rank(targets[a]) < rank(targets[b]); });
+  for (const std::string& old : in_the_way)
+    if (std::none_of(targets.begin(), targets.end(), [&](const std::string& t) { return t == old; }))
+      target.remove_file(old);
+  for (std::size_t i : order) target.write_whole_file(targets[i], file_bytes(disk, from_dir, sources[i]));
+  target.commit_change();
   return targets;
 }
 

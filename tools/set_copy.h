@@ -1,9 +1,9 @@
 #pragma once
 // Backup and restore: a whole wine file set (control, record and supplement files) copied
 // byte for byte into another directory, under the same file names. The copy is taken while
-// the set is locked, so no program changes it meanwhile; every file is first written under a
-// temporary name (NAME.part) and flushed, and only then renamed into place, so a failure
-// leaves the destination as it was.
+// the set is locked, so no program changes it meanwhile; the destination is written as one
+// journalled change, so a failure or a cut at any point leaves it as it was, and otherwise it
+// is an exact copy.
 
 #include <stdexcept>
 #include <string>
@@ -23,8 +23,11 @@ struct CopyRefused : std::runtime_error {
 // Copies the set `from_base` in `from_dir` to the set `to_base` in `to_dir` (each file
 // named to_base + its suffix). A set already there is refused unless `replace`; replaced,
 // it ends as an exact copy (its files that the source lacks are removed). Returns the
-// names written. DiskError for failures of the disk, SetInUse when either set is held.
+// names written. DiskError for failures of the disk (ChangeRefused, before anything is
+// written, for a destination file that is write-protected), SetInUse when either set is
+// held. What the recovery of either set did first goes into `notices`.
 std::vector<std::string> copy_wine_file(Disk& disk, const std::string& from_dir, const std::string& from_base,
-                                        const std::string& to_dir, const std::string& to_base, bool replace);
+                                        const std::string& to_dir, const std::string& to_base, bool replace,
+                                        std::vector<std::string>* notices = nullptr);
 
 }  // namespace corklore

@@ -7,6 +7,7 @@
 #include "info/section_index.h"
 #include "store/control_file.h"
 #include "store/set_lock.h"
+#include "store/wine_file_set.h"
 #include "tools/character_names.h"
 
 namespace corklore {
@@ -150,9 +151,12 @@ std::vector<std::string> section_lines_from_utf8(std::string_view text) {
   return lines;
 }
 
-std::vector<SupplementSection> list_supplement(Disk& disk, const std::string& directory, const std::string& base_name) {
+std::vector<SupplementSection> list_supplement(Disk& disk, const std::string& directory, const std::string& base_name,
+                                               std::vector<std::string>* notices) {
   const SetNames names(disk, directory, base_name);
   const SetLock lock(disk, directory, base_name, SetUse::kReading);
+  for (std::string& notice : WineFileSet(disk, directory, base_name).recover_for_tool(false))
+    if (notices) notices->push_back(std::move(notice));
   const std::vector<std::string> subjects = read_subjects(disk, directory, names);
   std::vector<SupplementSection> sections;
   const int n = static_cast<int>(subjects.size());
@@ -176,9 +180,13 @@ std::vector<SupplementSection> list_supplement(Disk& disk, const std::string& di
 }
 
 int add_supplement_section(Disk& disk, const std::string& directory, const std::string& base_name,
-                           std::string_view subject_utf8, std::string_view text_utf8) {
+                           std::string_view subject_utf8, std::string_view text_utf8,
+                           std::vector<std::string>* notices) {
   const SetNames names(disk, directory, base_name);
   const SetLock lock(disk, directory, base_name, SetUse::kWriting);
+  WineFileSet set(disk, directory, base_name);
+  for (std::string& notice : set.recover_for_tool(true))
+    if (notices) notices->push_back(std::move(notice));
   std::string subject;
   try {
     subject = convert_line(subject_utf8, 1);
@@ -200,21 +208,26 @@ int add_supplement_section(Disk& disk, const std::string& directory, const std::
   const int number = static_cast<int>(subjects.size());  // the way back's place
   subjects.insert(subjects.end() - 1, subject);
 
-  // The way back has no file, so the section file can be written where it stood without
-  // touching anything the old index names; the new index, written last, takes it in.
-  disk.write_lines(directory, names.name(".W" + std::to_string(number)), lines);
+  // One change: the section file where the way back stood (it has no file), then the index
+  // that takes it in; cut short anywhere, both are as they were.
   std::vector<std::string> index;
   index.push_back(format_control_integer(static_cast<int>(subjects.size())));
   index.insert(index.end(), subjects.begin(), subjects.end());
-  disk.write_lines(directory, names.name(".W0"), index);
+  set.begin_change();
+  set.write_text_file(names.name(".W" + std::to_string(number)), lines);
+  set.write_text_file(names.name(".W0"), index);
+  set.commit_change();
   return number;
 }
 
 PutSection put_supplement_section(Disk& disk, const std::string& directory, const std::string& base_name,
                                   const std::string& subject, std::vector<std::string> lines,
-                                  const std::function<bool(const std::string&)>& replaces) {
+                                  const std::function<bool(const std::string&)>& replaces,
+                                  std::vector<std::string>* notices) {
   const SetNames names(disk, directory, base_name);
   const SetLock lock(disk, directory, base_name, SetUse::kWriting);
+  for (std::string& notice : WineFileSet(disk, directory, base_name).recover_for_tool(true))
+    if (notices) notices->push_back(std::move(notice));
   if (subject.empty() || static_cast<int>(subject.size()) > kMaxSubjectLength)
     throw SupplementError("a section's subject must have 1 to " + std::to_string(kMaxSubjectLength) + " characters");
   for (std::string& line : lines) {

@@ -39,8 +39,10 @@ struct SupplementSection {
 
 // The sections of the wine file DIR/BASE; none when it has no index file or a count of 0.
 // No wine file there is a DiskError; an index file that ends before its subjects or lists more
-// than 42 is a SupplementError; a set another program is changing is SetInUse.
-std::vector<SupplementSection> list_supplement(Disk& disk, const std::string& directory, const std::string& base_name);
+// than 42 is a SupplementError; a set another program is changing is SetInUse. An interrupted
+// change is undone first; what that did goes into `notices`.
+std::vector<SupplementSection> list_supplement(Disk& disk, const std::string& directory, const std::string& base_name,
+                                               std::vector<std::string>* notices = nullptr);
 
 // UTF-8 text turned into the lines of a section file: CP437, tabs to the next multiple of 8,
 // lines wrapped at blanks (a word longer than a line is cut) to at most 76 columns, trailing
@@ -51,12 +53,14 @@ std::vector<std::string> section_lines_from_utf8(std::string_view text);
 
 // Adds a section with `subject_utf8` and `text_utf8` before the way back, which stays the
 // last section (a wine file without sections gets the new one and the way back). The section
-// file is written first, the index file last, each whole under a temporary name and then
-// renamed, so a failure at any point leaves the old supplement as it was. The set is held as
-// any writer holds it (SetInUse while another program has it open). Returns the new section's
-// number.
+// file and the index are one journalled change, so a failure or a cut at any point leaves the
+// old supplement as it was; a write-protected file is found out before anything is written
+// (ChangeRefused). The set is held as any writer holds it (SetInUse while another program has
+// it open), and an interrupted change is undone first (what that did goes into `notices`).
+// Returns the new section's number.
 int add_supplement_section(Disk& disk, const std::string& directory, const std::string& base_name,
-                           std::string_view subject_utf8, std::string_view text_utf8);
+                           std::string_view subject_utf8, std::string_view text_utf8,
+                           std::vector<std::string>* notices = nullptr);
 
 // Where put_supplement_section put a section.
 struct PutSection {
@@ -68,9 +72,11 @@ struct PutSection {
 // first section whose subject `replaces` accepts, its subject changed to `subject`, or, when
 // there is none, before the way back as add_supplement_section does. Lines longer than 76
 // characters are cut; a code below 32 shows as "?", since a printed page would take it
-// as a control code. Written and held as add_supplement_section writes.
+// as a control code. Written and held as add_supplement_section writes, an interrupted change
+// undone first (what that did goes into `notices`).
 PutSection put_supplement_section(Disk& disk, const std::string& directory, const std::string& base_name,
                                   const std::string& subject, std::vector<std::string> lines,
-                                  const std::function<bool(const std::string&)>& replaces);
+                                  const std::function<bool(const std::string&)>& replaces,
+                                  std::vector<std::string>* notices = nullptr);
 
 }  // namespace corklore

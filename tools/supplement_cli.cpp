@@ -9,6 +9,7 @@
 
 #include "base/cp437.h"
 #include "base/letters.h"
+#include "store/journal.h"
 #include "store/wine_file_set.h"
 #include "tools/supplement.h"
 #include "tools/winefile_cli.h"
@@ -32,7 +33,9 @@ SetPath checked_set_path(const std::string& argument) {
 int list(const std::vector<std::string>& args, Disk& disk, std::ostream& out, std::ostream& err) {
   if (args.size() != 2) throw InfoUsageError("info needs DIR/BASE (or: info add DIR/BASE --subject TEXT FILE)");
   const SetPath path = checked_set_path(args[1]);
-  const auto sections = list_supplement(disk, path.directory, path.base_name);
+  std::vector<std::string> notices;
+  const auto sections = list_supplement(disk, path.directory, path.base_name, &notices);
+  for (const std::string& n : notices) err << "winefile: " << n << "\n";
   if (sections.empty()) {
     out << path.base_name << ": no supplementary information\n";
     return kExitOk;
@@ -85,11 +88,26 @@ int add(const std::vector<std::string>& args, Disk& disk, std::istream& in, std:
     }
     text.assign(std::istreambuf_iterator<char>(file), {});
   }
+  std::vector<std::string> notices;
+  auto tell_notices = [&] {
+    for (const std::string& n : notices) err << "winefile: " << n << "\n";
+    notices.clear();
+  };
   try {
-    const int number = add_supplement_section(disk, path.directory, path.base_name, *subject, text);
+    const int number = add_supplement_section(disk, path.directory, path.base_name, *subject, text, &notices);
+    tell_notices();
     out << path.base_name << ": section " << number << " added, " << *subject << "\n";
     return kExitOk;
+  } catch (const ChangeRefused& e) {
+    tell_notices();
+    err << "winefile: " << e.what() << "; nothing was added\n";
+    return kExitProblems;
+  } catch (const ChangeStands& e) {
+    tell_notices();
+    err << "winefile: " << path.base_name << ": the section is added; " << e.what() << "\n";
+    return kExitUsage;
   } catch (const SupplementError& e) {
+    tell_notices();
     err << "winefile: ";
     if (e.line > 0) err << (source == "-" ? "standard input" : source) << ":" << e.line << ": column " << e.column << ": ";
     err << e.what() << "; nothing was added\n";

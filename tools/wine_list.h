@@ -29,9 +29,9 @@ bool parse_list_sort(const std::string& name, ListSort& sort);
 // "1990-2000", "1995" or "NV" into `filter`; false for any other text.
 bool parse_vintage_filter(const std::string& text, ListFilter& filter);
 
-// A value given for a filter of field `field` (UTF-8) as the field stores it: the keyboard's
-// capitals, the digit of a type or country code as its name. Nothing when code page 437
-// cannot hold it.
+// A value given for a filter of field `field` (UTF-8) as the field stores it: its letters in
+// their stored form (stored_text), the digit of a type or country code as its name. Nothing
+// when the field cannot hold it.
 std::optional<std::string> filter_value(int field, const std::string& utf8);
 
 // The wines that pass, in the order asked: producer (then appellation, vintage); vintage

@@ -15,7 +15,9 @@
 #include "base/letters.h"
 #include "forms/field_layout.h"
 #include "index/chain_check.h"
+#include "store/journal.h"
 #include "store/record_layout.h"
+#include "store/set_files.h"
 #include "store/set_lock.h"
 #include "store/wine_file_set.h"
 #include "tools/column_help.h"
@@ -97,8 +99,8 @@ constexpr const char* kCommands =
     "      DEST (made when missing) under the same names; --force replaces an\n"
     "      older copy there.\n"
     "  restore DEST/BASE DIR/BASE [--force]\n"
-    "      Copies a backup back the same way; an existing wine file is replaced\n"
-    "      only with --force.\n"
+    "      Copies a backup back the same way (DIR made when missing); an existing\n"
+    "      wine file is replaced only with --force.\n"
     "  report ready DIR/BASE [--year YYYY] [OUTPUT]\n"
     "      The wines with bottles by their window in the year (default: this\n"
     "      year), most urgent first: past their drink-by year, last year to drink,\n"
@@ -116,7 +118,7 @@ constexpr const char* kCommands =
     "      [YYYY] (drinkable that year, default this year, with bottles),\n"
     "      --bin B; in number order or --sort producer, vintage, drink-by or\n"
     "      value (most valuable first). --format csv writes the export's rows.\n"
-    "      OUTPUT of a report, and of list but the supplement:\n"
+    "  OUTPUT of report and list (list takes no --into-supplement):\n"
     "      --format F        text (default; 80 columns), csv (the main table),\n"
     "                        json (the whole report) or ndjson (each line of\n"
     "                        each table, named by its \"table\" key)\n"
@@ -145,8 +147,10 @@ constexpr const char* kTail =
     "Options: --help (-h) shows this text, --version (-V) the version.\n"
     "Exit status: 0 success; 1 the check found problems, or the input was refused\n"
     "(a bad row, a damaged wine file, a wine file that exists already or is open\n"
-    "in another program); 2 bad usage, input that cannot be read, output that\n"
-    "cannot be written, or an unexpected error (named on one line).\n";
+    "in another program, a change that cannot begin: a write-protected file); 2\n"
+    "bad usage, input that cannot be read, output that cannot be written, a disk\n"
+    "error (after a change was made too: the message says that it stands), or an\n"
+    "unexpected error (named on one line).\n";
 
 std::string usage() { return std::string(kCommands) + column_table(2) + kTail; }
 
@@ -226,12 +230,11 @@ void check_written(std::ostream& out, const std::string& what) {
 }
 
 // Every command, once it holds the set's lock, first undoes a change that an earlier program
-// left unfinished, and says so.
-void undo_interrupted_change(Disk& disk, const SetPath& p, std::ostream& err) {
+// left unfinished, and says so; a writer also clears away that change's temporary files.
+void undo_interrupted_change(Disk& disk, const SetPath& p, std::ostream& err, bool writer) {
   WineFileSet set(disk, p.directory, p.base_name);
-  if (set.undo_interrupted_change()) err << "winefile: an interrupted change to " << p.base_name << " was undone\n";
+  for (const std::string& notice : set.recover_for_tool(writer)) err << "winefile: " << notice << "\n";
 }
-
 
 std::array<int, 5> parse_indexes(const std::string& list) {
   std::array<int, 5> on = {0, 0, 0, 0, 0};
@@ -292,12 +295,18 @@ int run_create(const std::vector<std::string>& args, Disk& disk, std::ostream& o
   if (!converted) throw UsageError("the title holds characters that code page 437 does not have");
   if (const std::string fault = title_fault(options.title); !fault.empty()) throw UsageError(fault);
 
+  std::vector<std::string> notices;
   try {
-    create_wine_file(disk, path.directory, path.base_name, options);
+    create_wine_file(disk, path.directory, path.base_name, options, &notices);
   } catch (const CreateError& e) {
+    for (const std::string& n : notices) err << "winefile: " << n << "\n";
     err << "winefile: " << e.what() << "\n";
     return kExitProblems;
+  } catch (const ChangeRefused& e) {
+    err << "winefile: " << e.what() << "; nothing was made\n";
+    return kExitProblems;
   }
+  for (const std::string& n : notices) err << "winefile: " << n << "\n";
   out << created_text(path, options);
   return kExitOk;
 }
@@ -369,9 +378,12 @@ int run_import(const std::vector<std::string>& args, Disk& disk, std::istream& i
   ImportReport report;
   try {
     const SetLock lock(disk, path.directory, path.base_name, options.dry_run ? SetUse::kReading : SetUse::kWriting);
-    undo_interrupted_change(disk, path, err);
+    undo_interrupted_change(disk, path, err, !options.dry_run);
     report = import_wines(disk, path.directory, path.base_name, source == "-" ? in : file, options);
   } catch (const ImportError& e) {
+    err << "winefile: " << e.what() << "; nothing was imported\n";
+    return kExitProblems;
+  } catch (const ChangeRefused& e) {
     err << "winefile: " << e.what() << "; nothing was imported\n";
     return kExitProblems;
   } catch (const std::ios_base::failure&) {
@@ -399,6 +411,10 @@ int run_import(const std::vector<std::string>& args, Disk& disk, std::istream& i
     out << path.base_name << ": " << wines(count) << (count == 1 ? " would be" : " would be") << " imported, "
         << numbers_text(report.numbers) << "; nothing was written (--dry-run)\n";
   else out << path.base_name << ": imported " << wines(count) << ", " << numbers_text(report.numbers) << "\n";
+  if (!report.failed_after_commit.empty()) {
+    err << "winefile: " << path.base_name << ": the wines are stored; " << report.failed_after_commit << "\n";
+    return kExitUsage;
+  }
   return kExitOk;
 }
 
@@ -442,8 +458,9 @@ std::optional<std::map<int, std::string>> ask_fields(const std::string& base, co
   fields.push_back(kColourCodeField);
   for (int f : fields) {
     if (f == kColourCodeField) {
-      const std::string& type = values[field::kType];
-      const std::string upper = ascii_upper(type);
+      // The type as it is stored (Rosé as ROSE) tells the colour.
+      const std::string upper = restored_text(cp437::from_utf8(values[field::kType]), letter_rule_for_field(field::kType),
+                                              static_cast<std::size_t>(kFieldWidth[field::kType]));
       if (upper == "RED" || upper == "WHITE" || upper == "ROSE" || upper == "1" || upper == "2" || upper == "3") break;
     }
     const std::string label = f == kColourCodeField ? std::string("Color:") : std::string(kFieldLayout[f].label);
@@ -520,7 +537,7 @@ int run_add(const std::vector<std::string>& args, Disk& disk, std::istream& in, 
   WineFileSet files(disk, path.directory, path.base_name);
   if (!disk.exists(path.directory, files.file_name(".WNA")))
     throw DiskError("there is no wine file " + path.base_name + " in " + path.directory);
-  undo_interrupted_change(disk, path, err);
+  undo_interrupted_change(disk, path, err, true);
   if (values.empty()) {
     if (!in_is_terminal)
       throw UsageError("add needs the wine's values as options (--appellation TEXT --producer TEXT ...), or a "
@@ -550,6 +567,13 @@ int run_add(const std::vector<std::string>& args, Disk& disk, std::istream& in, 
   } catch (const ImportError& e) {
     err << "winefile: " << e.what() << "; nothing was added\n";
     return kExitProblems;
+  } catch (const ChangeRefused& e) {
+    err << "winefile: " << e.what() << "; nothing was added\n";
+    return kExitProblems;
+  } catch (const DiskError& e) {
+    // A write that failed part-way: the journal has put the wine file back as it was.
+    err << "winefile: " << e.what() << "; nothing was added\n";
+    return kExitUsage;
   }
   if (report.refused()) {
     for (const RowProblem& p : report.problems)
@@ -559,6 +583,10 @@ int run_add(const std::vector<std::string>& args, Disk& disk, std::istream& in, 
   }
   print_changes(report, path.base_name, out, true);
   out << path.base_name << ": added wine " << report.numbers.front() << "\n";
+  if (!report.failed_after_commit.empty()) {
+    err << "winefile: " << path.base_name << ": the wine is stored; " << report.failed_after_commit << "\n";
+    return kExitUsage;
+  }
   return kExitOk;
 }
 
@@ -579,7 +607,7 @@ int run_export(const std::vector<std::string>& args, Disk& disk, std::ostream& o
     else export_wines_structured(disk, path.directory, path.base_name, form, to);
   };
   const SetLock lock(disk, path.directory, path.base_name, SetUse::kReading);
-  undo_interrupted_change(disk, path, err);
+  undo_interrupted_change(disk, path, err, false);
   if (a.positional.size() == 1 || a.positional[1] == "-") {
     write(out);
     check_written(out, "the standard output");
@@ -598,6 +626,9 @@ int run_export(const std::vector<std::string>& args, Disk& disk, std::ostream& o
 // Every problem check finds: the chains and counters, then the records.
 std::vector<std::string> problems_found(Disk& disk, const SetPath& path) {
   std::vector<std::string> problems;
+  for (const std::string& name : set_temporary_names(disk, path.directory, path.base_name))
+    problems.push_back("the file " + name + " is a temporary file left by a change cut short; the next change "
+                       "removes it");
   bool files_missing = false;
   for (const auto& p : check_wine_file(disk, path.directory, path.base_name)) {
     problems.push_back(p.message);
@@ -619,7 +650,7 @@ int run_check(const std::vector<std::string>& args, Disk& disk, std::ostream& ou
   expect_positionals(a, "check", 1, 1, "DIR/BASE");
   const SetPath path = set_path(a.positional[0]);
   const SetLock lock(disk, path.directory, path.base_name, SetUse::kReading);
-  undo_interrupted_change(disk, path, err);
+  undo_interrupted_change(disk, path, err, false);
   const std::vector<std::string> problems = problems_found(disk, path);
   if (problems.empty()) {
     out << path.base_name << ": no problems found\n";
@@ -644,11 +675,14 @@ int run_rebuild(const std::vector<std::string>& args, Disk& disk, std::ostream& 
   const SetPath path = set_path(a.positional[0]);
   const bool dry_run = has_flag(a, "--dry-run");
   const SetLock lock(disk, path.directory, path.base_name, dry_run ? SetUse::kReading : SetUse::kWriting);
-  undo_interrupted_change(disk, path, err);
+  undo_interrupted_change(disk, path, err, !dry_run);
   RebuildReport report;
   try {
     report = rebuild_wine_file(disk, path.directory, path.base_name, {.dry_run = dry_run});
   } catch (const RebuildError& e) {
+    err << "winefile: " << e.what() << "; nothing was changed\n";
+    return kExitProblems;
+  } catch (const ChangeRefused& e) {
     err << "winefile: " << e.what() << "; nothing was changed\n";
     return kExitProblems;
   } catch (const DiskError& e) {
@@ -670,6 +704,7 @@ int run_rebuild(const std::vector<std::string>& args, Disk& disk, std::ostream& 
   if (!report.refiled.empty())
     out << base << ": " << wines(static_cast<int>(report.refiled.size())) << " filed again in the indexes, "
         << numbers_text(report.refiled) << "\n";
+  if (report.chain_heads_short) out << base << ": the chain-head file written whole again\n";
   if (report.heads_changed > 0)
     out << base << ": " << report.heads_changed << (report.heads_changed == 1 ? " chain head" : " chain heads")
         << " set anew\n";
@@ -701,6 +736,29 @@ int run_rebuild(const std::vector<std::string>& args, Disk& disk, std::ostream& 
   return kExitProblems;
 }
 
+// The directory a copy goes into, made when it is missing; removed again when the copy does
+// not happen (if nothing else has been put into it meanwhile).
+class Destination {
+ public:
+  explicit Destination(const std::string& directory) : path_(directory) {
+    std::error_code error;
+    made_ = std::filesystem::create_directory(path_, error);
+    if (error) throw DiskError("cannot make the directory " + directory + ": " + error.message());
+  }
+  ~Destination() {
+    std::error_code error;
+    if (made_ && !kept_) std::filesystem::remove(path_, error);  // only when it is still empty
+  }
+  Destination(const Destination&) = delete;
+  Destination& operator=(const Destination&) = delete;
+  void keep() { kept_ = true; }
+
+ private:
+  std::filesystem::path path_;
+  bool made_ = false;
+  bool kept_ = false;
+};
+
 // backup DIR/BASE DEST and restore DEST/BASE DIR/BASE: one copy each way.
 int run_copy(const std::vector<std::string>& args, Disk& disk, std::ostream& out, std::ostream& err) {
   const bool backup = args[0] == "backup";
@@ -715,20 +773,41 @@ int run_copy(const std::vector<std::string>& args, Disk& disk, std::ostream& out
   if (backup) {
     to.directory = a.positional[1];
     to.base_name = from.base_name;
-    std::error_code error;
-    std::filesystem::create_directory(to.directory, error);
-    if (error) throw DiskError("cannot make the directory " + to.directory + ": " + error.message());
   } else {
     to = set_path(a.positional[1]);
   }
+  const std::string done = from.base_name + ": " + (backup ? "backed up to " + to.directory
+                                                           : "restored to " + to.directory + " as " + to.base_name);
+  Destination destination(to.directory);
+  std::vector<std::string> notices;
   try {
     const auto names = copy_wine_file(disk, from.directory, from.base_name, to.directory, to.base_name,
-                                      has_flag(a, "--force"));
+                                      has_flag(a, "--force"), &notices);
+    destination.keep();
+    for (const std::string& n : notices) err << "winefile: " << n << "\n";
     out << from.base_name << ": " << (backup ? "backed up " : "restored ") << names.size() << " files to "
         << to.directory << (backup ? "" : " as " + to.base_name) << "\n";
   } catch (const CopyRefused& e) {
+    for (const std::string& n : notices) err << "winefile: " << n << "\n";
     err << "winefile: " << e.what() << "\n";
     return kExitProblems;
+  } catch (const ChangeRefused& e) {
+    for (const std::string& n : notices) err << "winefile: " << n << "\n";
+    err << "winefile: " << e.what() << "; nothing was " << (backup ? "backed up" : "restored") << "\n";
+    return kExitProblems;
+  } catch (const ChangeStands& e) {
+    destination.keep();
+    for (const std::string& n : notices) err << "winefile: " << n << "\n";
+    err << "winefile: " << done << "; " << e.what() << "\n";
+    return kExitUsage;
+  } catch (const SetInUse&) {
+    for (const std::string& n : notices) err << "winefile: " << n << "\n";
+    throw;
+  } catch (const DiskError& e) {
+    // Cut short before its commit: the journal has put the destination back as it was.
+    for (const std::string& n : notices) err << "winefile: " << n << "\n";
+    err << "winefile: " << e.what() << "; nothing was " << (backup ? "backed up" : "restored") << "\n";
+    return kExitUsage;
   }
   return kExitOk;
 }
@@ -810,6 +889,9 @@ int run_winefile(const std::vector<std::string>& args, Disk& disk, std::istream&
     return kExitUsage;
   } catch (const SetInUse& e) {
     err << "winefile: " << e.what() << "\n";
+    return kExitProblems;
+  } catch (const ChangeRefused& e) {
+    err << "winefile: " << e.what() << "; nothing was changed\n";
     return kExitProblems;
   } catch (const DiskError& e) {
     err << "winefile: " << e.what() << "\n";

@@ -161,6 +161,17 @@ TEST_F(Everyday, AddAsksFieldByFieldOnATerminal) {
   EXPECT_EQ(exported(set()), csv);
 }
 
+// A type Rosé is the type ROSE: its colour is not asked for.
+TEST_F(Everyday, AddOnATerminalTakesTheColourOfARose) {
+  make(set());
+  const Outcome r = run({"add", set()}, "tavel\ndomaine x\n2021\nRos\xC3\xA9\nfrance\nrhone\n" + std::string(13, '\n'), true);
+  ASSERT_EQ(r.status, 0) << r.err << r.out;
+  EXPECT_EQ(r.out.find("Color: "), std::string::npos) << r.out;
+  const std::string csv = exported(set());
+  EXPECT_NE(csv.find("\r\n1,TAVEL,DOMAINE X,2021,ROSE,FRANCE,RHONE,"), std::string::npos) << csv;
+  EXPECT_TRUE(csv.ends_with(",3\r\n")) << csv;
+}
+
 TEST_F(Everyday, BackupAndRestoreCopyTheWholeSetByteForByte) {
   make(set());
   ASSERT_EQ(run({"import", set(), "-"}, kWines).status, 0);
