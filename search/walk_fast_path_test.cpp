@@ -144,6 +144,7 @@ TEST(WalkFastPath, ShowsTheWinesOfTheWalkFromTheFileAndEndsWhereItEnds) {
     SCOPED_TRACE("seed " + std::to_string(seed));
     Dice dice(seed);
     CellarFixture cellar;
+    ASSERT_NE(cellar.files->image(), nullptr);  // made before the wines: kept in step with every write
     std::vector<WineRecord> wines;
     for (int i = 0, count = 20 + static_cast<int>(dice.below(120)); i < count; ++i) {
       wines.push_back(random_wine(dice));
@@ -151,7 +152,6 @@ TEST(WalkFastPath, ShowsTheWinesOfTheWalkFromTheFileAndEndsWhereItEnds) {
     }
     const bool damaged = seed % 3 == 0;
     if (damaged) damage(dice, *cellar.files, cellar.heads.highest_number());
-    ASSERT_NE(cellar.files->image(), nullptr);
     cellar.files->commit_change();  // before the set is opened a second time
 
     TestConsole console;

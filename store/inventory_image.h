@@ -1,7 +1,7 @@
 #pragma once
 // What a walk reads of each inventory record, held in memory: its status digit, its four next
 // links, and its Appellation and Producer as stored. The wine file set makes it in one pass
-// over the inventory file when it opens the record files and keeps it in step with every
+// over the inventory file when a walk first asks for it and keeps it in step with every
 // inventory record it writes, so it always says what a read of the file would say; a write
 // that fails drops it until the set is opened again. Records the file does not hold read as
 // blank records do: status 0, no links, blank names; those a write past the end skipped over

@@ -133,6 +133,9 @@ struct WineFileSet::Files {
   std::unique_ptr<GuardedFile> inventory, tasting, heads, free_numbers;
   // What walks read of the inventory file, while it is known to say what the file says.
   std::unique_ptr<InventoryImage> image;
+  // Made at the first walk that asks for it (start-up reads nothing of the inventory file);
+  // once dropped, not made again until the record files are opened again.
+  bool image_dropped = false;
 
   std::array<RecordFile*, 4> all() const { return {inventory.get(), tasting.get(), heads.get(), free_numbers.get()}; }
   void release_all() {
@@ -227,7 +230,7 @@ void WineFileSet::reopen() {
   }
   // Every change stands now, so the image of the inventory file says what it says, unless a
   // journal is rolled back.
-  std::unique_ptr<InventoryImage> image = files_ ? std::move(files_->image) : nullptr;
+  std::unique_ptr<InventoryImage> image = files_ && !files_->image_dropped ? std::move(files_->image) : nullptr;
   files_.reset();
   if (!is_valid_base_name(base_name_)) throw DiskError("no wine file named \"" + base_name_ + "\"");
   // A journal this set did not leave is not one to apply while the set is open: it came from
@@ -249,8 +252,7 @@ void WineFileSet::open_record_files(std::unique_ptr<InventoryImage> image) {
   files->free_numbers = guarded(".WAV", kIntegerRecordSize);
   if (operations_ > 0) hold_presence(*files);
   files_ = std::move(files);
-  if (image) files_->image = std::move(image);
-  else make_image();
+  files_->image = std::move(image);
 }
 
 void WineFileSet::make_image() {
@@ -281,10 +283,16 @@ void WineFileSet::prefetch_wine(int n, std::uint32_t fields) const {
     if (fields & (1u << f)) files_->inventory->prefetch(record + kFieldOffset[f], kFieldWidth[f]);
 }
 
-const InventoryImage* WineFileSet::image() const { return files_ ? files_->image.get() : nullptr; }
+const InventoryImage* WineFileSet::image() {
+  if (!files_) return nullptr;
+  if (!files_->image && !files_->image_dropped) make_image();
+  return files_->image.get();
+}
 
 void WineFileSet::drop_image() {
-  if (files_) files_->image.reset();
+  if (!files_) return;
+  files_->image.reset();
+  files_->image_dropped = true;
 }
 
 void WineFileSet::close() {
@@ -499,7 +507,7 @@ void WineFileSet::write_inventory(int n) {
   try {
     files.inventory->write(n - 1, inventory_bytes_);
   } catch (...) {
-    files.image.reset();  // the record may hold part of what was written
+    drop_image();  // the record may hold part of what was written
     throw;
   }
   if (files.image) files.image->assign(n, inventory_bytes_);

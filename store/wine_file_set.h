@@ -175,9 +175,11 @@ class WineFileSet {
   void write_free_number_record(int r, int value);
 
   // What walks read of each inventory record (status, next links, Appellation and Producer),
-  // held in memory and in step with the file; none while the set is closed, or after a write
-  // to the inventory file failed, until it is opened again.
-  const InventoryImage* image() const;
+  // held in memory and in step with the file: made in one pass over the inventory file when
+  // first asked for (a disk that fails meanwhile is a DiskError), kept across a reopen. None
+  // while the set is closed, or after a write to the inventory file failed, until the record
+  // files are opened again.
+  const InventoryImage* image();
   // A hint that the header and fields `fields` (bit f for field f) of inventory record n are
   // about to be read; changes nothing.
   void prefetch_wine(int n, std::uint32_t fields) const;

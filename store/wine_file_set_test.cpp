@@ -464,7 +464,7 @@ TEST_F(WineFileSetTest, FieldsAfterAHeaderReadAreTheRecordsOwnAndItsBodyStaysWho
 }
 
 // The image of what walks read says what the file says after every write, and is gone once a
-// write to the inventory file failed.
+// write to the inventory file failed, until it is made again from the file.
 TEST_F(WineFileSetTest, ImageFollowsEveryInventoryWriteAndGoesWithAFailedOne) {
   auto same_as_file = [&](int highest) {
     WineFileSet fresh{*real, dir.path(), "CELLAR"};
@@ -484,6 +484,7 @@ TEST_F(WineFileSetTest, ImageFollowsEveryInventoryWriteAndGoesWithAFailedOne) {
       EXPECT_EQ(image->stored_name(field::kProducer, n), w[field::kProducer]) << n;
     }
   };
+  ASSERT_NE(set.image(), nullptr);  // made from the empty file, then kept in step
   WineRecord wine = make_wine("MEDOC", "CHATEAU A");
   wine.status = 1;
   wine.next = {0, 4, 3, 2, 1};
@@ -502,8 +503,8 @@ TEST_F(WineFileSetTest, ImageFollowsEveryInventoryWriteAndGoesWithAFailedOne) {
   EXPECT_THROW(set.write_header(2, wine), DiskError);
   disk.clear_faults();
   EXPECT_EQ(set.image(), nullptr);
-  set.open();
-  EXPECT_NE(set.image(), nullptr);
+  set.open();  // made again from the file as the open left it
+  same_as_file(5);
 }
 
 }  // namespace
