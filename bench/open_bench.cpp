@@ -1,5 +1,6 @@
-// Opening the 9,999 varied wines as start-up opens them: the record files, the image of what
-// walks read made in one pass over the inventory file, the control file and the chain heads.
+// Opening the 9,999 varied wines as start-up opens them: the record files, the control file and
+// the chain heads; then, as the first walk asks for it, the image of what walks read, made in
+// one pass over the inventory file.
 
 #include <benchmark/benchmark.h>
 
@@ -17,7 +18,7 @@ void BM_OpenVariedSet(benchmark::State& bench) {
   for (auto _ : bench) {
     AppState state(console, *set.disk, printer);
     set.open_for(state.cellar);
-    benchmark::DoNotOptimize(state.cellar.heads.wine_count());
+    benchmark::DoNotOptimize(state.cellar.files->image());
   }
 }
 BENCHMARK(BM_OpenVariedSet)->Unit(benchmark::kMicrosecond);
