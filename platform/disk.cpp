@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <stdexcept>
 #include <utility>
 
 #include "base/letters.h"
@@ -66,6 +67,14 @@ std::vector<std::string> text_lines(std::string_view text) {
 
 bool matches_wildcard(const std::string& name, const std::string& pattern) {
   return wildcard_at(name, 0, pattern, 0);
+}
+
+void RecordFile::read_part(std::int64_t index, int record_size, int offset, std::span<char> out, char fill) {
+  if (offset < 0 || offset + static_cast<std::int64_t>(out.size()) > record_size)
+    throw std::out_of_range("a part beyond its record");
+  std::string record(static_cast<std::size_t>(record_size), fill);
+  read(index, record, fill);
+  std::memcpy(out.data(), record.data() + offset, out.size());
 }
 
 std::string text_file_bytes(const std::vector<std::string>& lines) {
@@ -242,19 +251,29 @@ class RealRecordFile : public RecordFile {
       check_present();
       fail("file was cut short:", dir_, name_, EIO);
     }
-    std::size_t done = 0;
-    while (done < out.size()) {
-      ssize_t got = ::pread(fd_.get(), out.data() + done, out.size() - done, offset + static_cast<std::int64_t>(done));
-      if (got < 0) {
-        if (errno == EINTR) continue;
-        const int err = errno;
-        check_present();
-        fail("cannot read", dir_, name_, err);
-      }
-      if (got == 0) break;  // end of file: the rest is fill
-      done += static_cast<std::size_t>(got);
+    read_at(offset, out, fill);
+  }
+
+  void read_part(std::int64_t index, int record_size, int offset, std::span<char> out, char fill) override {
+    if (record_size != record_size_ || offset < 0 || offset + static_cast<std::int64_t>(out.size()) > record_size)
+      throw std::out_of_range("a part beyond its record");
+    check_unless_held();
+    check_index(index);
+    const std::int64_t at = index * record_size_ + offset;
+    if (map_ && at + static_cast<std::int64_t>(out.size()) <= mapped_size_) {
+      if (copy_from_mapping(out.data(), map_ + at, out.size())) return;
+      unmap();
+      check_present();
+      fail("file was cut short:", dir_, name_, EIO);
     }
-    std::fill(out.begin() + static_cast<std::ptrdiff_t>(done), out.end(), fill);
+    read_at(at, out, fill);
+  }
+
+  void prefetch(std::int64_t offset, std::int64_t length) override {
+    // Only bytes mapped already: a hint never faults, and never checks the disk.
+    if (!map_ || offset < 0 || length <= 0 || offset + length > mapped_size_) return;
+    constexpr std::int64_t kLine = 64;
+    for (std::int64_t at = offset & ~(kLine - 1); at < offset + length; at += kLine) __builtin_prefetch(map_ + at);
   }
 
   void write(std::int64_t index, std::span<const char> bytes) override {
@@ -312,6 +331,23 @@ class RealRecordFile : public RecordFile {
  private:
   void check_index(std::int64_t index) const {
     if (index < 0) fail("no record before the first in", dir_, name_, EINVAL);
+  }
+
+  // Bytes from `offset` of the file by pread; past its end, `fill`.
+  void read_at(std::int64_t offset, std::span<char> out, char fill) {
+    std::size_t done = 0;
+    while (done < out.size()) {
+      ssize_t got = ::pread(fd_.get(), out.data() + done, out.size() - done, offset + static_cast<std::int64_t>(done));
+      if (got < 0) {
+        if (errno == EINTR) continue;
+        const int err = errno;
+        check_present();
+        fail("cannot read", dir_, name_, err);
+      }
+      if (got == 0) break;  // end of file: the rest is fill
+      done += static_cast<std::size_t>(got);
+    }
+    std::fill(out.begin() + static_cast<std::ptrdiff_t>(done), out.end(), fill);
   }
 
   struct stat examine() const {

@@ -92,6 +92,14 @@ class RecordFile {
   // for integer records).
   virtual void read(std::int64_t index, std::span<char> out, char fill) = 0;
   virtual void write(std::int64_t index, std::span<const char> bytes) = 0;
+  // Part of record `index` of `record_size` bytes: the `out.size()` bytes from `offset` within
+  // it, past the end of the file as `fill`. A walk that tests a few fields of each record
+  // takes only those. By default the whole record is read and the part copied out.
+  virtual void read_part(std::int64_t index, int record_size, int offset, std::span<char> out, char fill);
+  // A hint that bytes [offset, offset + length) of the file are about to be read: a walk that
+  // knows its next wines asks for them while it tests this one. Changes nothing; by default
+  // does nothing.
+  virtual void prefetch(std::int64_t offset, std::int64_t length) {}
   // Number of whole records in the file.
   virtual std::int64_t record_count() = 0;
   // Flush what was written to the device. A file that this open created is durable with its

@@ -7,6 +7,8 @@ namespace corklore {
 
 namespace {
 
+constexpr int kBelowFrame = 23;  // the setup's frame ends on row 22
+
 void show_current_state(Console& console, const ControlSettings& control) {
   if (!control.has_printer()) {
     print_at(console, 8, 35, "No printer");
@@ -41,7 +43,7 @@ void printer_setup(Console& console, OpenCellar& cellar) {
     cellar.files->write_control(changed);
   } catch (const ChangeRefused& e) {
     // Nothing was written: the setup stays as it was, and the user is told why.
-    disk_change_message(console, std::string("the printer setup was not changed: ") + e.what() + ".");
+    disk_change_message(console, std::string("the printer setup was not changed: ") + e.what() + ".", kBelowFrame);
     return;
   } catch (const ChangeStands& e) {
     stands = e.what();
@@ -50,7 +52,7 @@ void printer_setup(Console& console, OpenCellar& cellar) {
   // reopen fails and the recovery follows.
   cellar.control = changed;
   cellar.printer_line_ending = changed.printer_line_ending();
-  if (!stands.empty()) disk_change_message(console, stands + ".");
+  if (!stands.empty()) disk_change_message(console, stands + ".", kBelowFrame);
   cellar.files->reopen();
 }
 

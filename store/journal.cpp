@@ -69,9 +69,7 @@ Journal::Journal(Disk& disk, std::string directory, std::string journal_name, st
     if (!disk_.writable(directory_, name)) throw ChangeRefused(name + " is write-protected");
   try {
     journal_ = disk_.open_record_file(directory_, journal_name_, 1, true);
-  } catch (const DiskError& e) {
-    throw ChangeRefused("the journal " + journal_name_ + " cannot be made: " + e.what());
-  }
+  } catch (const DiskError& e) { throw ChangeRefused("the journal " + journal_name_ + " cannot be made: " + e.what()); }
   if (journal_->size_in_bytes() != 0) {
     journal_.reset();
     throw ChangeRefused("the journal " + journal_name_ + " of another change is in the way");
@@ -302,9 +300,7 @@ Rollback roll_back_journal(Disk& disk, const std::string& directory, const Resol
       if (p.how == kLength && p.length > handles[f]->size_in_bytes())
         throw JournalError("it gives " + files[f].name + " an old length beyond its length now");
     }
-  } catch (const DiskError& e) {
-    throw JournalError(where + " cannot be applied: " + e.what());
-  }
+  } catch (const DiskError& e) { throw JournalError(where + " cannot be applied: " + e.what()); }
 
   const auto put_back = [&](const JournalReader::Record& r, RecordFile& to, std::int64_t at) {
     reader->read_data(r, [&](std::string_view piece) {

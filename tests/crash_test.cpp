@@ -128,7 +128,7 @@ struct Program {
     }
   }
 
-  // Every line shown on rows 22 and 5 while the program waited for a key.
+  // Every line shown on rows 5, 22 and 23 while the program waited for a key.
   std::vector<std::string> told() const { return told_; }
 
   TestConsole console;
@@ -140,7 +140,7 @@ struct Program {
   std::vector<std::string> told_;
   bool listening_ = [this] {
     console.on_wait = [this](const Screen& screen) {
-      for (int row : {5, 22}) {
+      for (int row : {5, 22, 23}) {
         std::string line = screen.row_utf8(row);
         while (!line.empty() && line.back() == ' ') line.pop_back();
         while (!line.empty() && line.front() == ' ') line.erase(0, 1);

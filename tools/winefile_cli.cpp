@@ -126,7 +126,7 @@ constexpr const char* kCommands =
     "      [YYYY] (drinkable that year, default this year, with bottles),\n"
     "      --bin B; in number order or --sort producer, vintage, drink-by or\n"
     "      value (most valuable first). --format csv writes the export's rows.\n"
-    "      OUTPUT of a report, and of list but the supplement:\n"
+    "  OUTPUT of report and list (list takes no --into-supplement):\n"
     "      --format F        text (default; 80 columns), csv (the main table),\n"
     "                        json (the whole report) or ndjson (each line of\n"
     "                        each table, named by its \"table\" key)\n"
