@@ -25,6 +25,7 @@
 #include "tools/csv.h"
 #include "tools/export.h"
 #include "tools/import.h"
+#include "tools/import_report.h"
 #include "tools/rebuild.h"
 #include "tools/record_check.h"
 #include "tools/report_cli.h"
@@ -329,14 +330,6 @@ std::string numbers_text(std::vector<int> numbers) {
 
 std::string wines(int count) { return std::to_string(count) + (count == 1 ? " wine" : " wines"); }
 
-// Where a problem stands, for import: "FILE:LINE: column C (NAME): ".
-std::string place_in_file(const std::string& shown, const RowProblem& p) {
-  std::string place = shown + ":" + std::to_string(p.line) + ": ";
-  if (p.column > 0) place += "column " + std::to_string(p.column) + (p.column_name.empty() ? "" : " (" + p.column_name + ")") + ": ";
-  else if (!p.column_name.empty()) place += p.column_name + ": ";
-  return place;
-}
-
 void print_changes(const ImportReport& report, const std::string& base, std::ostream& out, bool one_wine) {
   if (report.change_count == 0) return;
   out << base << ": " << report.change_count << (report.change_count == 1 ? " value is" : " values are")
@@ -351,9 +344,28 @@ void print_changes(const ImportReport& report, const std::string& base, std::ost
     out << "  and " << report.change_count - static_cast<int>(report.changes.size()) << " more\n";
 }
 
+std::optional<std::string> option_value(const Arguments& a, const std::string& name) {
+  std::optional<std::string> v;
+  for (const auto& o : a.options)
+    if (o.first == name) v = o.second;
+  return v;
+}
+
+TextEncoding encoding_option(const std::string& name) {
+  const std::string n = ascii_upper(name);
+  if (n == "CP1252" || n == "WINDOWS-1252") return TextEncoding::Windows1252;
+  if (n == "LATIN1" || n == "ISO-8859-1") return TextEncoding::Latin1;
+  if (n == "UTF-8" || n == "UTF8") return TextEncoding::Utf8;
+  if (n == "UTF-16" || n == "UTF16" || n == "UTF-16LE") return TextEncoding::Utf16LittleEndian;
+  if (n == "UTF-16BE") return TextEncoding::Utf16BigEndian;
+  throw UsageError("--encoding takes cp1252, latin1, utf-8 or utf-16, not \"" + name + "\"");
+}
+
 int run_import(const std::vector<std::string>& args, Disk& disk, std::istream& in, std::ostream& out,
                std::ostream& err) {
-  const Arguments a = parse_arguments(args, {}, {"--dry-run", "--keep-numbers"});
+  const Arguments a = parse_arguments(
+      args, {"--from", "--notes", "--encoding", "--ignore-column", "--problems", "--date-order"},
+      {"--dry-run", "--keep-numbers", "--ignore-unknown-columns", "--allow-duplicates", "--decimal-comma"});
   if (a.help) {
     out << usage();
     return kExitOk;
@@ -363,8 +375,23 @@ int run_import(const std::vector<std::string>& args, Disk& disk, std::istream& i
   ImportOptions options;
   options.dry_run = has_flag(a, "--dry-run");
   options.keep_numbers = has_flag(a, "--keep-numbers");
+  options.allow_duplicates = has_flag(a, "--allow-duplicates");
+  options.header.ignore_unknown = has_flag(a, "--ignore-unknown-columns");
+  for (const auto& o : a.options)
+    if (o.first == "--ignore-column") options.header.ignored.push_back(*o.second);
+  if (const auto from = option_value(a, "--from")) {
+    options.from = app_format_named(*from);
+    if (options.from == AppFormat::kAny) throw UsageError("--from takes cellartracker or vivino, not \"" + *from + "\"");
+  }
+  if (const auto e = option_value(a, "--encoding")) options.encoding = encoding_option(*e);
+  if (const auto order = option_value(a, "--date-order")) {
+    if (*order == "dmy") options.app.conventions.date_order = DateOrder::kDayFirst;
+    else if (*order == "mdy") options.app.conventions.date_order = DateOrder::kMonthFirst;
+    else throw UsageError("--date-order takes dmy (day first) or mdy (month first), not \"" + *order + "\"");
+  }
+  options.app.conventions.decimal_comma = has_flag(a, "--decimal-comma");
   const std::string& source = a.positional[1];
-  std::ifstream file;
+  std::ifstream file, notes;
   if (source != "-") {
     file.open(source, std::ios::binary);
     if (!file) {
@@ -372,7 +399,27 @@ int run_import(const std::vector<std::string>& args, Disk& disk, std::istream& i
       return kExitUsage;
     }
   }
+  if (const auto n = option_value(a, "--notes")) {
+    notes.open(*n, std::ios::binary);
+    if (!notes) {
+      err << "winefile: cannot read " << *n << ": " << std::strerror(errno) << "\n";
+      return kExitUsage;
+    }
+    options.app.notes = &notes;
+    options.app.notes_name = *n;
+  }
   const std::string shown = source == "-" ? "standard input" : source;
+  // Every problem goes to the problems file, the screen keeps the first ones.
+  const auto problems_path = option_value(a, "--problems");
+  std::ofstream problems_file;
+  if (problems_path) {
+    problems_file.open(*problems_path, std::ios::binary | std::ios::trunc);
+    if (!problems_file) {
+      err << "winefile: cannot write " << *problems_path << ": " << std::strerror(errno) << "\n";
+      return kExitUsage;
+    }
+    options.every_problem = [&](const RowProblem& p) { write_problem_line(problems_file, shown, p); };
+  }
   ImportReport report;
   try {
     const SetLock lock(disk, path.directory, path.base_name, options.dry_run ? SetUse::kReading : SetUse::kWriting);
@@ -392,17 +439,42 @@ int run_import(const std::vector<std::string>& args, Disk& disk, std::istream& i
     err << "winefile: " << e.what() << "; nothing was imported\n";
     return kExitUsage;
   }
-  out << path.base_name << ": " << shown << ": " << report.encoding << ", " << csv::separator_name(report.separator)
-      << "-separated\n";
+  out << path.base_name << ": " << shown << ": " << (report.format.empty() ? "" : report.format + ", ")
+      << report.encoding << ", " << csv::separator_name(report.separator) << "-separated\n";
+  for (const std::string& note : report.format_notes) out << path.base_name << ": " << note << "\n";
+  if (!report.left_out.empty()) {
+    out << path.base_name << ": " << report.left_out.size()
+        << (report.left_out.size() == 1 ? " column is" : " columns are") << " left out:";
+    for (std::size_t k = 0; k < report.left_out.size(); ++k)
+      out << (k ? ", " : " ") << shown_in_message(report.left_out[k]);
+    out << "\n";
+  }
+  if (problems_file.is_open()) {
+    write_cut_lines(problems_file, shown, report);
+    check_written(problems_file, *problems_path);
+  }
   if (report.refused()) {
     for (const RowProblem& p : report.problems) err << "winefile: " << place_in_file(shown, p) << p.message << "\n";
     const int more = report.problem_count - static_cast<int>(report.problems.size());
-    if (more > 0) err << "winefile: " << shown << ": " << more << (more == 1 ? " more problem" : " more problems") << "\n";
+    if (more > 0)
+      err << "winefile: " << shown << ": " << more << (more == 1 ? " more problem" : " more problems")
+          << (problems_path ? ", in " + *problems_path : std::string(" (--problems FILE writes them all)")) << "\n";
     err << "winefile: " << shown << ": " << report.problem_count
-        << (report.problem_count == 1 ? " problem" : " problems") << "; nothing was imported\n";
+        << (report.problem_count == 1 ? " problem" : " problems") << "; nothing was imported"
+        << (problems_path ? "; every problem is in " + *problems_path : std::string()) << "\n";
     return report.unreadable ? kExitUsage : kExitProblems;
   }
-  print_changes(report, path.base_name, out, false);
+  print_change_groups(report, path.base_name, out, static_cast<std::size_t>(options.problem_limit));
+  if (report.duplicate_count > 0) {
+    out << path.base_name << ": " << wines(report.duplicate_count) << " of the file "
+        << (report.duplicate_count == 1 ? "is" : "are") << " in the wine file already or twice in the file "
+        << "(--allow-duplicates):\n";
+    for (const Duplicate& d : report.duplicates)
+      out << "  line " << d.line << ": " << d.wine << ", "
+          << (d.number ? "wine " + std::to_string(d.number) : "line " + std::to_string(d.earlier_line)) << "\n";
+    if (report.duplicate_count > static_cast<int>(report.duplicates.size()))
+      out << "  and " << report.duplicate_count - static_cast<int>(report.duplicates.size()) << " more\n";
+  }
   const int count = static_cast<int>(report.numbers.size());
   if (count == 0) out << path.base_name << ": no wines to import\n";
   else if (options.dry_run)
@@ -561,7 +633,8 @@ int run_add(const std::vector<std::string>& args, Disk& disk, std::istream& in, 
   std::istringstream text(csv::format_record(header) + csv::format_record(row));
   ImportReport report;
   try {
-    report = import_wines(disk, path.directory, path.base_name, text, {.change_limit = kColourCodeField});
+    report = import_wines(disk, path.directory, path.base_name, text,
+                          {.change_limit = kColourCodeField, .allow_duplicates = true});
   } catch (const ImportError& e) {
     err << "winefile: " << e.what() << "; nothing was added\n";
     return kExitProblems;
