@@ -5,6 +5,7 @@
 #include "search/display_preparation.h"
 #include "search/record_view.h"
 #include "kit/screen_kit.h"
+#include "store/journal.h"
 #include "store/record_layout.h"
 
 namespace corklore {
@@ -13,8 +14,7 @@ namespace {
 
 // "(E)dit, (N)ew Tasting, (G)roup Tasting": E returns true (change lines), N and G false
 // (the whole tasting form); G makes it a group tasting.
-bool tasting_choice(AppState& state) {
-  Console& console = state.console;
+bool tasting_choice(Console& console, FormCursor& form) {
   for (;;) {
     clear_rows_from(console, 21, 3);
     blank_row(console, 24);
@@ -22,7 +22,7 @@ bool tasting_choice(AppState& state) {
     console.print("(E)dit, (N)ew Tasting, (G)roup Tasting");
     const Key key = key_wait(console);
     if (key != "E" && key != "N" && key != "G") continue;
-    state.form.group_tasting = key == "G";
+    form.group_tasting = key == "G";
     return key == "E";
   }
 }
@@ -32,7 +32,7 @@ bool tasting_choice(AppState& state) {
 Key edit_tasting(AppState& state, bool& choice_shown) {
   if (choice_shown) return line_change_loop(state);
   choice_shown = true;
-  return tasting_choice(state) ? line_change_loop(state) : enter_whole_form(state);
+  return tasting_choice(state.console, state.form) ? line_change_loop(state) : enter_whole_form(state);
 }
 
 bool review(Console& console, std::string_view question) {
@@ -69,23 +69,22 @@ bool run_edit_cycle(SearchSession& session) {
       if (!review(console, "Review the Tasting Notes")) break;
       state.form.use(kTastingForm);
       draw_tasting_screen(state);
-      show_tasting_values(state);
+      show_tasting_values(state.console, state.wine);
       key = edit_tasting(state, choice_shown);
       inventory_edited = false;
     } else {
       if (!review(console, "Review the Inventory Form")) break;
       state.form.use(kInventoryForm);
       draw_inventory_screen(state);
-      show_inventory_values(state);
+      show_inventory_values(state.console, state.wine);
       key = line_change_loop(state);
       inventory_edited = true;
     }
   }
-  save_edited_wine(session, starting_keys);
-  return true;
+  return save_edited_wine(session, starting_keys);
 }
 
-void save_edited_wine(SearchSession& session, const KeyFields& starting_keys) {
+bool save_edited_wine(SearchSession& session, const KeyFields& starting_keys) {
   AppState& state = session.state;
   WineRecord& wine = state.wine;
   WineFileSet& files = *state.cellar.files;
@@ -101,6 +100,14 @@ void save_edited_wine(SearchSession& session, const KeyFields& starting_keys) {
   }
 
   const WineFileSet::Operation save(files);
+  try {
+    files.begin_change();
+  } catch (const ChangeRefused& e) {
+    // Nothing was written: the wine stays as it is stored, and the user is told why.
+    disk_change_message(state.console, std::string("nothing was saved: ") + e.what() + ".");
+    state.form.mode = ModeLetter::Search;
+    return false;
+  }
   if (keys_unchanged) {
     files.write_whole_wine(n, wine, /*erased_header=*/false);
   } else {
@@ -119,8 +126,13 @@ void save_edited_wine(SearchSession& session, const KeyFields& starting_keys) {
     put_back_saved_position(session);
   }
 
-  files.reopen();
+  try {
+    files.reopen();
+  } catch (const ChangeStands& e) {
+    disk_change_message(state.console, std::string(e.what()) + ".");
+  }
   trim_key_fields(wine);
+  return true;
 }
 
 }  // namespace corklore

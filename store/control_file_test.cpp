@@ -39,6 +39,29 @@ TEST(ControlFile, ReadsEveryValueOfTheFourteenLines) {
   EXPECT_EQ(s.notice_line[3], "kept line");
 }
 
+// The first line's two flags as every screen reads them: a hand-typed small letter stands for
+// its capital, and only N says no; the flags are kept as they were typed.
+TEST(ControlFile, PrinterFlagsReadAsCapitalsAndOnlyNSaysNo) {
+  struct Case {
+    const char* line;
+    bool printer, auto_line_feed;
+  };
+  for (const Case& c : std::vector<Case>{{"CELLAR,Y,Y", true, true},
+                                         {"CELLAR,y,n", true, false},
+                                         {"CELLAR,n,y", false, true},
+                                         {"CELLAR,N,N", false, false},
+                                         {"CELLAR,X,?", true, true}}) {
+    SCOPED_TRACE(c.line);
+    std::vector<std::string> lines = sample_lines();
+    lines[0] = c.line;
+    const ControlSettings s = parse_control_lines(lines);
+    EXPECT_EQ(s.has_printer(), c.printer);
+    EXPECT_EQ(s.has_auto_line_feed(), c.auto_line_feed);
+    EXPECT_EQ(s.printer_line_ending(), c.auto_line_feed ? "" : "\n");
+    EXPECT_EQ(format_control_lines(s)[0], c.line);
+  }
+}
+
 TEST(ControlFile, WritesTheLinesItReads) {
   EXPECT_EQ(format_control_lines(parse_control_lines(sample_lines())), sample_lines());
 }

@@ -133,11 +133,11 @@ struct JournalRecord {
   std::string data;
 };
 struct ParsedJournal {
-  bool header_torn = false;  // shorter than a header, or a header of zeros: nothing was written under it
+  bool header_torn = false;    // shorter than a header, or a header of zeros: nothing was written under it
   bool first_version = false;  // no file table: no identity to compare
   std::vector<JournalFileEntry> files;
   std::vector<JournalRecord> records;  // every record but the file table's
-  std::int64_t torn_bytes = 0;  // bytes after the last whole record, ignored
+  std::int64_t torn_bytes = 0;         // bytes after the last whole record, ignored
 };
 // Reads a journal's bytes. A header with the wrong magic or checksum, or a whole record that
 // names no file or kind this program writes, is a JournalError. `base_name` names the files of
