@@ -168,6 +168,9 @@ class CellarTrackerMapping : public AppMapping {
     // Appellation, else the varietal where the appellation is unknown.
     const auto [appellation, from] = first_known(record, {"Appellation", "Varietal", "MasterVarietal"});
     put(row, kAppellation, from, appellation);
+    if (from != "Appellation" && !appellation.empty())
+      row.changed(kAppellation, ChangeKind::kSentinel, value(record, "Appellation"),
+                  appellation + " (the " + std::string(from) + ")");
     put(row, kProducer, "Producer", value(record, "Producer"));
 
     const std::string vintage = value(record, "Vintage");
@@ -237,11 +240,13 @@ class CellarTrackerMapping : public AppMapping {
     }
     if (!score.empty()) {
       const int at = score_from == "MY" ? columns_.find("MY") : 0;
+      const std::string name = at ? std::string(score_from)
+                                  : options_.notes_name + ":" + std::to_string(note->second.line) + " Rating";
       if (auto rating = rating_from(score, 100)) {
-        row.set(kRating, *rating, at, score_from);
+        row.set(kRating, *rating, at, name);
         row.changed(kRating, ChangeKind::kWord, score + " points", *rating + " of 20");
       } else {
-        row.set(kRating, "", at, score_from);
+        row.set(kRating, "", at, name);
         row.problem(kRating, "\"" + shown_in_message(score) + "\" is no score of 1 to 100 points");
       }
     }
@@ -269,12 +274,12 @@ bool is_cellartracker_header(const csv::Record& header) {
 
 std::unique_ptr<AppMapping> cellartracker_mapping(const csv::Record& header, const AppOptions& options) {
   const HeaderColumns columns(header);
-  if (!columns.has("iWine") || !columns.has("Vintage") || !columns.has("Producer"))
-    throw CsvInputError(header.line, 0, "", "the header is no CellarTracker export's (it needs the columns iWine, "
-                                            "Vintage, Producer, ...)");
   if (columns.has("TastingNotes") && !columns.has("Quantity") && !columns.has("Barcode"))
     throw CsvInputError(header.line, 0, "", "this is a CellarTracker Notes export: give it with --notes beside the "
                                             "List or Inventory export of the wines");
+  if (!columns.has("iWine") || !columns.has("Vintage") || !columns.has("Producer"))
+    throw CsvInputError(header.line, 0, "", "the header is no CellarTracker export's (it needs the columns iWine, "
+                                            "Vintage, Producer, ...)");
   return std::make_unique<CellarTrackerMapping>(header, options);
 }
 

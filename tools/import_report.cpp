@@ -4,13 +4,22 @@ namespace corklore {
 namespace {
 
 std::string where(const ValueChange& c) {
-  std::string w = "line " + std::to_string(c.line) + ", ";
-  if (c.column > 0) w += "column " + std::to_string(c.column) + " ";
-  return w + "(" + (c.column_name.empty() ? std::string(kColumnNames[c.field]) : c.column_name) + ")";
+  std::string w = "line " + std::to_string(c.line);
+  if (c.column > 0) w += ", column " + std::to_string(c.column);
+  return w + " (" + (c.column_name.empty() ? std::string(kColumnNames[c.field]) : c.column_name) + ")";
+}
+
+// A value that fits a field, shown whole: control characters as "?".
+std::string shown_whole(std::string_view text) {
+  std::string out(text);
+  for (char& ch : out)
+    if (static_cast<unsigned char>(ch) < 0x20 || ch == 0x7F) ch = '?';
+  return out;
 }
 
 std::string change_text(const ValueChange& c) {
-  return "\"" + shown_in_message(c.given) + "\" as \"" + shown_in_message(c.stored) + "\"";
+  const std::string stored = c.kind == ChangeKind::kCut ? shown_whole(c.stored) : shown_in_message(c.stored);
+  return "\"" + shown_in_message(c.given) + "\" as \"" + stored + "\"";
 }
 
 }  // namespace
@@ -57,8 +66,7 @@ void write_problem_line(std::ostream& out, const std::string& shown, const RowPr
 
 void write_cut_lines(std::ostream& out, const std::string& shown, const ImportReport& report) {
   for (const ValueChange& c : report.groups[static_cast<std::size_t>(ChangeKind::kCut)].first)
-    out << shown << ":" << c.line << ": " << where(c).substr(where(c).find(", ") + 2) << ": cut to fit: "
-        << change_text(c) << "\n";
+    out << shown << ":" << c.line << ": " << where(c) << ": cut to fit: " << change_text(c) << "\n";
 }
 
 }  // namespace corklore

@@ -24,6 +24,7 @@
 #include "tools/create.h"
 #include "tools/csv.h"
 #include "tools/export.h"
+#include "tools/app_mapping.h"
 #include "tools/import.h"
 #include "tools/import_report.h"
 #include "tools/rebuild.h"
@@ -57,22 +58,49 @@ constexpr const char* kCommands =
     "                          3 Type & Country, 4 Vintage\n"
     "      --no-printer        no printer is attached\n"
     "      --no-auto-linefeed  the printer needs a line feed after each line\n"
-    "  import DIR/BASE FILE.csv [--dry-run] [--keep-numbers]\n"
+    "  import DIR/BASE FILE [--from cellartracker|vivino] [--notes FILE]\n"
+    "         [--encoding E] [--dry-run] [--keep-numbers] [--allow-duplicates]\n"
+    "         [--ignore-column NAME ...] [--ignore-unknown-columns]\n"
+    "         [--date-order dmy|mdy] [--decimal-comma] [--problems FILE]\n"
     "      Adds the wines of a CSV file whose first row names the columns (\"-\"\n"
-    "      reads standard input): UTF-8, with or without a byte-order mark, or\n"
-    "      UTF-16; values separated by commas, semicolons or tabs. Every row is\n"
-    "      checked as the forms check what is typed, and every bad value is named:\n"
-    "      one bad row and nothing is imported. Values are stored as the forms\n"
-    "      store them (capitals in the first 18 columns, dates MM/DD/YY, a word of\n"
-    "      a list as its digit), and the values so changed are shown. An accented\n"
-    "      letter becomes its plain capital in the first six columns (é E) and in\n"
-    "      the next twelve the code page's capital where it has one (é É, ô O).\n"
-    "      New wines take the numbers freed by deleted wines first, then new\n"
-    "      numbers.\n"
-    "      --dry-run       checks every row and writes nothing\n"
-    "      --keep-numbers  into a wine file without wines: each wine takes the\n"
-    "                      number of its number column, and the numbers between\n"
-    "                      become free (an export imported so keeps its numbers)\n"
+    "      reads standard input), or of an export of another app (see \"Moving\n"
+    "      from another app\" below). UTF-8, with or without a byte-order mark,\n"
+    "      UTF-16 or windows-1252; values separated by commas, semicolons or tabs.\n"
+    "      The first line names the app, the encoding and the separator found.\n"
+    "      Every row is checked as the forms check what is typed, and every bad\n"
+    "      value is named (the first 20): one bad row and nothing is imported.\n"
+    "      Values are stored as the forms store them (capitals in the first 18\n"
+    "      columns, dates MM/DD/YY, a word of a list as its digit), and the\n"
+    "      values so changed are counted by kind (cut to fit, amounts, dates,\n"
+    "      sentinels, words for codes, capitals and accents), the first three of\n"
+    "      each shown and every cut. An accented letter becomes its plain capital\n"
+    "      in the first six columns (é E) and in the next twelve the code page's\n"
+    "      capital where it has one (é É, ô O). Dates may be 2019-03-15,\n"
+    "      2019-03-15 00:00:00, 15.03.2019 or slashed; amounts $1,234.50 or, in\n"
+    "      a semicolon-separated file, 1.234,50; an amount whose cents do not fit\n"
+    "      the six characters is rounded to whole units. A wine with the\n"
+    "      appellation, producer, vintage and bin of a stored wine or of an\n"
+    "      earlier row is refused as a duplicate. New wines take the numbers\n"
+    "      freed by deleted wines first, then new numbers.\n"
+    "      --from APP          the file is an export of APP (found from the\n"
+    "                          header without it)\n"
+    "      --notes FILE        CellarTracker's Notes export: the latest note of\n"
+    "                          each wine becomes its tasting date and comments\n"
+    "      --encoding E        read the file as cp1252, latin1, utf-8 or utf-16\n"
+    "      --dry-run           checks every row, shows the duplicates, writes\n"
+    "                          nothing\n"
+    "      --keep-numbers      into a wine file without wines: each wine takes the\n"
+    "                          number of its number column, and the numbers\n"
+    "                          between become free (an export imported so keeps\n"
+    "                          its numbers)\n"
+    "      --allow-duplicates  imports duplicates all the same\n"
+    "      --ignore-column NAME  leaves out the column NAME (repeatable); an\n"
+    "                          unknown column refuses the import without it\n"
+    "      --ignore-unknown-columns  leaves out every column that is none of ours\n"
+    "      --date-order O      slashed dates are dmy (day first) or mdy; without\n"
+    "                          it, a day above 12 first refuses the file\n"
+    "      --decimal-comma     1.234,50 is 1234.50 (so in a semicolon file)\n"
+    "      --problems FILE     writes every problem, and every value cut, to FILE\n"
     "  add DIR/BASE [--COLUMN VALUE ...]\n"
     "      Adds one wine, its values given as options named after the columns\n"
     "      below (--producer \"CHATEAU X\" --vintage 1990 ...), checked and stored\n"
@@ -143,6 +171,25 @@ constexpr const char* kCommands =
     "CSV columns, their widths and forms (any may be left out but appellation to\n"
     "region; the number is for export and --keep-numbers):\n";
 
+constexpr const char* kMovingFromAnotherApp =
+    "\n"
+    "Moving from another app:\n"
+    "  CellarTracker: on the web site, open your cellar's Export page, pick the\n"
+    "  List (one row per wine) or Inventory (one row per bottle) export as\n"
+    "  tab- or comma-separated text and save it; the My Cellar download is taken\n"
+    "  too. For tasting notes, export your Notes the same way and give them with\n"
+    "  --notes. Vintage 1001 becomes NV, 9999 and price 0 become empty, Unknown\n"
+    "  is no value, letters beyond windows-1252 written &#283; are decoded; the\n"
+    "  Inventory's bottles are counted into one wine per wine and bin; MY (or the\n"
+    "  latest note's) 100-point score becomes a rating, points / 5.\n"
+    "  Vivino: ask for your data in the app's privacy settings; the archive it\n"
+    "  sends holds full_wine_list.csv. Region is the appellation and region,\n"
+    "  Winery the producer, Your rating (stars x 4) the rating, Drinking Window\n"
+    "  the year ready and drink-by year, review and note the comments.\n"
+    "  Columns the mapping cannot keep are named once; run with --dry-run first:\n"
+    "    winefile import wine/CELLAR export.txt --dry-run\n"
+    "  Country names longer than the 10 characters of the field are stored as:\n";
+
 constexpr const char* kTail =
     "\n"
     "Options: --help (-h) shows this text, --version (-V) the version.\n"
@@ -153,7 +200,12 @@ constexpr const char* kTail =
     "error (after a change was made too: the message says that it stands), or an\n"
     "unexpected error (named on one line).\n";
 
-std::string usage() { return std::string(kCommands) + column_table(2) + kTail; }
+std::string usage() {
+  std::string countries;
+  std::istringstream table(short_country_table());
+  for (std::string line; std::getline(table, line);) countries += "    " + line + "\n";
+  return std::string(kCommands) + column_table(2) + kMovingFromAnotherApp + countries + kTail;
+}
 
 struct UsageError : std::runtime_error {
   using std::runtime_error::runtime_error;
