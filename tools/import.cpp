@@ -198,7 +198,8 @@ ImportReport import_wines(Disk& disk, const std::string& directory, const std::s
           Duplicate d{record.line, wine_words(row.wine), std::max(0, at->second), std::max(0, -at->second)};
           ++report.duplicate_count;
           if (static_cast<int>(report.duplicates.size()) < options.problem_limit) report.duplicates.push_back(d);
-          if (!options.allow_duplicates)
+          // An export given back with its numbers is a set's own wines: every one of them returns.
+          if (!options.allow_duplicates && !options.keep_numbers)
             row.problems.push_back(
                 {record.line, 0, 0, "",
                  d.wine + " is " +

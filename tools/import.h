@@ -36,7 +36,8 @@ struct ImportOptions {
   AppFormat from = AppFormat::kAny;      // kAny: an app's export when the header is one
   AppOptions app{};                      // dates and amounts (a semicolon file writes decimal commas), notes
   HeaderOptions header{};                // columns of our own kind of file to leave out
-  bool allow_duplicates = false;  // take wines that are in the set already, or twice in the file
+  // Take wines that are in the set already, or twice in the file (so does keep_numbers).
+  bool allow_duplicates = false;
   // Sees every problem, also those beyond problem_limit (for a file of all problems).
   std::function<void(const RowProblem&)> every_problem{};
 };

@@ -126,6 +126,19 @@ TEST_F(ImportOptionsTest, EachOptionTakesWhatItShouldAndEachRefusalSaysWhy) {
   }
 }
 
+// An export given back with its numbers restores a set, and a set may hold the same wine twice.
+TEST_F(ImportOptionsTest, KeepNumbersTakesTheSetsOwnDuplicatesBack) {
+  base_ = "EMPTY";
+  ASSERT_EQ(run({"create", set(), "--title", "EMPTY"}).status, 0);
+  dir_.write("export.csv", "number," + kKeys + "\n3,MARGAUX,X,1990,RED,FRANCE,BORDEAUX\n7,MARGAUX,X,1990,RED,FRANCE,BORDEAUX\n");
+  const Outcome r = run({"import", set(), dir_.file("export.csv"), "--keep-numbers"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("1 wine of the file is in the wine file already or twice in the file, taken all the same:\n"
+                       "  line 3: MARGAUX / X / 1990, no bin, line 2\n"), std::string::npos)
+      << r.out;
+  EXPECT_EQ(wines().size(), 2u);
+}
+
 TEST_F(ImportOptionsTest, ProblemsFileHoldsEveryProblemAndTheScreenTheFirstTwenty) {
   std::string text = kKeys + ",price\n";
   for (int i = 0; i < 57; ++i) text += "PAUILLAC,CHATEAU " + std::to_string(i) + ",2000,RED,FRANCE,BORDEAUX,ten\n";

@@ -521,8 +521,8 @@ int run_import(const std::vector<std::string>& args, Disk& disk, std::istream& i
   print_change_groups(report, path.base_name, out, static_cast<std::size_t>(options.problem_limit));
   if (report.duplicate_count > 0) {
     out << path.base_name << ": " << wines(report.duplicate_count) << " of the file "
-        << (report.duplicate_count == 1 ? "is" : "are") << " in the wine file already or twice in the file "
-        << "(--allow-duplicates):\n";
+        << (report.duplicate_count == 1 ? "is" : "are") << " in the wine file already or twice in the file, "
+        << (options.dry_run ? "to be taken" : "taken") << " all the same:\n";
     for (const Duplicate& d : report.duplicates)
       out << "  line " << d.line << ": " << d.wine << ", "
           << (d.number ? "wine " + std::to_string(d.number) : "line " + std::to_string(d.earlier_line)) << "\n";
