@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <stdexcept>
 #include <utility>
 
 #include "base/letters.h"
@@ -68,6 +69,14 @@ bool matches_wildcard(const std::string& name, const std::string& pattern) {
   return wildcard_at(name, 0, pattern, 0);
 }
 
+void RecordFile::read_part(std::int64_t index, int record_size, int offset, std::span<char> out, char fill) {
+  if (offset < 0 || offset + static_cast<std::int64_t>(out.size()) > record_size)
+    throw std::out_of_range("a part beyond its record");
+  std::string record(static_cast<std::size_t>(record_size), fill);
+  read(index, record, fill);
+  std::memcpy(out.data(), record.data() + offset, out.size());
+}
+
 std::string text_file_bytes(const std::vector<std::string>& lines) {
   std::string text;
   for (const auto& line : lines) {
@@ -106,6 +115,30 @@ void refuse_unless_plain(const std::string& dir, const std::string& name) {
   if (!is_plain_file_name(name)) fail("cannot open", dir, name, ENOENT);
 }
 
+// Every open of a file takes these: a named pipe or a device put under a file's name does not
+// hold the open up (nor becomes the program's terminal), and the status of what was opened is
+// looked at before a byte is read. On a plain file O_NONBLOCK changes nothing.
+constexpr int kOpenFlags = O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
+
+const char* kind_of(mode_t mode) {
+  if (S_ISDIR(mode)) return "a directory";
+  if (S_ISFIFO(mode)) return "a named pipe";
+  if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
+  if (S_ISSOCK(mode)) return "a socket";
+  return "something else";
+}
+
+[[noreturn]] void refuse_not_plain(const std::string& dir, const std::string& name, mode_t mode) {
+  throw NotAPlainFile((dir.empty() ? name : dir + "/" + name) + " is " + kind_of(mode) + ", not a plain file", name);
+}
+
+// Refuses an open file that is no plain file.
+void check_plain(int fd, const std::string& dir, const std::string& name) {
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) fail("cannot examine", dir, name, errno);
+  if (!S_ISREG(st.st_mode)) refuse_not_plain(dir, name, st.st_mode);
+}
+
 // A file descriptor closed on every way out.
 class Fd {
  public:
@@ -132,7 +165,7 @@ class Fd {
 };
 
 Fd open_directory(const std::string& dir) {
-  int fd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  int fd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) fail("cannot open directory", dir, "", errno);
   return Fd(fd);
 }
@@ -218,19 +251,29 @@ class RealRecordFile : public RecordFile {
       check_present();
       fail("file was cut short:", dir_, name_, EIO);
     }
-    std::size_t done = 0;
-    while (done < out.size()) {
-      ssize_t got = ::pread(fd_.get(), out.data() + done, out.size() - done, offset + static_cast<std::int64_t>(done));
-      if (got < 0) {
-        if (errno == EINTR) continue;
-        const int err = errno;
-        check_present();
-        fail("cannot read", dir_, name_, err);
-      }
-      if (got == 0) break;  // end of file: the rest is fill
-      done += static_cast<std::size_t>(got);
+    read_at(offset, out, fill);
+  }
+
+  void read_part(std::int64_t index, int record_size, int offset, std::span<char> out, char fill) override {
+    if (record_size != record_size_ || offset < 0 || offset + static_cast<std::int64_t>(out.size()) > record_size)
+      throw std::out_of_range("a part beyond its record");
+    check_unless_held();
+    check_index(index);
+    const std::int64_t at = index * record_size_ + offset;
+    if (map_ && at + static_cast<std::int64_t>(out.size()) <= mapped_size_) {
+      if (copy_from_mapping(out.data(), map_ + at, out.size())) return;
+      unmap();
+      check_present();
+      fail("file was cut short:", dir_, name_, EIO);
     }
-    std::fill(out.begin() + static_cast<std::ptrdiff_t>(done), out.end(), fill);
+    read_at(at, out, fill);
+  }
+
+  void prefetch(std::int64_t offset, std::int64_t length) override {
+    // Only bytes mapped already: a hint never faults, and never checks the disk.
+    if (!map_ || offset < 0 || length <= 0 || offset + length > mapped_size_) return;
+    constexpr std::int64_t kLine = 64;
+    for (std::int64_t at = offset & ~(kLine - 1); at < offset + length; at += kLine) __builtin_prefetch(map_ + at);
   }
 
   void write(std::int64_t index, std::span<const char> bytes) override {
@@ -288,6 +331,23 @@ class RealRecordFile : public RecordFile {
  private:
   void check_index(std::int64_t index) const {
     if (index < 0) fail("no record before the first in", dir_, name_, EINVAL);
+  }
+
+  // Bytes from `offset` of the file by pread; past its end, `fill`.
+  void read_at(std::int64_t offset, std::span<char> out, char fill) {
+    std::size_t done = 0;
+    while (done < out.size()) {
+      ssize_t got = ::pread(fd_.get(), out.data() + done, out.size() - done, offset + static_cast<std::int64_t>(done));
+      if (got < 0) {
+        if (errno == EINTR) continue;
+        const int err = errno;
+        check_present();
+        fail("cannot read", dir_, name_, err);
+      }
+      if (got == 0) break;  // end of file: the rest is fill
+      done += static_cast<std::size_t>(got);
+    }
+    std::fill(out.begin() + static_cast<std::ptrdiff_t>(done), out.end(), fill);
   }
 
   struct stat examine() const {
@@ -360,12 +420,10 @@ class RealRecordFile : public RecordFile {
 };
 
 Fd open_in(const Fd& dir_fd, const std::string& dir, const std::string& name, int flags, mode_t mode = 0) {
-  int fd = ::openat(dir_fd.get(), name.c_str(), flags | O_NOFOLLOW | O_CLOEXEC, mode);
+  int fd = ::openat(dir_fd.get(), name.c_str(), flags | kOpenFlags, mode);
   if (fd < 0) fail("cannot open", dir, name, errno);
   Fd result(fd);
-  struct stat st {};
-  if (::fstat(result.get(), &st) != 0) fail("cannot examine", dir, name, errno);
-  if (!S_ISREG(st.st_mode)) fail("not a plain file:", dir, name, EINVAL);
+  check_plain(result.get(), dir, name);
   return result;
 }
 
@@ -397,12 +455,13 @@ void write_all(const Fd& fd, const std::string& text, const std::string& dir, co
 }
 
 // What a name in a directory stands for: a plain file (itself, or the one a symbolic link
-// leads to in the same directory), a link left out, or nothing (missing, or something that
-// is no file).
+// leads to in the same directory), a link left out, something that is no plain file, or
+// nothing.
 struct Entry {
-  enum class Kind { kNothing, kFile, kLeftOut } kind = Kind::kNothing;
+  enum class Kind { kNothing, kFile, kLeftOut, kNotAPlainFile } kind = Kind::kNothing;
   std::string file;             // kFile: the plain file's own name in the directory
   LinkFault why = LinkFault::kMissing;  // kLeftOut
+  mode_t mode = 0;              // kNotAPlainFile: what it is
 };
 
 std::string real_path(const std::string& path, int& err) {
@@ -451,7 +510,7 @@ Entry look_up(const Fd& dir_fd, const std::string& dir, const std::string& name)
   }
   if (S_ISREG(st.st_mode)) return {Entry::Kind::kFile, name, LinkFault::kMissing};
   if (S_ISLNK(st.st_mode)) return link_target(dir_fd, dir, name);
-  return {};
+  return {Entry::Kind::kNotAPlainFile, "", LinkFault::kNotAPlainFile, st.st_mode};
 }
 
 // The name to open for `name`: the plain file it stands for, or the name itself when there is
@@ -459,6 +518,7 @@ Entry look_up(const Fd& dir_fd, const std::string& dir, const std::string& name)
 std::string file_to_open(const Fd& dir_fd, const std::string& dir, const std::string& name) {
   const Entry e = look_up(dir_fd, dir, name);
   if (e.kind == Entry::Kind::kFile) return e.file;
+  if (e.kind == Entry::Kind::kNotAPlainFile) refuse_not_plain(dir, name, e.mode);
   if (e.kind == Entry::Kind::kLeftOut)
     throw DiskError("cannot open " + dir + "/" + name +
                     (e.why == LinkFault::kOutside ? ": the link leads out of its directory" : ": the link leads to no file"));
@@ -497,7 +557,8 @@ DirectoryScan scan_directory(const std::string& dir) {
     if (!is_plain_file_name(name)) continue;
     const Entry entry = look_up(dir_fd, dir, name);
     if (entry.kind == Entry::Kind::kFile) scan.files.push_back(name);
-    if (entry.kind == Entry::Kind::kLeftOut) scan.left_out.push_back({name, entry.why});
+    if (entry.kind == Entry::Kind::kLeftOut || entry.kind == Entry::Kind::kNotAPlainFile)
+      scan.left_out.push_back({name, entry.why});
   }
   return scan;
 }
@@ -529,20 +590,18 @@ class RealDisk : public Disk {
   std::unique_ptr<RecordFile> open_record_file_in(Fd dir_fd, const std::string& dir, const std::string& name,
                                                   int record_size, bool create) {
     bool created = false;
-    int fd = ::openat(dir_fd.get(), name.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
+    int fd = ::openat(dir_fd.get(), name.c_str(), O_RDWR | kOpenFlags);
     // A write-protected file (or a read-only file system) still reads, as a write-protected
     // disk does: reading works and the first write fails with a DiskError.
     if (fd < 0 && (errno == EACCES || errno == EROFS || errno == EPERM))
-      fd = ::openat(dir_fd.get(), name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+      fd = ::openat(dir_fd.get(), name.c_str(), O_RDONLY | kOpenFlags);
     if (fd < 0 && errno == ENOENT && create) {
-      fd = ::openat(dir_fd.get(), name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+      fd = ::openat(dir_fd.get(), name.c_str(), O_RDWR | O_CREAT | O_EXCL | kOpenFlags, 0644);
       created = fd >= 0;
     }
     if (fd < 0) fail("cannot open", dir, name, errno);
     Fd file(fd);
-    struct stat st {};
-    if (::fstat(file.get(), &st) != 0) fail("cannot examine", dir, name, errno);
-    if (!S_ISREG(st.st_mode)) fail("not a plain file:", dir, name, EINVAL);
+    check_plain(file.get(), dir, name);
     return std::make_unique<RealRecordFile>(dir, name, record_size, std::move(dir_fd), std::move(file), created);
   }
 
@@ -563,7 +622,7 @@ class RealDisk : public Disk {
     struct stat old {};
     mode_t mode = 0644;
     if (::fstatat(dir_fd.get(), name.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0) {
-      if (!S_ISREG(old.st_mode)) fail("not a plain file:", dir, name, EINVAL);
+      if (!S_ISREG(old.st_mode)) refuse_not_plain(dir, name, old.st_mode);
       mode = old.st_mode & 07777;
     }
     std::string temp = "." + name + ".new";
@@ -601,7 +660,9 @@ class RealDisk : public Disk {
   bool exists(const std::string& dir, const std::string& name) override {
     if (!is_plain_file_name(name)) return false;
     Fd dir_fd = open_directory(dir);
-    return look_up(dir_fd, dir, name).kind == Entry::Kind::kFile;
+    const Entry e = look_up(dir_fd, dir, name);
+    if (e.kind == Entry::Kind::kNotAPlainFile) refuse_not_plain(dir, name, e.mode);
+    return e.kind == Entry::Kind::kFile;
   }
 
   bool remove(const std::string& dir, const std::string& name) override {
@@ -612,7 +673,7 @@ class RealDisk : public Disk {
       if (errno == ENOENT) return false;
       fail("cannot examine", dir, name, errno);
     }
-    if (!S_ISREG(st.st_mode)) fail("not a plain file:", dir, name, EINVAL);
+    if (!S_ISREG(st.st_mode)) refuse_not_plain(dir, name, st.st_mode);
     if (::unlinkat(dir_fd.get(), name.c_str(), 0) != 0) {
       if (errno == ENOENT) return false;
       fail("cannot remove", dir, name, errno);
@@ -679,17 +740,15 @@ class RealDisk : public Disk {
     refuse_unless_plain(dir, named);
     Fd dir_fd = open_directory(dir);
     const std::string name = file_to_open(dir_fd, dir, named);
-    int fd = ::openat(dir_fd.get(), name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    int fd = ::openat(dir_fd.get(), name.c_str(), O_RDONLY | kOpenFlags);
     bool created = false;
     if (fd < 0 && errno == ENOENT && create) {
-      fd = ::openat(dir_fd.get(), name.c_str(), O_RDONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+      fd = ::openat(dir_fd.get(), name.c_str(), O_RDONLY | O_CREAT | O_EXCL | kOpenFlags, 0644);
       created = fd >= 0;
     }
     if (fd < 0) fail("cannot open", dir, name, errno);
     Fd file(fd);
-    struct stat st {};
-    if (::fstat(file.get(), &st) != 0) fail("cannot examine", dir, name, errno);
-    if (!S_ISREG(st.st_mode)) fail("not a plain file:", dir, name, EINVAL);
+    check_plain(file.get(), dir, name);
     if (created && ::fsync(dir_fd.get()) != 0) fail("cannot flush directory", dir, "", errno);
     for (;;) {
       if (::flock(file.get(), (kind == LockKind::kShared ? LOCK_SH : LOCK_EX) | LOCK_NB) == 0)

@@ -32,6 +32,14 @@ std::vector<std::string> set_file_names(Disk& disk, const std::string& directory
   return names;
 }
 
+std::vector<std::string> set_names_not_plain(Disk& disk, const std::string& directory, const std::string& base_name) {
+  std::vector<std::string> names;
+  for (const LinkLeftOut& entry : disk.links_left_out(directory, base_name + ".W*"))
+    if (entry.why == LinkFault::kNotAPlainFile && !set_suffix_of(entry.name, base_name).empty())
+      names.push_back(entry.name);
+  return names;
+}
+
 std::vector<std::string> set_temporary_names(Disk& disk, const std::string& directory, const std::string& base_name) {
   std::vector<std::string> names;
   for (const std::string& name : disk.list(directory, base_name + ".W*.part"))

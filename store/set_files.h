@@ -17,6 +17,10 @@ bool is_set_suffix(const std::string& suffix);
 // The files of the set `base_name` in `directory` as they are named there, sorted.
 std::vector<std::string> set_file_names(Disk& disk, const std::string& directory, const std::string& base_name);
 
+// The names of the set's family held by something that is no plain file (a directory, a named
+// pipe, a device), sorted: nothing can read them as the set's files.
+std::vector<std::string> set_names_not_plain(Disk& disk, const std::string& directory, const std::string& base_name);
+
 // The program's own temporary files of the set left in `directory`: a set file's name with
 // ".part" after it (a copy on its way in), or with "." before and ".new" after it (a text
 // file on its way in), sorted.

@@ -58,6 +58,8 @@ class AppMapping {
   virtual void take(const csv::Record& record, std::vector<MappedRow>& out) = 0;
   // Rows held back until the end of the file (bottles counted into their wine).
   virtual void finish(std::vector<MappedRow>&) {}
+  // How many rows are held back so far.
+  virtual std::size_t held() const { return 0; }
 
  protected:
   std::vector<std::string> left_out_;

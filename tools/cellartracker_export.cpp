@@ -108,6 +108,8 @@ class CellarTrackerMapping : public AppMapping {
     ++bottles_[at->second];
   }
 
+  std::size_t held() const override { return held_.size(); }
+
   void finish(std::vector<MappedRow>& out) override {
     for (std::size_t k = 0; k < held_.size(); ++k) {
       held_[k].set(kQuantity, std::to_string(bottles_[k]), 0, "");

@@ -5,7 +5,6 @@
 #include <sstream>
 
 #include "base/cp437.h"
-
 #include "index/chain_check.h"
 #include "store/journal.h"
 #include "store/record_layout.h"
@@ -13,6 +12,7 @@
 #include "tools/bulk_link.h"
 #include "tools/cellar_wines.h"
 #include "tools/csv.h"
+#include "tools/formula_guard.h"
 #include "tools/free_numbers.h"
 #include "tools/packed_wines.h"
 #include "tools/text_input.h"
@@ -123,7 +123,7 @@ ImportReport import_wines(Disk& disk, const std::string& directory, const std::s
     throw DiskError("there is no wine file " + base_name + " in " + directory);
   const ControlSettings control = files.read_control();
   if (const auto problems = check_wine_file(disk, directory, base_name); !problems.empty())
-    throw ImportError("the wine file " + base_name + " is damaged (" + problems.front().message + "; " +
+    throw ImportError("the wine file " + base_name + " is damaged (" + cp437::to_utf8(problems.front().message) + "; " +
                       std::to_string(problems.size()) +
                       " problems in all, which \"winefile check\" lists); wines are never linked into it");
 
@@ -159,11 +159,17 @@ ImportReport import_wines(Disk& disk, const std::string& directory, const std::s
   std::vector<int> line_of_number;       // --keep-numbers: the line that gave a number
   if (options.keep_numbers) line_of_number.assign(kMaxWineNumber + 1, 0);
   int rows = 0;
+  int beyond_room = 0;  // the line of the first wine the set has no room for
   ColumnMap columns;
   int number_column = 0;
   // One row in the columns `columns` describe; `mapped` tells where an app's row came from.
   auto take_row = [&](csv::Record& record, const MappedRow* mapped) {
-    ++rows;
+    // Reading stops here: a text without end (standard input from a program that never
+    // stops) ends as soon as it holds one wine more than the set takes.
+    if (++rows > room) {
+      beyond_room = record.line;
+      return;
+    }
     std::array<std::string, 43> original;
     std::array<bool, 43> rounded{};
     std::vector<RowProblem> early;
@@ -232,7 +238,7 @@ ImportReport import_wines(Disk& disk, const std::string& directory, const std::s
       for (const auto& c : mapped->changes) add_change(report, options, c);
     for (auto& c : row.changes) add_change(report, options, std::move(c));
     // Once a row has failed nothing will be written; only the checking goes on.
-    if (report.problem_count == 0 && rows <= room) packed.add(row.wine);
+    if (report.problem_count == 0) packed.add(row.wine);
   };
   try {
     csv::Record record;
@@ -272,22 +278,34 @@ ImportReport import_wines(Disk& disk, const std::string& directory, const std::s
     std::vector<MappedRow> mapped;
     auto take_mapped = [&] {
       for (MappedRow& m : mapped) {
-        for (auto& p : m.problems) add_problem(report, options, std::move(p));
-        if (m.problems.empty()) take_row(m.row, &m);
-        else ++rows;
+        if (beyond_room != 0) break;
+        if (m.problems.empty()) {
+          take_row(m.row, &m);
+        } else if (++rows > room) {
+          beyond_room = m.row.line;
+        } else {
+          for (auto& p : m.problems) add_problem(report, options, std::move(p));
+        }
       }
       mapped.clear();
     };
     while (reader.next(record)) {
-      if (is_blank_row(record)) continue;
-      if (!mapping) {
-        take_row(record, nullptr);
-        continue;
+      if (!options.raw && !mapping) {  // the guard is winefile's own export's
+        const std::size_t cells = std::min(record.fields.size(), columns.field_of_column.size());
+        for (std::size_t k = 0; k < cells; ++k)
+          if (columns.field_of_column[k] != 0) take_off_guard(record.fields[k]);
       }
-      mapping->take(record, mapped);
-      take_mapped();
+      if (is_blank_row(record)) continue;
+      if (!mapping) take_row(record, nullptr);
+      else mapping->take(record, mapped), take_mapped();
+      // Bottles held back to be counted are wines too: an endless file stops as soon.
+      if (mapping && beyond_room == 0 && rows + static_cast<int>(mapping->held()) > room) {
+        rows += static_cast<int>(mapping->held());
+        beyond_room = record.line;
+      }
+      if (beyond_room != 0) break;
     }
-    if (mapping) {
+    if (mapping && beyond_room == 0) {
       mapping->finish(mapped);
       take_mapped();
     }
@@ -296,10 +314,11 @@ ImportReport import_wines(Disk& disk, const std::string& directory, const std::s
     add_problem(report, options, {e.line, e.column, 0, "", e.what()});
   }
   if (report.refused()) return report;
-  if (rows > room) {
-    if (options.keep_numbers)
-      throw ImportError("the file holds " + wines(rows) + "; a wine file holds at most " + wines(kMaxWineNumber));
-    throw ImportError("the file holds " + wines(rows) + "; the wine file has room for " +
+  if (beyond_room != 0) {
+    const std::string where = "line " + std::to_string(beyond_room) + " holds wine " + std::to_string(rows) +
+                              " of the file; ";
+    if (options.keep_numbers) throw ImportError(where + "a wine file holds at most " + wines(kMaxWineNumber));
+    throw ImportError(where + "the wine file has room for " +
                       (room == 0 ? std::string("no more") : std::to_string(room) + " more") +
                       " (wine numbers stop at " + std::to_string(kMaxWineNumber) + ")");
   }

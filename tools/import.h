@@ -32,6 +32,7 @@ struct ImportOptions {
   bool keep_numbers = false;  // each wine under the number of its number column (empty set only)
   int problem_limit = 20;     // problems kept for the report; all are counted
   int change_limit = 5;       // changed values kept for the report; all are counted
+  bool raw = false;           // cells as they stand: the "'" export puts before a formula stays
   std::optional<TextEncoding> encoding{};  // read the text so, whatever its bytes suggest
   AppFormat from = AppFormat::kAny;      // kAny: an app's export when the header is one
   AppOptions app{};                      // dates and amounts (a semicolon file writes decimal commas), notes
@@ -84,7 +85,8 @@ struct ImportReport {
 // `directory`. New wines take the numbers on the free-number stack first, the top first,
 // then the numbers after the last record of the inventory file. With keep_numbers the set
 // must hold no wines, and the numbers between the wines become the free-number stack.
-// The set must pass the chain check first: wines are never linked into damaged chains.
+// Unless raw, the "'" that export puts before a value a spreadsheet takes for a formula is
+// taken off again (formula_guard.h). The set must pass the chain check first: wines are never linked into damaged chains.
 // Rows that cannot be taken are in the report (nothing is written then); ImportError for a
 // refusal about the set, DiskError for a missing set and disk failures.
 ImportReport import_wines(Disk& disk, const std::string& directory, const std::string& base_name,

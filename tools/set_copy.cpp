@@ -5,12 +5,38 @@
 #include <memory>
 
 #include "base/letters.h"
+#include "store/record_layout.h"
 #include "store/set_files.h"
 #include "store/set_lock.h"
 #include "store/wine_file_set.h"
 
 namespace corklore {
 namespace {
+
+// The most bytes a file of the set can hold: 10,000 records of its size (a record for each
+// wine number and the one before the first). The text files are held to the largest record
+// file's length, far more than a control file or a section of pages ever takes.
+std::int64_t longest_set_file(const std::string& suffix) {
+  constexpr std::int64_t kRecords = kMaxWineNumber + 1;
+  const std::string s = ascii_upper(suffix);
+  if (s == ".WA") return kRecords * kTastingRecordSize;
+  if (s == ".WPO" || s == ".WAV") return kRecords * 2;
+  return kRecords * kInventoryRecordSize;
+}
+
+// Refuses a source file longer than its format allows (a damaged or a sparse one), before the
+// target is touched: no copy that fills the disk, or memory, with holes.
+void refuse_files_too_long(Disk& disk, const std::string& dir, const std::string& base,
+                           const std::vector<std::string>& names) {
+  for (const std::string& name : names) {
+    const std::string suffix = name.substr(base.size());
+    const std::int64_t size = disk.open_record_file(dir, name, 1, false)->size_in_bytes();
+    if (size > longest_set_file(suffix))
+      throw CopyRefused("the file " + name + " in " + dir + " is " + std::to_string(size) +
+                        " bytes long, longer than a wine file's " + ascii_upper(suffix) + " can be (" +
+                        std::to_string(longest_set_file(suffix)) + " bytes); \"winefile check\" names what is damaged");
+  }
+}
 
 // All the bytes of one file of the source.
 std::string file_bytes(Disk& disk, const std::string& dir, const std::string& name) {
@@ -19,6 +45,12 @@ std::string file_bytes(Disk& disk, const std::string& dir, const std::string& na
   std::string bytes(static_cast<std::size_t>(size), '\0');
   if (size > 0) from->read(0, bytes, '\0');
   return bytes;
+}
+
+// Refuses a set of which a file is no plain file: a copy without it would be no copy.
+void refuse_files_not_plain(Disk& disk, const std::string& directory, const std::string& base_name) {
+  const std::vector<std::string> names = set_names_not_plain(disk, directory, base_name);
+  if (!names.empty()) disk.exists(directory, names.front());  // throws, naming it
 }
 
 }  // namespace
@@ -41,8 +73,11 @@ std::vector<std::string> copy_wine_file(Disk& disk, const std::string& from_dir,
   for (const std::string& notice : from_set.recover_for_tool(false))
     if (notices) notices->push_back(notice);
   from_set.read_control();  // a set whose control file cannot be read is no set to copy
+  refuse_files_not_plain(disk, from_dir, from_base);
   const std::vector<std::string> sources = set_file_names(disk, from_dir, from_base);
+  refuse_files_too_long(disk, from_dir, from_base, sources);
 
+  refuse_files_not_plain(disk, to_dir, to_base);
   const std::vector<std::string> in_the_way = set_file_names(disk, to_dir, to_base);
   if (!in_the_way.empty() && !replace)
     throw CopyRefused("the wine file " + to_base + " exists in " + to_dir + " already (" + in_the_way.front() +

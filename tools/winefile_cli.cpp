@@ -21,6 +21,7 @@
 #include "store/set_lock.h"
 #include "store/wine_file_set.h"
 #include "tools/column_help.h"
+#include "tools/command_input.h"
 #include "tools/create.h"
 #include "tools/csv.h"
 #include "tools/export.h"
@@ -31,6 +32,7 @@
 #include "tools/record_check.h"
 #include "tools/report_cli.h"
 #include "tools/set_copy.h"
+#include "tools/terminal_text.h"
 #include "tools/supplement_cli.h"
 #include "tools/wine_csv.h"
 
@@ -61,7 +63,7 @@ constexpr const char* kCommands =
     "  import DIR/BASE FILE [--from cellartracker|vivino] [--notes FILE]\n"
     "         [--encoding E] [--dry-run] [--keep-numbers] [--allow-duplicates]\n"
     "         [--ignore-column NAME ...] [--ignore-unknown-columns]\n"
-    "         [--date-order dmy|mdy] [--decimal-comma] [--problems FILE]\n"
+    "         [--date-order dmy|mdy] [--decimal-comma] [--problems FILE] [--raw]\n"
     "      Adds the wines of a CSV file whose first row names the columns (\"-\"\n"
     "      reads standard input), or of an export of another app (see \"Moving\n"
     "      from another app\" below). UTF-8, with or without a byte-order mark,\n"
@@ -101,16 +103,21 @@ constexpr const char* kCommands =
     "                          it, a day above 12 first refuses the file\n"
     "      --decimal-comma     1.234,50 is 1234.50 (so in a semicolon file)\n"
     "      --problems FILE     writes every problem, and every value cut, to FILE\n"
+    "      --raw               keeps the \"'\" that export puts before a formula\n"
     "  add DIR/BASE [--COLUMN VALUE ...]\n"
     "      Adds one wine, its values given as options named after the columns\n"
     "      below (--producer \"CHATEAU X\" --vintage 1990 ...), checked and stored\n"
     "      as import does; without options, on a terminal, asks for the values\n"
     "      field by field. Prints the new wine's number.\n"
-    "  export DIR/BASE [FILE] [--format csv|json|ndjson]\n"
+    "  export DIR/BASE [FILE] [--format csv|json|ndjson] [--raw]\n"
     "      Writes every wine as CSV, its number first (standard output without\n"
     "      FILE or with \"-\"); json writes an array of objects and ndjson one\n"
     "      object a line, keyed by the column names: numbers as numbers, years\n"
-    "      in full, dates YYYY-MM-DD, an empty value null.\n"
+    "      in full, dates YYYY-MM-DD, an empty value null. In CSV a value a\n"
+    "      spreadsheet would run as a formula (one beginning with =, +, -, @, a\n"
+    "      tab or a carriage return) is written with a \"'\" before it, which\n"
+    "      import takes off again.\n"
+    "      --raw           every value exactly as stored, without that \"'\"\n"
     "  check DIR/BASE\n"
     "      Verifies the chains of every index, the chain heads, the wine count,\n"
     "      the highest number, the free-number stack, the lengths of the record\n"
@@ -162,8 +169,8 @@ constexpr const char* kCommands =
     "      Adds a section from a UTF-8 text file (\"-\" reads standard input) before\n"
     "      the way back to the main menu, which stays the last section. Lines are\n"
     "      wrapped at 76 columns; a character code page 437 lacks is refused with\n"
-    "      its line and column. The subject (up to 70 characters) names the\n"
-    "      section in the menu.\n"
+    "      its line and column, and so is a text of more than 4 MiB. The subject\n"
+    "      (up to 70 characters) names the section in the menu.\n"
     "\n"
     "A wine file open in another Corklore program is not changed: the writing\n"
     "commands are refused at once.\n"
@@ -419,7 +426,7 @@ int run_import(const std::vector<std::string>& args, Disk& disk, std::istream& i
                std::ostream& err) {
   const Arguments a = parse_arguments(
       args, {"--from", "--notes", "--encoding", "--ignore-column", "--problems", "--date-order"},
-      {"--dry-run", "--keep-numbers", "--ignore-unknown-columns", "--allow-duplicates", "--decimal-comma"});
+      {"--dry-run", "--keep-numbers", "--raw", "--ignore-unknown-columns", "--allow-duplicates", "--decimal-comma"});
   if (a.help) {
     out << usage();
     return kExitOk;
@@ -429,6 +436,7 @@ int run_import(const std::vector<std::string>& args, Disk& disk, std::istream& i
   ImportOptions options;
   options.dry_run = has_flag(a, "--dry-run");
   options.keep_numbers = has_flag(a, "--keep-numbers");
+  options.raw = has_flag(a, "--raw");
   options.allow_duplicates = has_flag(a, "--allow-duplicates");
   options.header.ignore_unknown = has_flag(a, "--ignore-unknown-columns");
   for (const auto& o : a.options)
@@ -444,25 +452,14 @@ int run_import(const std::vector<std::string>& args, Disk& disk, std::istream& i
     else throw UsageError("--date-order takes dmy (day first) or mdy (month first), not \"" + *order + "\"");
   }
   options.app.conventions.decimal_comma = has_flag(a, "--decimal-comma");
-  const std::string& source = a.positional[1];
-  std::ifstream file, notes;
-  if (source != "-") {
-    file.open(source, std::ios::binary);
-    if (!file) {
-      err << "winefile: cannot read " << source << ": " << std::strerror(errno) << "\n";
-      return kExitUsage;
-    }
-  }
+  CommandInput source(a.positional[1], in);
+  const std::string& shown = source.shown();
+  std::optional<CommandInput> notes;
   if (const auto n = option_value(a, "--notes")) {
-    notes.open(*n, std::ios::binary);
-    if (!notes) {
-      err << "winefile: cannot read " << *n << ": " << std::strerror(errno) << "\n";
-      return kExitUsage;
-    }
-    options.app.notes = &notes;
-    options.app.notes_name = *n;
+    notes.emplace(*n, in);
+    options.app.notes = &notes->stream();
+    options.app.notes_name = notes->shown();
   }
-  const std::string shown = source == "-" ? "standard input" : source;
   // Every problem goes to the problems file, the screen keeps the first ones.
   const auto problems_path = option_value(a, "--problems");
   std::ofstream problems_file;
@@ -478,7 +475,7 @@ int run_import(const std::vector<std::string>& args, Disk& disk, std::istream& i
   try {
     const SetLock lock(disk, path.directory, path.base_name, options.dry_run ? SetUse::kReading : SetUse::kWriting);
     undo_interrupted_change(disk, path, err, !options.dry_run);
-    report = import_wines(disk, path.directory, path.base_name, source == "-" ? in : file, options);
+    report = import_wines(disk, path.directory, path.base_name, source.stream(), options);
   } catch (const ImportError& e) {
     err << "winefile: " << e.what() << "; nothing was imported\n";
     return kExitProblems;
@@ -687,8 +684,10 @@ int run_add(const std::vector<std::string>& args, Disk& disk, std::istream& in, 
   std::istringstream text(csv::format_record(header) + csv::format_record(row));
   ImportReport report;
   try {
+    // The values as they were typed: no spreadsheet put a guard before them. A wine may be
+    // added again: a second bottle entered on its own.
     report = import_wines(disk, path.directory, path.base_name, text,
-                          {.change_limit = kColourCodeField, .allow_duplicates = true});
+                          {.change_limit = kColourCodeField, .raw = true, .allow_duplicates = true});
   } catch (const ImportError& e) {
     err << "winefile: " << e.what() << "; nothing was added\n";
     return kExitProblems;
@@ -716,7 +715,7 @@ int run_add(const std::vector<std::string>& args, Disk& disk, std::istream& in, 
 }
 
 int run_export(const std::vector<std::string>& args, Disk& disk, std::ostream& out, std::ostream& err) {
-  const Arguments a = parse_arguments(args, {"--format"}, {});
+  const Arguments a = parse_arguments(args, {"--format"}, {"--raw"});
   if (a.help) {
     out << usage();
     return kExitOk;
@@ -728,7 +727,7 @@ int run_export(const std::vector<std::string>& args, Disk& disk, std::ostream& o
     if (name == "--format" && (!parse_output_form(*value, form) || form == OutputForm::kText))
       throw UsageError("export --format takes csv, json or ndjson, not \"" + *value + "\"");
   const auto write = [&](std::ostream& to) {
-    if (form == OutputForm::kCsv) export_wines(disk, path.directory, path.base_name, to);
+    if (form == OutputForm::kCsv) export_wines(disk, path.directory, path.base_name, to, {.raw = has_flag(a, "--raw")});
     else export_wines_structured(disk, path.directory, path.base_name, form, to);
   };
   const SetLock lock(disk, path.directory, path.base_name, SetUse::kReading);
@@ -763,6 +762,10 @@ std::vector<std::string> problems_found(Disk& disk, const SetPath& path) {
     const ControlSettings control = WineFileSet(disk, path.directory, path.base_name).read_control();
     for (auto& p : check_records(disk, path.directory, path.base_name, control)) problems.push_back(std::move(p));
   }
+  // The supplement's files are read only by the reader: a name of them held by a pipe or a
+  // device is a problem of the set all the same.
+  for (const std::string& name : set_names_not_plain(disk, path.directory, path.base_name))
+    problems.push_back("the file " + name + " is not a plain file");
   return problems;
 }
 
@@ -978,7 +981,11 @@ SetPath split_set_path(const std::string& argument) {
 }
 
 int run_winefile(const std::vector<std::string>& args, Disk& disk, std::istream& in, std::ostream& out,
-                 std::ostream& err, bool in_is_terminal) {
+                 std::ostream& raw_err, bool in_is_terminal) {
+  // Every message goes out through here: a byte quoted from a damaged file or a hostile row
+  // reaches the terminal as its glyph, never as a control.
+  TerminalSafeBuffer safe_err(raw_err);
+  std::ostream err(&safe_err);
   if (args.empty()) {
     err << usage();
     return kExitUsage;

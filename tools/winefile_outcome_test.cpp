@@ -155,14 +155,15 @@ TEST_F(Outcomes, AJournalOfZerosIsRemovedWithANotice) {
   EXPECT_EQ(files_in(set_dir()), start);
 }
 
-// The journal cannot be made (a directory stands under its name): the change is refused in
-// those words, with nothing written, and no word of a missing disk or an undone change.
+// The journal cannot be made (a directory stands under its name): the change is refused,
+// naming what stands there, with nothing written, and no word of a missing disk or an undone
+// change.
 TEST_F(Outcomes, AChangeWhoseJournalCannotBeMadeSaysSo) {
   fs::create_directory(set_dir() + "/CELLAR.WJ");
   const auto start = files_in(set_dir());
   const Outcome r = run({"import", set(), "-", "--allow-duplicates"}, kWines);
-  EXPECT_EQ(r.status, kExitProblems);
-  EXPECT_NE(r.err.find("the journal CELLAR.WJ cannot be made"), std::string::npos) << r.err;
+  EXPECT_EQ(r.status, kExitUsage);
+  EXPECT_NE(r.err.find("CELLAR.WJ is a directory, not a plain file"), std::string::npos) << r.err;
   EXPECT_NE(r.err.find("nothing was imported"), std::string::npos) << r.err;
   EXPECT_EQ(r.err.find("undone"), std::string::npos) << r.err;
   EXPECT_EQ(files_in(set_dir()), start);
