@@ -32,6 +32,7 @@
 #include "tools/record_check.h"
 #include "tools/report_cli.h"
 #include "tools/set_copy.h"
+#include "tools/set_problems.h"
 #include "tools/terminal_text.h"
 #include "tools/supplement_cli.h"
 #include "tools/wine_csv.h"
@@ -485,6 +486,8 @@ int run_import(const std::vector<std::string>& args, Disk& disk, std::istream& i
   } catch (const std::ios_base::failure&) {
     err << "winefile: cannot read " << shown << ": " << std::strerror(errno) << "\n";
     return kExitUsage;
+  } catch (const SetLinkRefused&) {
+    throw;  // nothing was begun: told as the refusal it is
   } catch (const DiskError& e) {
     // A write that failed part-way: the journal has put the wine file back as it was.
     err << "winefile: " << e.what() << "; nothing was imported\n";
@@ -694,6 +697,8 @@ int run_add(const std::vector<std::string>& args, Disk& disk, std::istream& in, 
   } catch (const ChangeRefused& e) {
     err << "winefile: " << e.what() << "; nothing was added\n";
     return kExitProblems;
+  } catch (const SetLinkRefused&) {
+    throw;  // nothing was begun: told as the refusal it is
   } catch (const DiskError& e) {
     // A write that failed part-way: the journal has put the wine file back as it was.
     err << "winefile: " << e.what() << "; nothing was added\n";
@@ -747,25 +752,13 @@ int run_export(const std::vector<std::string>& args, Disk& disk, std::ostream& o
   return kExitOk;
 }
 
-// Every problem check finds: the chains and counters, then the records.
+// Every problem check finds: the temporary files a broken change left, then the set's own.
 std::vector<std::string> problems_found(Disk& disk, const SetPath& path) {
   std::vector<std::string> problems;
   for (const std::string& name : set_temporary_names(disk, path.directory, path.base_name))
     problems.push_back("the file " + name + " is a temporary file left by a change cut short; the next change "
                        "removes it");
-  bool files_missing = false;
-  for (const auto& p : check_wine_file(disk, path.directory, path.base_name)) {
-    problems.push_back(p.message);
-    files_missing = files_missing || p.kind == ChainProblemKind::MissingFile;
-  }
-  if (!files_missing) {
-    const ControlSettings control = WineFileSet(disk, path.directory, path.base_name).read_control();
-    for (auto& p : check_records(disk, path.directory, path.base_name, control)) problems.push_back(std::move(p));
-  }
-  // The supplement's files are read only by the reader: a name of them held by a pipe or a
-  // device is a problem of the set all the same.
-  for (const std::string& name : set_names_not_plain(disk, path.directory, path.base_name))
-    problems.push_back("the file " + name + " is not a plain file");
+  for (std::string& p : set_problems(disk, path.directory, path.base_name)) problems.push_back(std::move(p));
   return problems;
 }
 
@@ -813,6 +806,8 @@ int run_rebuild(const std::vector<std::string>& args, Disk& disk, std::ostream& 
   } catch (const ChangeRefused& e) {
     err << "winefile: " << e.what() << "; nothing was changed\n";
     return kExitProblems;
+  } catch (const SetLinkRefused&) {
+    throw;  // nothing was begun: told as the refusal it is
   } catch (const DiskError& e) {
     // A write that failed part-way: the journal has put the wine file back as it was.
     err << "winefile: " << e.what() << "; nothing was changed\n";
@@ -910,7 +905,8 @@ int run_copy(const std::vector<std::string>& args, Disk& disk, std::ostream& out
   std::vector<std::string> notices;
   try {
     const auto names = copy_wine_file(disk, from.directory, from.base_name, to.directory, to.base_name,
-                                      has_flag(a, "--force"), &notices);
+                                      has_flag(a, "--force"), &notices,
+                                      backup ? CopySource::kSet : CopySource::kBackup);
     destination.keep();
     for (const std::string& n : notices) err << "winefile: " << n << "\n";
     out << from.base_name << ": " << (backup ? "backed up " : "restored ") << names.size() << " files to "
@@ -931,6 +927,8 @@ int run_copy(const std::vector<std::string>& args, Disk& disk, std::ostream& out
   } catch (const SetInUse&) {
     for (const std::string& n : notices) err << "winefile: " << n << "\n";
     throw;
+  } catch (const SetLinkRefused&) {
+    throw;  // nothing was begun: told as the refusal it is
   } catch (const DiskError& e) {
     // Cut short before its commit: the journal has put the destination back as it was.
     for (const std::string& n : notices) err << "winefile: " << n << "\n";
@@ -1024,6 +1022,9 @@ int run_winefile(const std::vector<std::string>& args, Disk& disk, std::istream&
     return kExitProblems;
   } catch (const ChangeRefused& e) {
     err << "winefile: " << e.what() << "; nothing was changed\n";
+    return kExitProblems;
+  } catch (const SetLinkRefused& e) {
+    err << "winefile: " << e.what() << "\n";
     return kExitProblems;
   } catch (const DiskError& e) {
     err << "winefile: " << e.what() << "\n";
