@@ -175,8 +175,9 @@ constexpr const char* kCommands =
     "      its line and column, and so is a text of more than 4 MiB. The subject\n"
     "      (up to 70 characters) names the section in the menu.\n"
     "\n"
-    "A wine file open in another Corklore program is not changed: the writing\n"
-    "commands are refused at once.\n"
+    "A wine file open in CRKMAIN is not touched: every command on it is refused\n"
+    "at once, until CRKMAIN leaves it. Of two winefile commands on one wine\n"
+    "file, only ones that read it run side by side.\n"
     "\n"
     "CSV columns, their widths and forms (any may be left out but appellation to\n"
     "region; the number is for export and --keep-numbers):\n";
