@@ -75,7 +75,7 @@ TEST_F(ForeignSet, NamedPipeUnderAnyNameOfTheSetIsRefusedByEveryCommandNamingIt)
     const std::vector<std::vector<std::string>> commands = {
         {"check", set},
         {"export", set},
-        {"import", set, "-"},
+        {"import", set, "-", "--allow-duplicates"},  // the wines of make() again
         {"add", set, "--appellation", "X", "--producer", "Y", "--vintage", "1990", "--type", "RED", "--country",
          "FRANCE", "--region", "Z"},
         {"info", set},

@@ -180,7 +180,7 @@ TEST_F(LinkedSet, RestoreRefusesABackupThatIsNotWholeAndSoundAndWritesNothing) {
     TempDir drive, backup;
     make(drive.path(), "CELLAR");
     ASSERT_EQ(run({"backup", drive.path() + "/CELLAR", backup.path(), "--force"}).status, 0);
-    ASSERT_EQ(run({"import", drive.path() + "/CELLAR", "-"}, kWines).status, 0);  // the target moves on
+    ASSERT_EQ(run({"import", drive.path() + "/CELLAR", "-", "--allow-duplicates"}, kWines).status, 0);  // the target moves on
     c.damage(backup);
     const Files target = files_in(drive.path()), kept = files_in(backup.path());
     const Outcome r = run({"restore", backup.path() + "/CELLAR", drive.path() + "/CELLAR", "--force"});
@@ -199,7 +199,7 @@ TEST_F(LinkedSet, ASoundBackupIsRestoredAndStaysAsItWas) {
   make(drive_.path(), "CELLAR");
   ASSERT_EQ(run({"backup", drive_.path() + "/CELLAR", backup.path(), "--force"}).status, 0);
   const Files kept = files_in(backup.path());
-  ASSERT_EQ(run({"import", drive_.path() + "/CELLAR", "-"}, kWines).status, 0);
+  ASSERT_EQ(run({"import", drive_.path() + "/CELLAR", "-", "--allow-duplicates"}, kWines).status, 0);
   const Outcome r = run({"restore", backup.path() + "/CELLAR", drive_.path() + "/CELLAR", "--force"});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(files_in(backup.path()), kept);
