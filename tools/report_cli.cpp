@@ -38,15 +38,6 @@ struct ReportRefused : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-SetPath checked_set_path(const std::string& argument) {
-  SetPath p = split_set_path(argument);
-  if (p.base_name.empty() || p.base_name.size() > static_cast<std::size_t>(kMaxBaseNameLength) ||
-      !WineFileSet::is_valid_base_name(p.base_name))
-    throw ReportUsageError("\"" + argument + "\" does not end in a wine file's name (1 to 8 characters)");
-  p.base_name = ascii_upper(p.base_name);
-  return p;
-}
-
 std::tm local_now() {
   const std::time_t now = std::time(nullptr);
   std::tm t{};
@@ -260,7 +251,7 @@ int report(const std::vector<std::string>& args, Disk& disk, std::ostream& out, 
   if (p.positional.size() != 1)
     throw ReportUsageError(p.positional.empty() ? "report " + kind + " needs DIR/BASE"
                                                 : "too many arguments for report " + kind + ": " + p.positional[1]);
-  const SetPath path = checked_set_path(p.positional[0]);
+  const SetPath path = checked_set_path<ReportUsageError>(p.positional[0]);
   const Output o = output_options(p, true);
 
   if (kind == "ready") {
@@ -313,7 +304,7 @@ int list(const std::vector<std::string>& args, Disk& disk, std::ostream& out, st
   if (p.positional.size() != 1)
     throw ReportUsageError(p.positional.empty() ? "list needs DIR/BASE"
                                                 : "too many arguments for list: " + p.positional[1]);
-  const SetPath path = checked_set_path(p.positional[0]);
+  const SetPath path = checked_set_path<ReportUsageError>(p.positional[0]);
   const Output o = output_options(p, false);
   ListFilter filter;
   using namespace field;

@@ -23,17 +23,9 @@ struct InfoUsageError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-SetPath checked_set_path(const std::string& argument) {
-  SetPath p = split_set_path(argument);
-  if (p.base_name.empty() || p.base_name.size() > 8 || !WineFileSet::is_valid_base_name(p.base_name))
-    throw InfoUsageError("\"" + argument + "\" does not end in a wine file's name (1 to 8 characters)");
-  p.base_name = ascii_upper(p.base_name);
-  return p;
-}
-
 int list(const std::vector<std::string>& args, Disk& disk, std::ostream& out, std::ostream& err) {
   if (args.size() != 2) throw InfoUsageError("info needs DIR/BASE (or: info add DIR/BASE --subject TEXT FILE)");
-  const SetPath path = checked_set_path(args[1]);
+  const SetPath path = checked_set_path<InfoUsageError>(args[1]);
   std::vector<std::string> notices;
   const auto sections = list_supplement(disk, path.directory, path.base_name, &notices);
   for (const std::string& n : notices) err << "winefile: " << n << "\n";
@@ -76,7 +68,7 @@ int add(const std::vector<std::string>& args, Disk& disk, std::istream& in, std:
   }
   if (positional.size() != 2 || !subject)
     throw InfoUsageError("info add needs DIR/BASE, --subject TEXT and a text file");
-  const SetPath path = checked_set_path(positional[0]);
+  const SetPath path = checked_set_path<InfoUsageError>(positional[0]);
   CommandInput source(positional[1], in);
   std::string text;
   try {

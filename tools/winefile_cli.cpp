@@ -276,16 +276,7 @@ void expect_positionals(const Arguments& a, const std::string& command, std::siz
   if (a.positional.size() > most) throw UsageError("too many arguments for " + command + ": " + a.positional[most]);
 }
 
-SetPath set_path(const std::string& argument) {
-  SetPath p = split_set_path(argument);
-  if (p.base_name.empty() || p.base_name.size() > static_cast<std::size_t>(kMaxBaseNameLength) ||
-      !WineFileSet::is_valid_base_name(p.base_name))
-    throw UsageError("\"" + argument + "\" does not end in a wine file's name (1 to 8 characters)");
-  // Start-up types every name in capitals; files made here carry them too, and other
-  // spellings of an existing set are found whatever their case.
-  p.base_name = ascii_upper(p.base_name);
-  return p;
-}
+SetPath set_path(const std::string& argument) { return checked_set_path<UsageError>(argument); }
 
 // Output that could not be written is a failure like any other.
 void check_written(std::ostream& out, const std::string& what) {
@@ -978,6 +969,15 @@ SetPath split_set_path(const std::string& argument) {
   if (b.size() > 4) {
     if (ascii_upper(b.substr(b.size() - 4)) == ".WNA") p.base_name.resize(b.size() - 4);
   }
+  return p;
+}
+
+std::optional<SetPath> named_set_path(const std::string& argument) {
+  SetPath p = split_set_path(argument);
+  if (p.base_name.empty() || p.base_name.size() > static_cast<std::size_t>(kMaxBaseNameLength) ||
+      !WineFileSet::is_valid_base_name(p.base_name))
+    return std::nullopt;
+  p.base_name = ascii_upper(p.base_name);
   return p;
 }
 

@@ -22,7 +22,9 @@
 // naming the command line, never an abort).
 
 #include <iosfwd>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/disk.h"
@@ -46,5 +48,17 @@ struct SetPath {
   std::string base_name;
 };
 SetPath split_set_path(const std::string& argument);
+
+// A DIR/BASE argument that must name a wine file: split, its base name checked and put in
+// capitals (start-up types every name so; files made here carry them too, and other spellings
+// of an existing set are found whatever their case). Nothing when it names no wine file.
+std::optional<SetPath> named_set_path(const std::string& argument);
+
+// named_set_path, refusing a bad name with a usage error of the command's own kind.
+template <typename UsageErrorKind>
+SetPath checked_set_path(const std::string& argument) {
+  if (auto p = named_set_path(argument)) return *std::move(p);
+  throw UsageErrorKind("\"" + argument + "\" does not end in a wine file's name (1 to 8 characters)");
+}
 
 }  // namespace corklore
