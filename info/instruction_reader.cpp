@@ -9,10 +9,6 @@ namespace corklore {
 
 namespace {
 
-void close_every_file(OpenCellar& cellar) {
-  if (cellar.files) cellar.files->close();
-}
-
 // True for Return: try again.
 bool program_disk_screen(Console& console) {
   console.beep();
@@ -46,7 +42,7 @@ Next run_instructions(AppState& state, const std::function<std::string()>& find_
   Console& console = state.console;
   for (;;) {
     try {
-      close_every_file(state.cellar);
+      state.cellar.close_every_file();
       // Looked for afresh on every try: the disk may have been put in meanwhile.
       const std::string program_disk = find_program_disk();
       const SectionedText text{
@@ -70,7 +66,7 @@ Next run_instructions(AppState& state, const std::function<std::string()>& find_
     }
   }
   // Back through the main menu's own way in: the wine file set opened again.
-  close_every_file(state.cellar);
+  state.cellar.close_every_file();
   if (state.cellar.files) state.cellar.files->open();
   return Next{Destination::MainMenu, 0};
 }

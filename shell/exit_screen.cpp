@@ -6,15 +6,9 @@
 
 namespace corklore {
 
-namespace {
-void close_every_file(OpenCellar& cellar) {
-  if (cellar.files) cellar.files->close();
-}
-}  // namespace
-
 Next exit_screen(AppState& state) {
   Console& console = state.console;
-  close_every_file(state.cellar);
+  state.cellar.close_every_file();
 
   frame(console, 1, 4, 19);
   set_style(console, Style::Title);
@@ -39,7 +33,7 @@ Next exit_screen(AppState& state) {
     console.show_cursor(false);
     return Next{Destination::Restart, 0};
   }
-  close_every_file(state.cellar);
+  state.cellar.close_every_file();
   return Next{Destination::Quit, 0};
 }
 

@@ -61,6 +61,11 @@ struct OpenCellar {
   std::string drive_prefix;         // "B:"
   std::string base_name;            // "CELLAR"
   std::string printer_line_ending;  // "" or "\n"
+
+  // Every file of the set closed, the lock still held; files->open() opens them again.
+  void close_every_file() {
+    if (files) files->close();
+  }
 };
 
 // The fields of one form, first to last.
