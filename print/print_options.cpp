@@ -22,7 +22,6 @@ constexpr int kBinListingLayout = 6;
 constexpr int kCancelPrint = 7;
 constexpr int kBlankForms = 8;
 
-bool has_printer(const OpenCellar& cellar) { return cellar.control.has_printer(); }
 bool to_printer(const PrintSettings& print) { return print.destination == PrintDestination::Printer; }
 
 void clear_screen(Console& console) {
@@ -183,7 +182,7 @@ bool layout_menu(AppState& state) {
     const Key key = key_wait(console);
     const int choice = digit_of(key);
     if (choice < 1 || choice > kCancelPrint) continue;
-    if (!has_printer(state.cellar) && (choice == 4 || choice == 5)) continue;
+    if (!state.cellar.control.has_printer() && (choice == 4 || choice == 5)) continue;
     state.form.mode = layout_choice_mode(choice);
     if (choice == kCancelPrint) return false;
     state.print.layout = choice;
@@ -194,7 +193,7 @@ bool layout_menu(AppState& state) {
 bool choose_layout_and_options(AppState& state) {
   if (!layout_menu(state)) return false;
   PrintSettings& print = state.print;
-  if (!has_printer(state.cellar)) {
+  if (!state.cellar.control.has_printer()) {
     print.destination = PrintDestination::Screen;
     clear_screen(state.console);
     return instructions_and_start(state);

@@ -25,13 +25,11 @@ void draw_shown_inventory(AppState& state) {
   show_inventory_values(state.console, state.wine);
 }
 
-bool has_printer(const OpenCellar& cellar) { return cellar.control.has_printer(); }
-
 // Key P: the print prompt for the wine on show, with the mode letter "F" around it; a wine
 // file without a printer beeps. A printer failure cleared the screen for its message, so the
 // form on show is drawn again as it was: nothing else changes.
 void print_or_beep(AppState& state) {
-  if (!has_printer(state.cellar)) {
+  if (!state.cellar.control.has_printer()) {
     state.console.beep();
     return;
   }
