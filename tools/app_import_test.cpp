@@ -9,13 +9,15 @@
 #include "base/cp437.h"
 #include "store/record_layout.h"
 #include "testing/temp_dir.h"
+#include "testing/winefile_run.h"
 #include "tools/app_mapping.h"
 #include "tools/cellar_wines.h"
 #include "tools/wine_csv.h"
-#include "tools/winefile_cli.h"
 
 namespace corklore::test {
 namespace {
+
+using Outcome = WinefileOutcome;
 
 using Row = std::map<std::string, std::string>;
 
@@ -62,15 +64,8 @@ class AppImport : public testing::Test {
  protected:
   AppImport() : disk_(make_real_disk()) { EXPECT_EQ(run({"create", set(), "--title", "CELLAR"}).status, 0); }
 
-  struct Outcome {
-    int status;
-    std::string out, err;
-  };
   Outcome run(std::vector<std::string> args) {
-    std::istringstream in;
-    std::ostringstream out, err;
-    const int status = run_winefile(args, *disk_, in, out, err);
-    return {status, out.str(), err.str()};
+    return run_winefile_on(*disk_, args);
   }
   Outcome import(const std::string& name, const std::string& bytes, std::vector<std::string> options = {}) {
     dir_.write(name, bytes);

@@ -8,12 +8,14 @@
 #include "base/cp437.h"
 #include "store/record_layout.h"
 #include "testing/temp_dir.h"
+#include "testing/winefile_run.h"
 #include "tools/cellar_wines.h"
 #include "tools/value_conventions.h"
-#include "tools/winefile_cli.h"
 
 namespace corklore::test {
 namespace {
+
+using Outcome = WinefileOutcome;
 
 const std::string kKeys = "appellation,producer,vintage,type,country,region";
 
@@ -27,15 +29,8 @@ class ImportOptionsTest : public testing::Test {
     dir_.write("stored.csv", kKeys + ",bin\nMARGAUX,CHATEAU STORED,1990,RED,FRANCE,BORDEAUX,A1\n");
     EXPECT_EQ(run({"import", set(), dir_.file("stored.csv")}).status, 0);
   }
-  struct Outcome {
-    int status;
-    std::string out, err;
-  };
   Outcome run(const std::vector<std::string>& args) {
-    std::istringstream in;
-    std::ostringstream out, err;
-    const int status = run_winefile(args, *disk_, in, out, err);
-    return {status, out.str(), err.str()};
+    return run_winefile_on(*disk_, args);
   }
   std::string set() const { return dir_.path() + "/" + base_; }
   std::vector<WineRecord> wines() { return read_cellar_wines(*disk_, dir_.path(), base_).wines; }

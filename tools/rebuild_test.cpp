@@ -15,15 +15,12 @@
 #include "store/chain_heads.h"
 #include "store/record_layout.h"
 #include "testing/temp_dir.h"
-#include "tools/winefile_cli.h"
+#include "testing/winefile_run.h"
 
 namespace corklore::test {
 namespace {
 
-struct Outcome {
-  int status;
-  std::string out, err;
-};
+using Outcome = WinefileOutcome;
 
 // Six wines; wines 4 and 5 have the same keys, so their chains hold equals.
 const std::string kWines =
@@ -45,10 +42,7 @@ class Rebuild : public testing::Test {
     EXPECT_EQ(run({"import", set(), "-", "--allow-duplicates"}, kWines).status, 0);
   }
   Outcome run(const std::vector<std::string>& args, const std::string& input = "") {
-    std::istringstream in(input);
-    std::ostringstream out, err;
-    const int status = run_winefile(args, *disk_, in, out, err);
-    return {status, out.str(), err.str()};
+    return run_winefile_on(*disk_, args, input);
   }
   std::string set() const { return dir_.path() + "/CELLAR"; }
   std::map<std::string, std::string> files() const {

@@ -10,15 +10,12 @@
 #include <sstream>
 
 #include "testing/temp_dir.h"
-#include "tools/winefile_cli.h"
+#include "testing/winefile_run.h"
 
 namespace corklore::test {
 namespace {
 
-struct Outcome {
-  int status;
-  std::string out, err;
-};
+using Outcome = WinefileOutcome;
 
 std::vector<std::string> lines_of(const std::string& text) {
   std::vector<std::string> lines;
@@ -63,10 +60,7 @@ class Reports : public testing::Test {
   Reports() : disk_(make_real_disk()) {}
 
   Outcome run(const std::vector<std::string>& args, const std::string& input = "") {
-    std::istringstream in(input);
-    std::ostringstream out, err;
-    const int status = run_winefile(args, *disk_, in, out, err);
-    return {status, out.str(), err.str()};
+    return run_winefile_on(*disk_, args, input);
   }
   std::string set() const { return dir_.path() + "/CELLAR"; }
 

@@ -9,16 +9,13 @@
 #include "store/set_lock.h"
 #include "testing/fault_injecting_disk.h"
 #include "testing/temp_dir.h"
+#include "testing/winefile_run.h"
 #include "tools/create.h"
-#include "tools/winefile_cli.h"
 
 namespace corklore::test {
 namespace {
 
-struct Outcome {
-  int status;
-  std::string out, err;
-};
+using Outcome = WinefileOutcome;
 
 class WinefileInfo : public testing::Test {
  protected:
@@ -29,10 +26,7 @@ class WinefileInfo : public testing::Test {
   }
 
   Outcome run(std::vector<std::string> args, const std::string& input = "") {
-    std::istringstream in(input);
-    std::ostringstream out, err;
-    const int status = run_winefile(args, disk_, in, out, err);
-    return {status, out.str(), err.str()};
+    return run_winefile_on(disk_, args, input);
   }
   Outcome add(const std::string& subject, const std::string& text) {
     return run({"info", "add", set(), "--subject", subject, "-"}, text);

@@ -13,17 +13,15 @@
 
 #include "store/record_layout.h"
 #include "testing/temp_dir.h"
-#include "tools/winefile_cli.h"
+#include "testing/winefile_run.h"
 
 namespace corklore::test {
 namespace {
 
+using Outcome = WinefileOutcome;
+
 namespace fs = std::filesystem;
 
-struct Outcome {
-  int status;
-  std::string out, err;
-};
 
 const std::string kWines =
     "appellation,producer,vintage,type,country,region\n"
@@ -35,10 +33,7 @@ class ForeignSet : public testing::Test {
   ForeignSet() : disk_(make_real_disk()) {}
 
   Outcome run(const std::vector<std::string>& args, const std::string& input = "") {
-    std::istringstream in(input);
-    std::ostringstream out, err;
-    const int status = run_winefile(args, *disk_, in, out, err, false);
-    return {status, out.str(), err.str()};
+    return run_winefile_on(*disk_, args, input);
   }
   // CELLAR in `dir` with two wines and a section of supplementary information.
   void make(const TempDir& dir) {
