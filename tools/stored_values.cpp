@@ -7,11 +7,10 @@
 #include "forms/vocabulary.h"
 #include "index/names.h"
 #include "store/record_layout.h"
+#include "tools/digit_text.h"
 
 namespace corklore {
 namespace {
-
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 std::string lower(std::string_view s) {
   std::string out(s);
@@ -20,41 +19,16 @@ std::string lower(std::string_view s) {
   return out;
 }
 
-// Digits only, 1 to `most` of them.
-bool all_digits(std::string_view s, std::size_t most) {
-  if (s.empty() || s.size() > most) return false;
-  for (char c : s)
-    if (!is_digit(c)) return false;
-  return true;
-}
-
-int value_of(std::string_view digits) {
-  int v = 0;
-  for (char c : digits) v = v * 10 + (c - '0');
-  return v;
-}
-
-// Splits `s` at every `separator`.
-std::vector<std::string_view> split(std::string_view s, char separator) {
-  std::vector<std::string_view> parts;
-  for (;;) {
-    const auto at = s.find(separator);
-    parts.push_back(s.substr(0, at));
-    if (at == std::string_view::npos) return parts;
-    s.remove_prefix(at + 1);
-  }
-}
-
 // YYYY-MM-DD, M/D/YYYY or M/D/YY as MM/DD/YY; nothing for another form.
 std::optional<std::string> date_as_stored(std::string_view text, std::string& fault) {
   int year, month, day;
   bool four_digit_year;
-  if (const auto iso = split(text, '-'); iso.size() == 3 && iso[0].size() == 4 && all_digits(iso[0], 4) &&
-                                          all_digits(iso[1], 2) && all_digits(iso[2], 2)) {
+  if (const auto iso = split(text, '-'); iso.size() == 3 && iso[0].size() == 4 && all_digits(iso[0], 1, 4) &&
+                                          all_digits(iso[1], 1, 2) && all_digits(iso[2], 1, 2)) {
     year = value_of(iso[0]), month = value_of(iso[1]), day = value_of(iso[2]);
     four_digit_year = true;
-  } else if (const auto us = split(text, '/'); us.size() == 3 && all_digits(us[0], 2) && all_digits(us[1], 2) &&
-                                                 (us[2].size() == 2 || us[2].size() == 4) && all_digits(us[2], 4)) {
+  } else if (const auto us = split(text, '/'); us.size() == 3 && all_digits(us[0], 1, 2) && all_digits(us[1], 1, 2) &&
+                                                 (us[2].size() == 2 || us[2].size() == 4) && all_digits(us[2], 1, 4)) {
     year = value_of(us[2]), month = value_of(us[0]), day = value_of(us[1]);
     four_digit_year = us[2].size() == 4;
   } else {
@@ -76,9 +50,9 @@ std::optional<std::string> date_as_stored(std::string_view text, std::string& fa
 // Groups of three digits after the first group of one to three: 1,234,567.
 bool grouped(std::string_view whole, char separator) {
   const auto groups = split(whole, separator);
-  if (groups.size() < 2 || !all_digits(groups[0], 3)) return false;
+  if (groups.size() < 2 || !all_digits(groups[0], 1, 3)) return false;
   for (std::size_t g = 1; g < groups.size(); ++g)
-    if (groups[g].size() != 3 || !all_digits(groups[g], 3)) return false;
+    if (groups[g].size() != 3 || !all_digits(groups[g], 1, 3)) return false;
   return true;
 }
 
@@ -91,18 +65,18 @@ std::optional<std::string> amount_as_stored(std::string_view text) {
   const auto point = s.find('.');
   const auto comma = s.rfind(',');
   if (comma != std::string_view::npos && s.size() - comma - 1 <= 2 && s.size() - comma - 1 >= 1 &&
-      all_digits(s.substr(comma + 1), 2)) {
+      all_digits(s.substr(comma + 1), 1, 2)) {
     // 24,95 or 1.234,50: the comma is the decimal point.
     const std::string_view w = s.substr(0, comma);
-    if (!all_digits(w, 9) && !grouped(w, '.')) return std::nullopt;
+    if (!all_digits(w, 1, 9) && !grouped(w, '.')) return std::nullopt;
     for (char c : w)
       if (c != '.') whole += c;
     fraction = std::string(s.substr(comma + 1));
   } else {
     const std::string_view w = s.substr(0, point);
     const std::string_view f = point == std::string_view::npos ? std::string_view() : s.substr(point + 1);
-    if (point != std::string_view::npos && !all_digits(f, 9)) return std::nullopt;
-    if (!all_digits(w, 9) && !grouped(w, ',')) return std::nullopt;
+    if (point != std::string_view::npos && !all_digits(f, 1, 9)) return std::nullopt;
+    if (!all_digits(w, 1, 9) && !grouped(w, ',')) return std::nullopt;
     for (char c : w)
       if (c != ',') whole += c;
     fraction = std::string(f);

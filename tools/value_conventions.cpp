@@ -4,41 +4,17 @@
 #include <vector>
 
 #include "base/cp437.h"
+#include "tools/digit_text.h"
 
 namespace corklore {
 namespace {
-
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-
-bool digits(std::string_view s, std::size_t least, std::size_t most) {
-  if (s.size() < least || s.size() > most) return false;
-  for (char c : s)
-    if (!is_digit(c)) return false;
-  return true;
-}
-
-int value_of(std::string_view s) {
-  int v = 0;
-  for (char c : s) v = v * 10 + (c - '0');
-  return v;
-}
-
-std::vector<std::string_view> split(std::string_view s, char separator) {
-  std::vector<std::string_view> parts;
-  for (;;) {
-    const auto at = s.find(separator);
-    parts.push_back(s.substr(0, at));
-    if (at == std::string_view::npos) return parts;
-    s.remove_prefix(at + 1);
-  }
-}
 
 // A time of day after a date: 00:00, 00:00:00, 00:00:00.000.
 bool is_time_of_day(std::string_view s) {
   const auto parts = split(s.substr(0, s.find('.')), ':');
   if (parts.size() < 2 || parts.size() > 3) return false;
   for (auto p : parts)
-    if (!digits(p, 1, 2)) return false;
+    if (!all_digits(p, 1, 2)) return false;
   return true;
 }
 
@@ -51,11 +27,11 @@ std::string month_day_year(int month, int day, std::string_view year) {
 // The whole part of an amount: digits, or groups of three after the first, split by `mark`.
 std::optional<std::string> whole_units(std::string_view s, char mark) {
   const auto groups = split(s, mark);
-  if (groups.size() == 1) return digits(s, 1, 12) ? std::optional<std::string>(s) : std::nullopt;
-  if (!digits(groups[0], 1, 3)) return std::nullopt;
+  if (groups.size() == 1) return all_digits(s, 1, 12) ? std::optional<std::string>(s) : std::nullopt;
+  if (!all_digits(groups[0], 1, 3)) return std::nullopt;
   std::string out(groups[0]);
   for (std::size_t g = 1; g < groups.size(); ++g) {
-    if (!digits(groups[g], 3, 3)) return std::nullopt;
+    if (!all_digits(groups[g], 3, 3)) return std::nullopt;
     out += groups[g];
   }
   return out;
@@ -94,15 +70,16 @@ std::string plain_of(const std::string& whole, std::string fraction, std::size_t
 std::optional<std::string> date_in_file(std::string_view text, const Conventions& conventions, std::string& problem) {
   // A spreadsheet's date-time: the time of day says nothing about a purchase.
   if (const auto blank = text.find_first_of(" T"); blank == 10 && is_time_of_day(text.substr(11))) text = text.substr(0, 10);
-  if (const auto iso = split(text, '-'); iso.size() == 3 && digits(iso[0], 4, 4) && digits(iso[1], 1, 2) &&
-                                          digits(iso[2], 1, 2))
+  if (const auto iso = split(text, '-'); iso.size() == 3 && all_digits(iso[0], 4, 4) && all_digits(iso[1], 1, 2) &&
+                                          all_digits(iso[2], 1, 2))
     return month_day_year(value_of(iso[1]), value_of(iso[2]), iso[0]);
-  if (const auto dotted = split(text, '.'); dotted.size() == 3 && digits(dotted[0], 1, 2) && digits(dotted[1], 1, 2) &&
-                                             (digits(dotted[2], 2, 2) || digits(dotted[2], 4, 4)))
+  if (const auto dotted = split(text, '.'); dotted.size() == 3 && all_digits(dotted[0], 1, 2) &&
+                                             all_digits(dotted[1], 1, 2) &&
+                                             (all_digits(dotted[2], 2, 2) || all_digits(dotted[2], 4, 4)))
     return month_day_year(value_of(dotted[1]), value_of(dotted[0]), dotted[2]);
   const auto slashed = split(text, '/');
-  if (slashed.size() != 3 || !digits(slashed[0], 1, 2) || !digits(slashed[1], 1, 2) ||
-      !(digits(slashed[2], 2, 2) || digits(slashed[2], 4, 4)))
+  if (slashed.size() != 3 || !all_digits(slashed[0], 1, 2) || !all_digits(slashed[1], 1, 2) ||
+      !(all_digits(slashed[2], 2, 2) || all_digits(slashed[2], 4, 4)))
     return std::nullopt;
   const int first = value_of(slashed[0]), second = value_of(slashed[1]);
   DateOrder order = conventions.date_order;
@@ -130,7 +107,7 @@ std::optional<Amount> amount_in_file(std::string_view text, const Conventions& c
   auto split_at = [&](std::size_t at, char group_mark) {
     whole = whole_units(std::string_view(s).substr(0, at), group_mark);
     fraction = at == std::string::npos ? std::string() : s.substr(at + 1);
-    if (!digits(fraction, at == std::string::npos ? 0 : 1, 9)) whole.reset();
+    if (!all_digits(fraction, at == std::string::npos ? 0 : 1, 9)) whole.reset();
   };
   if (last_point != std::string::npos && last_comma != std::string::npos) {
     // Both marks: the last one is the decimal mark, whatever the file's convention.
