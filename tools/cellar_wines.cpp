@@ -5,12 +5,16 @@
 
 namespace corklore {
 
-CellarWines read_cellar_wines(Disk& disk, const std::string& directory, const std::string& base_name) {
-  WineFileSet files(disk, directory, base_name);
-  // Reading must not create anything: opening the set would make missing record files.
+void expect_every_file(Disk& disk, const std::string& directory, const std::string& base_name,
+                       const WineFileSet& files) {
   for (const char* suffix : {".WNA", ".W", ".WA", ".WPO", ".WAV"})
     if (!WineFileSet::is_valid_base_name(base_name) || !disk.exists(directory, files.file_name(suffix)))
       throw DiskError("the file " + base_name + suffix + " is missing in " + directory);
+}
+
+CellarWines read_cellar_wines(Disk& disk, const std::string& directory, const std::string& base_name) {
+  WineFileSet files(disk, directory, base_name);
+  expect_every_file(disk, directory, base_name, files);
   CellarWines cellar;
   cellar.control = files.read_control();
   files.open();

@@ -2,6 +2,7 @@
 
 #include "store/record_layout.h"
 #include "store/wine_file_set.h"
+#include "tools/cellar_wines.h"
 #include "tools/csv.h"
 #include "tools/formula_guard.h"
 #include "tools/wine_csv.h"
@@ -11,10 +12,7 @@ namespace corklore {
 int export_wines(Disk& disk, const std::string& directory, const std::string& base_name, std::ostream& out,
                  const ExportOptions& options) {
   WineFileSet files(disk, directory, base_name);
-  // Reading must not create anything: opening the set would make missing record files.
-  for (const char* suffix : {".WNA", ".W", ".WA", ".WPO", ".WAV"})
-    if (!WineFileSet::is_valid_base_name(base_name) || !disk.exists(directory, files.file_name(suffix)))
-      throw DiskError("the file " + base_name + suffix + " is missing in " + directory);
+  expect_every_file(disk, directory, base_name, files);
   files.read_control();  // a control file that cannot be read is a failure, not an empty export
   files.open();
   const WineFileSet::Operation operation(files);  // the disk's presence checked once, not per record
