@@ -42,6 +42,9 @@ class DemoJourney : public ::testing::Test {
            "; echo ENDED $?; sleep 600";
   }
 
+  // `winefile check` on the copy of DEMO, for a journey that changed it.
+  Ran check_demo() const { return run(sh_quote(kBinDir + "/winefile") + " check " + sh_quote(drive() + "/DEMO")); }
+
   static std::string read_file(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
@@ -50,16 +53,22 @@ class DemoJourney : public ::testing::Test {
   TempDir root_;
 };
 
-// Start-up on DEMO on drive B: colour screen, `date` (six digits, or none for a blank date),
-// drive B, the name and Return; what follows (the main menu, or a notice before it) is the
-// caller's to look for.
-inline void enter_demo(Pane& pane, const std::string& date = "") {
+// Start-up as far as the drive question: colour screen and `date` (six digits, or none for a
+// blank date).
+inline void start_to_drive_question(Pane& pane, const std::string& date = "") {
   ASSERT_TRUE(pane.shows(3, 18, "Are you using a color monitor? (Y/N): ")) << pane.dump();
   pane.type("y");
   ASSERT_TRUE(pane.shows(13, 32, "Input today's date")) << pane.dump();
   if (!date.empty()) pane.type(date);
   pane.press("Enter");
   ASSERT_TRUE(pane.shows(13, 10, "Enter the letter of the disk drive")) << pane.dump();
+}
+
+// Start-up on DEMO on drive B: colour screen, `date` (six digits, or none for a blank date),
+// drive B, the name and Return; what follows (the main menu, or a notice before it) is the
+// caller's to look for.
+inline void enter_demo(Pane& pane, const std::string& date = "") {
+  ASSERT_NO_FATAL_FAILURE(start_to_drive_question(pane, date));
   pane.type("b");
   ASSERT_TRUE(pane.shows(8, 36, "********")) << pane.dump();
   pane.type("DEMO");
@@ -70,6 +79,15 @@ inline void enter_demo(Pane& pane, const std::string& date = "") {
 inline void open_demo(Pane& pane, const std::string& date = "") {
   enter_demo(pane, date);
   ASSERT_TRUE(pane.shows(19, 25, "Select a number from 1 to 7:")) << pane.dump();
+}
+
+// From the main menu on show: 7 leaves, N ends the program, and it ends with status 0.
+inline void end_from_main_menu(Pane& pane) {
+  ASSERT_TRUE(pane.shows(19, 25, "Select a number from 1 to 7:")) << pane.dump();
+  pane.type("7");
+  ASSERT_TRUE(pane.shows(10, 35, "DON'T FORGET")) << pane.dump();
+  pane.type("n");
+  ASSERT_TRUE(pane.shows_anywhere("ENDED 0")) << pane.dump();
 }
 
 }  // namespace corklore::test

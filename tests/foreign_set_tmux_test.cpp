@@ -58,11 +58,7 @@ TEST_F(ForeignSetInTmux, ASetLinkedIntoYoursIsRefusedAndYoursStaysAsItWas) {
   };
   const std::string mine = bytes();
   Pane pane(crkmain());
-  ASSERT_TRUE(pane.shows(3, 18, "Are you using a color monitor? (Y/N): ")) << pane.dump();
-  pane.type("y");
-  ASSERT_TRUE(pane.shows(13, 32, "Input today's date")) << pane.dump();
-  pane.press("Enter");
-  ASSERT_TRUE(pane.shows(13, 10, "Enter the letter of the disk drive")) << pane.dump();
+  ASSERT_NO_FATAL_FAILURE(start_to_drive_question(pane));
   pane.type("b");
   ASSERT_TRUE(pane.shows(8, 36, "********")) << pane.dump();
   pane.type("FRIEND");
@@ -82,11 +78,7 @@ TEST_F(ForeignSetInTmux, ASetLinkedIntoYoursIsRefusedAndYoursStaysAsItWas) {
 TEST_F(ForeignSetInTmux, PipeUnderTheControlFileIsLeftOutOfTheListWithTheReason) {
   pipe_in_place_of(drive() + "/DEMO.WNA");
   Pane pane(crkmain());
-  ASSERT_TRUE(pane.shows(3, 18, "Are you using a color monitor? (Y/N): ")) << pane.dump();
-  pane.type("y");
-  ASSERT_TRUE(pane.shows(13, 32, "Input today's date")) << pane.dump();
-  pane.press("Enter");
-  ASSERT_TRUE(pane.shows(13, 10, "Enter the letter of the disk drive")) << pane.dump();
+  ASSERT_NO_FATAL_FAILURE(start_to_drive_question(pane));
   pane.type("b");
   ASSERT_TRUE(pane.shows_anywhere("DEMO.WNA is left out: it is not a plain file.")) << pane.dump();
   EXPECT_TRUE(pane.shows_anywhere("There are no WINE files on B:.")) << pane.dump();

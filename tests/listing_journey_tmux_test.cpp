@@ -107,7 +107,7 @@ TEST_F(ListingJourney, ProducerPagesAroundTheOrderThenSelectEditAndListAgain) {
   EXPECT_NE(printed.find(" 133 PROKUPAC"), std::string::npos) << printed;
   EXPECT_EQ(printed.find("VINO NOBILE"), std::string::npos) << "only the last page was printed";
 
-  const Ran check = run(sh_quote(kBinDir + "/winefile") + " check " + sh_quote(drive() + "/DEMO"));
+  const Ran check = check_demo();
   EXPECT_EQ(check.status, 0) << check.output;
 }
 

@@ -104,11 +104,7 @@ TEST_F(PrintRunJourney, ProducerRunWithHeadingAndWineNumbersToAFile) {
   ASSERT_TRUE(pane.shows(21, 20, "Select a number from 1 to 11: **")) << pane.dump();
   pane.type("10");
   pane.press("Enter");
-  ASSERT_TRUE(pane.shows(19, 25, "Select a number from 1 to 7:")) << pane.dump();
-  pane.type("7");
-  ASSERT_TRUE(pane.shows(10, 35, "DON'T FORGET")) << pane.dump();
-  pane.type("n");
-  ASSERT_TRUE(pane.shows_anywhere("ENDED 0")) << pane.dump();
+  ASSERT_NO_FATAL_FAILURE(end_from_main_menu(pane));
 
   const std::vector<std::string> expected = printed_lines(read_file(kExpectedPaper));
   ASSERT_EQ(expected.size(), 87u);

@@ -107,11 +107,7 @@ TEST_F(PrinterJourney, RecordViewPrintToAFileThenNoAutoLineFeed) {
   print_wine(pane, 2, "67");
   EXPECT_EQ(read_file(paper()), first_session + kWineTwoBinLine + "\n\n\n\n");
 
-  ASSERT_TRUE(pane.shows(19, 25, "Select a number from 1 to 7:")) << pane.dump();
-  pane.type("7");
-  ASSERT_TRUE(pane.shows(10, 35, "DON'T FORGET")) << pane.dump();
-  pane.type("n");
-  ASSERT_TRUE(pane.shows_anywhere("ENDED 0")) << pane.dump();
+  ASSERT_NO_FATAL_FAILURE(end_from_main_menu(pane));
 }
 
 }  // namespace

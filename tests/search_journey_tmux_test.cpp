@@ -98,13 +98,9 @@ TEST_F(SearchJourney, SearchBrowseGroupTastingSaveAndFindAgain) {
   EXPECT_EQ(pane.at(9, 57, 4), "Full");
 
   pane.type("m");
-  ASSERT_TRUE(pane.shows(19, 25, "Select a number from 1 to 7:")) << pane.dump();
-  pane.type("7");
-  ASSERT_TRUE(pane.shows(10, 35, "DON'T FORGET")) << pane.dump();
-  pane.type("n");
-  ASSERT_TRUE(pane.shows_anywhere("ENDED 0")) << pane.dump();
+  ASSERT_NO_FATAL_FAILURE(end_from_main_menu(pane));
 
-  const Ran check = run(sh_quote(kBinDir + "/winefile") + " check " + sh_quote(drive() + "/DEMO"));
+  const Ran check = check_demo();
   EXPECT_EQ(check.status, 0) << check.output;
 }
 
