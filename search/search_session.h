@@ -39,6 +39,9 @@ struct SearchSession {
   // The searching rows are on the screen: drawn when the searching loop starts, left standing
   // while it moves from candidate to candidate.
   bool searching_rows_shown = false;
+  // The edit under way filled the tasting form anew (New or Group Tasting): a save that changes
+  // the tasting replaces the one stored.
+  bool tasting_entered_anew = false;
 
   int current_bucket() const { return order == 0 ? 0 : walk.current_bucket; }
 };

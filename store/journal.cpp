@@ -93,7 +93,8 @@ ParsedJournal parse_journal(std::string_view bytes, std::string_view base_name) 
   const auto salt = static_cast<std::uint32_t>(little_endian::read(bytes, kSaltOffset, 4));
   const std::string salted = salt_bytes(salt);
   if (parsed.first_version)
-    for (std::string_view suffix : kFirstSuffix) parsed.files.push_back({std::string(base_name) + std::string(suffix), {}});
+    for (std::string_view suffix : kFirstSuffix)
+      parsed.files.push_back({std::string(base_name) + std::string(suffix), {}});
   const auto never_written = [] { return JournalError("it holds a record this program never writes"); };
   // A first version's control file was saved as its length and one region from byte 0.
   constexpr int kFirstControl = 4;
@@ -128,7 +129,8 @@ ParsedJournal parse_journal(std::string_view bytes, std::string_view base_name) 
       parsed.files.push_back(std::move(entry));
       continue;
     }
-    const bool known = kind == kLength || kind == kRegion || kind == kAbsent || (kind == kWhole && !parsed.first_version);
+    const bool known = kind == kLength || kind == kRegion || kind == kAbsent ||
+                       (kind == kWhole && !parsed.first_version);
     if (!known || file >= static_cast<int>(parsed.files.size()) ||
         position > static_cast<std::uint64_t>(kMaxJournalBytes) * 1024 ||
         (kind != kRegion && kind != kWhole && length != 0) || (kind == kWhole && position != length))
@@ -157,9 +159,7 @@ Journal::Journal(Disk& disk, std::string directory, std::string journal_name, st
     if (!disk_.writable(directory_, name)) throw ChangeRefused(name + " is write-protected");
   try {
     journal_ = disk_.open_record_file(directory_, journal_name_, 1, true);
-  } catch (const DiskError& e) {
-    throw ChangeRefused("the journal " + journal_name_ + " cannot be made: " + e.what());
-  }
+  } catch (const DiskError& e) { throw ChangeRefused("the journal " + journal_name_ + " cannot be made: " + e.what()); }
   if (journal_->size_in_bytes() != 0) {
     journal_.reset();
     throw ChangeRefused("the journal " + journal_name_ + " of another change is in the way");
@@ -241,6 +241,15 @@ void Journal::before_write(const std::string& name, RecordFile& handle, int reco
   g.saved_regions.insert(saved.begin(), saved.end());
 }
 
+void Journal::before_append(const std::string& name, RecordFile& handle) {
+  Guarded& g = entry(name);
+  if (g.whole || g.touched) return;  // its old length is saved already
+  const std::int64_t old_length = handle.size_in_bytes();
+  append(record(salt_, kLength, g.number, static_cast<std::uint64_t>(old_length), {}));
+  g.touched = true;
+  g.old_length = old_length;
+}
+
 void Journal::before_replace(const std::string& name) {
   Guarded& g = entry(name);
   if (g.whole) return;
@@ -299,9 +308,7 @@ Rollback roll_back_journal(Disk& disk, const std::string& directory, const std::
     if (size > 0) handle->read(0, bytes, '\0');
     try {
       parsed = parse_journal(bytes, base_of(journal_name));
-    } catch (const JournalError& e) {
-      throw JournalError(where + " cannot be read: " + e.what());
-    }
+    } catch (const JournalError& e) { throw JournalError(where + " cannot be read: " + e.what()); }
   }
   auto remove_journal = [&] {
     disk.remove(directory, journal_name);
@@ -365,9 +372,7 @@ Rollback roll_back_journal(Disk& disk, const std::string& directory, const std::
       if (p.how == kLength && p.length > handles[f]->size_in_bytes())
         throw JournalError("it gives " + name + " an old length beyond its length now");
     }
-  } catch (const DiskError& e) {
-    throw JournalError(where + " cannot be applied: " + e.what());
-  }
+  } catch (const DiskError& e) { throw JournalError(where + " cannot be applied: " + e.what()); }
 
   // Later records go back first, so that the oldest bytes of a region are the ones left.
   for (auto r = parsed.records.rbegin(); r != parsed.records.rend(); ++r) {

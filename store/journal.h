@@ -69,6 +69,9 @@ class Journal {
   // yet saved (and, the first time, the file's old length) and flushes.
   void before_write(const std::string& name, RecordFile& handle, int record_size, std::int64_t offset,
                     std::int64_t size);
+  // Before bytes are added at the end of the file `name` (open as `handle`), and none of it is
+  // written over: saves its old length only, to which a rollback cuts it.
+  void before_append(const std::string& name, RecordFile& handle);
   // Before the file `name` is replaced whole, written over anew or removed: saves all of it,
   // or that it was absent. (A file written in place is not also replaced in one change.)
   void before_replace(const std::string& name);
@@ -133,11 +136,11 @@ struct JournalRecord {
   std::string data;
 };
 struct ParsedJournal {
-  bool header_torn = false;  // shorter than a header, or a header of zeros: nothing was written under it
+  bool header_torn = false;    // shorter than a header, or a header of zeros: nothing was written under it
   bool first_version = false;  // no file table: no identity to compare
   std::vector<JournalFileEntry> files;
   std::vector<JournalRecord> records;  // every record but the file table's
-  std::int64_t torn_bytes = 0;  // bytes after the last whole record, ignored
+  std::int64_t torn_bytes = 0;         // bytes after the last whole record, ignored
 };
 // Reads a journal's bytes. A header with the wrong magic or checksum, or a whole record that
 // names no file or kind this program writes, is a JournalError. `base_name` names the files of

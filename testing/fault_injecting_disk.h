@@ -69,6 +69,8 @@ class FaultInjectingDisk : public Disk {
   std::string resolve_link(const std::string& dir, const std::string& name) override;
   bool writable(const std::string& dir, const std::string& name) override;
   void rename(const std::string& dir, const std::string& from, const std::string& to) override;
+  // The inner disk's clock, never failing.
+  std::int64_t clock_seconds() override { return inner_.clock_seconds(); }
   // Not counted among the operations; a removed disk cannot be listed or locked either.
   std::vector<LinkLeftOut> links_left_out(const std::string& dir, const std::string& pattern) override;
   std::unique_ptr<FileLock> try_lock(const std::string& dir, const std::string& name, LockKind kind,

@@ -6,6 +6,7 @@
 #include "index/chain_check.h"
 #include "store/journal.h"
 #include "store/record_layout.h"
+#include "store/change_history.h"
 #include "store/wine_file_set.h"
 #include "tools/bulk_link.h"
 #include "tools/csv.h"
@@ -38,8 +39,8 @@ std::string wines(int count) { return std::to_string(count) + (count == 1 ? " wi
 
 }  // namespace
 
-ImportReport import_wines(Disk& disk, const std::string& directory, const std::string& base_name,
-                          std::istream& in, const ImportOptions& options) {
+ImportReport import_wines(Disk& disk, const std::string& directory, const std::string& base_name, std::istream& in,
+                          const ImportOptions& options) {
   WineFileSet files(disk, directory, base_name);
   if (!WineFileSet::is_valid_base_name(base_name) || !disk.exists(directory, files.file_name(".WNA")))
     throw DiskError("there is no wine file " + base_name + " in " + directory);
@@ -56,8 +57,10 @@ ImportReport import_wines(Disk& disk, const std::string& directory, const std::s
   const int records = files.inventory_record_count();
   FreeNumbers free_numbers(files);
   if (options.keep_numbers && heads.wine_count() != 0)
-    throw ImportError("--keep-numbers gives the wines the numbers of the file, so it needs a wine file that holds no "
-                      "wines; " + base_name + " holds " + wines(heads.wine_count()));
+    throw ImportError(
+        "--keep-numbers gives the wines the numbers of the file, so it needs a wine file that holds no "
+        "wines; " +
+        base_name + " holds " + wines(heads.wine_count()));
   const int room = options.keep_numbers
                        ? kMaxWineNumber
                        : static_cast<int>(free_numbers.top_first().size()) + std::max(0, kMaxWineNumber - records);
@@ -69,8 +72,8 @@ ImportReport import_wines(Disk& disk, const std::string& directory, const std::s
   report.separator = reader.separator();
 
   PackedWines packed;
-  std::vector<int> given_numbers;        // --keep-numbers: each wine's number, in file order
-  std::vector<int> line_of_number;       // --keep-numbers: the line that gave a number
+  std::vector<int> given_numbers;   // --keep-numbers: each wine's number, in file order
+  std::vector<int> line_of_number;  // --keep-numbers: the line that gave a number
   if (options.keep_numbers) line_of_number.assign(kMaxWineNumber + 1, 0);
   int rows = 0;
   try {
@@ -103,11 +106,11 @@ ImportReport import_wines(Disk& disk, const std::string& directory, const std::s
         const int n = number_of(record.fields[number_column - 1]);
         RowProblem p{record.line, number_column, 0, "number", ""};
         if (n < 1) {
-          p.message = "\"" + shown_in_message(record.fields[number_column - 1]) +
-                      "\" must be a wine number from 1 to 9999";
+          p.message =
+              "\"" + shown_in_message(record.fields[number_column - 1]) + "\" must be a wine number from 1 to 9999";
         } else if (line_of_number[n] != 0) {
-          p.message = "wine number " + std::to_string(n) + " is given on line " +
-                      std::to_string(line_of_number[n]) + " already";
+          p.message = "wine number " + std::to_string(n) + " is given on line " + std::to_string(line_of_number[n]) +
+                      " already";
         } else {
           line_of_number[n] = record.line;
           given_numbers.push_back(n);
@@ -169,18 +172,25 @@ ImportReport import_wines(Disk& disk, const std::string& directory, const std::s
   heads.entry[kWineCountEntry] = static_cast<std::int16_t>(heads.wine_count() + count);
   heads.entry[kHighestNumberEntry] = static_cast<std::int16_t>(highest);
   files.write_counters(heads);
+  // Each new wine's entry in the history: it had no record before.
+  std::vector<ChangeEntry> entries;
+  for (int n : report.numbers) {
+    ChangeEntry entry = options.adding ? change_entry(history::Kind::kAdd, history::Program::kWinefile, "add", n)
+                                       : change_entry(history::Kind::kImport, history::Program::kWinefile, "import", n);
+    entry.existed = false;
+    entries.push_back(std::move(entry));
+  }
+  append_history(files, std::move(entries));
   try {
     files.reopen();  // flushes every record to the device, then commits
-  } catch (const ChangeStands& e) {
-    report.failed_after_commit = e.what();
-  }
+  } catch (const ChangeStands& e) { report.failed_after_commit = e.what(); }
   files.close();
   report.written = true;
   return report;
 }
 
-ImportReport import_wines(Disk& disk, const std::string& directory, const std::string& base_name,
-                          std::string_view text, const ImportOptions& options) {
+ImportReport import_wines(Disk& disk, const std::string& directory, const std::string& base_name, std::string_view text,
+                          const ImportOptions& options) {
   std::istringstream in{std::string(text)};
   return import_wines(disk, directory, base_name, in, options);
 }

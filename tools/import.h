@@ -27,6 +27,7 @@ struct ImportOptions {
   bool keep_numbers = false;  // each wine under the number of its number column (empty set only)
   int problem_limit = 20;     // problems kept for the report; all are counted
   int change_limit = 5;       // changed values kept for the report; all are counted
+  bool adding = false;        // one wine given by winefile add: its history entry says "add"
 };
 
 struct ImportReport {

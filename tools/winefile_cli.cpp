@@ -24,6 +24,7 @@
 #include "tools/create.h"
 #include "tools/csv.h"
 #include "tools/export.h"
+#include "tools/history_cli.h"
 #include "tools/import.h"
 #include "tools/rebuild.h"
 #include "tools/record_check.h"
@@ -332,7 +333,8 @@ std::string wines(int count) { return std::to_string(count) + (count == 1 ? " wi
 // Where a problem stands, for import: "FILE:LINE: column C (NAME): ".
 std::string place_in_file(const std::string& shown, const RowProblem& p) {
   std::string place = shown + ":" + std::to_string(p.line) + ": ";
-  if (p.column > 0) place += "column " + std::to_string(p.column) + (p.column_name.empty() ? "" : " (" + p.column_name + ")") + ": ";
+  if (p.column > 0)
+    place += "column " + std::to_string(p.column) + (p.column_name.empty() ? "" : " (" + p.column_name + ")") + ": ";
   else if (!p.column_name.empty()) place += p.column_name + ": ";
   return place;
 }
@@ -397,7 +399,8 @@ int run_import(const std::vector<std::string>& args, Disk& disk, std::istream& i
   if (report.refused()) {
     for (const RowProblem& p : report.problems) err << "winefile: " << place_in_file(shown, p) << p.message << "\n";
     const int more = report.problem_count - static_cast<int>(report.problems.size());
-    if (more > 0) err << "winefile: " << shown << ": " << more << (more == 1 ? " more problem" : " more problems") << "\n";
+    if (more > 0)
+      err << "winefile: " << shown << ": " << more << (more == 1 ? " more problem" : " more problems") << "\n";
     err << "winefile: " << shown << ": " << report.problem_count
         << (report.problem_count == 1 ? " problem" : " problems") << "; nothing was imported\n";
     return report.unreadable ? kExitUsage : kExitProblems;
@@ -457,7 +460,8 @@ std::optional<std::map<int, std::string>> ask_fields(const std::string& base, co
   for (int f : fields) {
     if (f == kColourCodeField) {
       // The type as it is stored (Rosé as ROSE) tells the colour.
-      const std::string upper = restored_text(cp437::from_utf8(values[field::kType]), letter_rule_for_field(field::kType),
+      const std::string upper = restored_text(cp437::from_utf8(values[field::kType]),
+                                              letter_rule_for_field(field::kType),
                                               static_cast<std::size_t>(kFieldWidth[field::kType]));
       if (upper == "RED" || upper == "WHITE" || upper == "ROSE" || upper == "1" || upper == "2" || upper == "3") break;
     }
@@ -467,7 +471,10 @@ std::optional<std::map<int, std::string>> ask_fields(const std::string& base, co
     if (const std::string codes = column_codes(f); !codes.empty()) hint += "; " + codes;
     // The width stays on one line: its blank is a unit separator until the hint is wrapped.
     std::string hint_line = wrapped(hint + " (" + std::to_string(kFieldWidth[f]) +
-                                        (kFieldWidth[f] == 1 ? "\x1F" "character)" : "\x1F" "characters)"),
+                                        (kFieldWidth[f] == 1 ? "\x1F"
+                                                               "character)"
+                                                             : "\x1F"
+                                                               "characters)"),
                                     "  ");
     std::replace(hint_line.begin(), hint_line.end(), '\x1F', ' ');
     out << hint_line;
@@ -538,8 +545,9 @@ int run_add(const std::vector<std::string>& args, Disk& disk, std::istream& in, 
   undo_interrupted_change(disk, path, err, true);
   if (values.empty()) {
     if (!in_is_terminal)
-      throw UsageError("add needs the wine's values as options (--appellation TEXT --producer TEXT ...), or a "
-                       "terminal to ask for them");
+      throw UsageError(
+          "add needs the wine's values as options (--appellation TEXT --producer TEXT ...), or a "
+          "terminal to ask for them");
     auto asked = ask_fields(path.base_name, files.read_control(), in, out);
     if (!asked) {
       err << "winefile: the input ended before the wine was complete; nothing was added\n";
@@ -561,7 +569,8 @@ int run_add(const std::vector<std::string>& args, Disk& disk, std::istream& in, 
   std::istringstream text(csv::format_record(header) + csv::format_record(row));
   ImportReport report;
   try {
-    report = import_wines(disk, path.directory, path.base_name, text, {.change_limit = kColourCodeField});
+    report =
+        import_wines(disk, path.directory, path.base_name, text, {.change_limit = kColourCodeField, .adding = true});
   } catch (const ImportError& e) {
     err << "winefile: " << e.what() << "; nothing was added\n";
     return kExitProblems;
@@ -625,7 +634,8 @@ int run_export(const std::vector<std::string>& args, Disk& disk, std::ostream& o
 std::vector<std::string> problems_found(Disk& disk, const SetPath& path) {
   std::vector<std::string> problems;
   for (const std::string& name : set_temporary_names(disk, path.directory, path.base_name))
-    problems.push_back("the file " + name + " is a temporary file left by a change cut short; the next change "
+    problems.push_back("the file " + name +
+                       " is a temporary file left by a change cut short; the next change "
                        "removes it");
   bool files_missing = false;
   for (const auto& p : check_wine_file(disk, path.directory, path.base_name)) {
@@ -658,8 +668,8 @@ int run_check(const std::vector<std::string>& args, Disk& disk, std::ostream& ou
   // Stored bytes appear as the screen shows them: no byte reaches the terminal as a control.
   for (const auto& p : problems) out << path.base_name << ": " << cp437::to_utf8(p) << "\n";
   check_written(out, "the standard output");
-  err << "winefile: " << path.base_name << ": " << problems.size()
-      << (problems.size() == 1 ? " problem" : " problems") << " found\n";
+  err << "winefile: " << path.base_name << ": " << problems.size() << (problems.size() == 1 ? " problem" : " problems")
+      << " found\n";
   return kExitProblems;
 }
 
@@ -774,8 +784,9 @@ int run_copy(const std::vector<std::string>& args, Disk& disk, std::ostream& out
   } else {
     to = set_path(a.positional[1]);
   }
-  const std::string done = from.base_name + ": " + (backup ? "backed up to " + to.directory
-                                                           : "restored to " + to.directory + " as " + to.base_name);
+  const std::string done =
+      from.base_name + ": " +
+      (backup ? "backed up to " + to.directory : "restored to " + to.directory + " as " + to.base_name);
   Destination destination(to.directory);
   std::vector<std::string> notices;
   try {
@@ -876,7 +887,13 @@ int run_winefile(const std::vector<std::string>& args, Disk& disk, std::istream&
     else if (command == "check") status = run_check(args, disk, out, err);
     else if (command == "rebuild") status = run_rebuild(args, disk, out, err);
     else if (command == "info") status = run_info(args, disk, in, out, err);
+    else if (command == "report" && args.size() > 1 && args[1] == "drunk")
+      status = run_report_drunk(args, disk, out, err);
     else if (command == "report") status = run_report(args, disk, out, err);
+    else if (command == "history") status = run_history(args, disk, out, err);
+    else if (command == "drink") status = run_drink(args, disk, out, err);
+    else if (command == "undelete") status = run_undelete(args, disk, out, err);
+    else if (command == "revert") status = run_revert(args, disk, out, err);
     else if (command == "list") status = run_list(args, disk, out, err);
     else if (command == "backup" || command == "restore") status = run_copy(args, disk, out, err);
     else throw UsageError("unknown command \"" + command + "\"");
