@@ -13,7 +13,8 @@ namespace corklore::little_endian {
 // The unsigned integer of `width` bytes at `at`.
 inline std::uint64_t read(std::string_view bytes, std::size_t at, int width) {
   std::uint64_t value = 0;
-  for (std::size_t i = static_cast<std::size_t>(width); i-- > 0;) value = (value << 8) | static_cast<std::uint8_t>(bytes[at + i]);
+  for (std::size_t i = static_cast<std::size_t>(width); i-- > 0;)
+    value = (value << 8) | static_cast<std::uint8_t>(bytes[at + i]);
   return value;
 }
 

@@ -48,7 +48,7 @@ TEST(LittleEndian, SixteenBitSignedIntegers) {
     int value;
     std::string bytes;
   } cases[] = {
-      {0, "\0\0"s}, {1, "\x01\0"s}, {413, "\x9D\x01"s}, {9999, "\x0F\x27"s},
+      {0, "\0\0"s},      {1, "\x01\0"s},    {413, "\x9D\x01"s},   {9999, "\x0F\x27"s},
       {-1, "\xFF\xFF"s}, {-2, "\xFE\xFF"s}, {32767, "\xFF\x7F"s}, {-32768, "\0\x80"s},
   };
   for (const Case& c : cases) {

@@ -10,6 +10,6 @@ namespace corklore {
 char ask_colour_code(Console& console);
 
 // Asks and stores the answer as the current wine's colour code (field 42).
-void colour_question(AppState& state);
+void colour_question(Console& console, WineRecord& wine);
 
 }  // namespace corklore

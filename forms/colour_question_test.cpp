@@ -18,7 +18,7 @@ TEST(ColourQuestion, AsksUntilOneTwoOrThree) {
     SCOPED_TRACE(c.keys);
     FormFixture fx;
     fx.console.type(c.keys);
-    ASSERT_TRUE(fx.run([&] { colour_question(fx.state); }));
+    ASSERT_TRUE(fx.run([&] { colour_question(fx.state.console, fx.state.wine); }));
     EXPECT_EQ(fx.state.wine[42], c.code);
     EXPECT_EQ(fx.console.keys_left(), 0u);
     EXPECT_EQ(fx.row(22), std::string(80, ' ')) << "row 22 is cleared";
@@ -28,7 +28,7 @@ TEST(ColourQuestion, AsksUntilOneTwoOrThree) {
 TEST(ColourQuestion, QuestionAtRow22Column16) {
   FormFixture fx;
   fx.console.type("x");
-  EXPECT_FALSE(fx.run([&] { colour_question(fx.state); }));
+  EXPECT_FALSE(fx.run([&] { colour_question(fx.state.console, fx.state.wine); }));
   EXPECT_EQ(fx.text(22, 16, 44), "Color Spectrum - (1)Red, (2)White, (3)Rose: ");
   EXPECT_EQ(fx.console.screen().cursor_col, 60);
   EXPECT_EQ(fx.console.beeps(), 0);

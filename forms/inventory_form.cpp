@@ -24,16 +24,16 @@ bool record_mode(const FormCursor& form) { return form.mode == ModeLetter::Recor
 
 // Runs the field editor at (row, col) with the upper-case rule of the current field number;
 // the editor's terminator becomes the last key.
-FieldEntry edit_at(AppState& state, int row, int col, int length) {
-  state.console.locate(row, col);
-  FieldEntry entry = edit_field(state.console, row, length, letter_rule_for_field(state.form.field_number));
-  state.form.last_key = entry.terminator;
+FieldEntry edit_at(Console& console, FormCursor& form, int row, int col, int length) {
+  console.locate(row, col);
+  FieldEntry entry = edit_field(console, row, length, letter_rule_for_field(form.field_number));
+  form.last_key = entry.terminator;
   return entry;
 }
 
-FieldEntry edit_on_field(AppState& state, int field) {
+FieldEntry edit_on_field(Console& console, FormCursor& form, int field) {
   const FieldLayout& f = field_layout(field);
-  return edit_at(state, f.row, f.entry_col, f.length);
+  return edit_at(console, form, f.row, f.entry_col, f.length);
 }
 
 void help_centred(Console& console, std::string_view text) {
@@ -86,7 +86,7 @@ void enter_text_field(AppState& state, int field, const TextRule& rule) {
   std::string text;
   for (;;) {
     if (!rule.help.empty()) help_centred(console, rule.help);
-    text = edit_on_field(state, field).text;
+    text = edit_on_field(state.console, state.form, field).text;
     if (rule.ctrl_q_at_once && is_ctrl_q(state.form.last_key)) break;
     if (!rule.accept || rule.accept(text)) break;
   }
@@ -133,7 +133,7 @@ void enter_vintage(AppState& state) {
   if (!record) b.vintage_low = b.vintage_high = 0;
   for (;;) {
     help_centred(console, "Four digit year or NV for Non Vintage");
-    const std::string first = edit_on_field(state, 3).text;
+    const std::string first = edit_on_field(state.console, state.form, 3).text;
     state.wine[3] = first;
     if (is_ctrl_q(state.form.last_key)) break;
     if (record) {
@@ -146,7 +146,7 @@ void enter_vintage(AppState& state) {
     const double low = numeric_value(first);
     b.vintage_low = b.vintage_high = low;
     print_at(console, f.row, f.entry_col + 5, "to ");
-    const std::string second = edit_at(state, f.row, f.entry_col + 8, 4).text;
+    const std::string second = edit_at(state.console, state.form, f.row, f.entry_col + 8, 4).text;
     if (is_ctrl_q(state.form.last_key)) break;
     const double high = numeric_value(second);
     if (second == "NV" || (high != 0 && high < low)) {
@@ -170,7 +170,7 @@ void enter_vintage(AppState& state) {
 enum class TypedName { Accepted, CtrlQ, AskAgain };
 
 TypedName type_a_name(AppState& state, int field) {
-  const std::string text = edit_on_field(state, field).text;
+  const std::string text = edit_on_field(state.console, state.form, field).text;
   if (is_ctrl_q(state.form.last_key)) {
     state.wine[field] = text;
     return TypedName::CtrlQ;
@@ -213,7 +213,7 @@ void enter_type(AppState& state) {
   if (choice.size() == 1 && choice[0] >= '1' && choice[0] <= '5') {
     state.wine[42] = choice;
     // A sparkling or other wine could be of any colour: ask which list its Color uses.
-    if (record && choice[0] > '3') colour_question(state);
+    if (record && choice[0] > '3') colour_question(state.console, state.wine);
   }
 }
 
@@ -301,7 +301,7 @@ void enter_amount(AppState& state, int field) {
   if (record_mode(state.form)) {
     for (;;) {
       print_at(console, f.row, dollar_col, "$");
-      const std::string text = edit_on_field(state, field).text;
+      const std::string text = edit_on_field(state.console, state.form, field).text;
       if (text.empty()) {
         blank(console, f.row, dollar_col, 1);
         state.wine[field].clear();
@@ -319,7 +319,7 @@ void enter_amount(AppState& state, int field) {
   for (;;) {
     low = high = 0;
     print_at(console, f.row, dollar_col, "$");
-    const std::string first = edit_on_field(state, field).text;
+    const std::string first = edit_on_field(state.console, state.form, field).text;
     state.wine[field] = first;
     if (first.empty()) {
       blank(console, f.row, dollar_col, 1);
@@ -327,7 +327,7 @@ void enter_amount(AppState& state, int field) {
     }
     low = numeric_value(first);
     print_at(console, f.row, f.entry_col + 7, " to $");
-    const std::string second = edit_at(state, f.row, f.entry_col + 12, f.length).text;
+    const std::string second = edit_at(state.console, state.form, f.row, f.entry_col + 12, f.length).text;
     high = numeric_value(second);
     if (low == 0 && high == 0) {
       blank(console, f.row, dollar_col, 27);
@@ -364,12 +364,12 @@ void enter_quantity(AppState& state) {
   for (;;) {
     low = high = 0;
     help_centred(console, "Number of bottles.");
-    const std::string first = edit_on_field(state, 11).text;
+    const std::string first = edit_on_field(state.console, state.form, 11).text;
     state.wine[11] = first;
     if (first.empty()) break;
     low = numeric_value(first);
     print_at(console, f.row, f.entry_col + 5, "   to  ");
-    const std::string second = edit_at(state, f.row, f.entry_col + 12, f.length).text;
+    const std::string second = edit_at(state.console, state.form, f.row, f.entry_col + 12, f.length).text;
     high = numeric_value(second);
     if (low == 0 && high == 0) {
       blank(console, f.row, f.entry_col, 17);
@@ -408,14 +408,14 @@ void enter_rating(AppState& state) {
     if (!record) b.rating_low = b.rating_high = 0;
     help_centred(console, "Recommended Scale:  Lowest = 0, Highest = 20.");
     blank(console, f.row, f.entry_col, 10);
-    const std::string first = edit_on_field(state, 18).text;
+    const std::string first = edit_on_field(state.console, state.form, 18).text;
     if (!rating_ok(first)) continue;
     state.wine[18] = first;
     if (record || first.empty()) break;
 
     const double low = numeric_value(first);
     print_at(console, f.row, f.entry_col + 2, "to ");
-    const std::string second = edit_at(state, f.row, f.entry_col + 5, f.length).text;
+    const std::string second = edit_at(state.console, state.form, f.row, f.entry_col + 5, f.length).text;
     const double high = second.empty() ? low : numeric_value(second);
     if (high < low) continue;
     b.rating_low = low;
@@ -442,7 +442,7 @@ void enter_sweetness(AppState& state) {
     if (!record) b.sweetness_low = b.sweetness_high = 0;
     show_choice_list(console, 19, words);
     blank(console, f.row, f.entry_col, 30);
-    const std::string first = edit_on_field(state, 19).text;
+    const std::string first = edit_on_field(state.console, state.form, 19).text;
     if (first.empty()) {
       state.wine[19].clear();
       break;
@@ -458,7 +458,7 @@ void enter_sweetness(AppState& state) {
 
     const int to_col = f.entry_col + static_cast<int>(first_word.size());
     print_at(console, f.row, to_col, " to ");
-    const std::string second = edit_at(state, f.row, to_col + 4, 1).text;
+    const std::string second = edit_at(state.console, state.form, f.row, to_col + 4, 1).text;
     const double high = numeric_value(second);
     if (high == 0 || high == low) {
       // The " to " goes, and with it the digit typed after it.
@@ -528,14 +528,14 @@ void enter_field_in_colours(AppState& state, int field) {
   normal_colours(state.console);
 }
 
-void print_row24_prompt(AppState& state, int field) {
-  entry_colours(state.console);
-  if (record_mode(state.form) && field <= 5) {
-    print_at(state.console, 24, 30, kShortPrompt);
+void print_row24_prompt(Console& console, const FormCursor& form, int field) {
+  entry_colours(console);
+  if (record_mode(form) && field <= 5) {
+    print_at(console, 24, 30, kShortPrompt);
   } else {
-    print_at(state.console, 24, 19, kLongPrompt);
+    print_at(console, 24, 19, kLongPrompt);
   }
-  normal_colours(state.console);
+  normal_colours(console);
 }
 
 }  // namespace
@@ -583,9 +583,7 @@ void draw_inventory_screen(AppState& state) {
   normal_colours(console);
 }
 
-void show_inventory_values(AppState& state) {
-  Console& console = state.console;
-  const WineRecord& wine = state.wine;
+void show_inventory_values(Console& console, const WineRecord& wine) {
   console.show_cursor(false);
   entry_colours(console);
   for (int field = 1; field <= 18; ++field) {
@@ -619,7 +617,7 @@ Key enter_whole_form(AppState& state) {
     enter_field_in_colours(state, field);
     if (state.form.last_key == keys::kEscape && (!record || field > 5)) return line_change_loop(state);
     if (is_ctrl_q(state.form.last_key)) return state.form.last_key;
-    print_row24_prompt(state, field);
+    print_row24_prompt(state.console, state.form, field);
   }
   return line_change_loop(state);
 }
@@ -631,7 +629,7 @@ Key line_change_loop(AppState& state) {
     clear_rows(console, 4);
     print_at(console, 22, 19, "Enter the number of the line to change,");
     print_at(console, 23, 19, "<RETURN> when OK, or <CTRL>Q to cancel: ");
-    const FieldEntry answer = edit_at(state, 23, console.col(), 2);
+    const FieldEntry answer = edit_at(state.console, state.form, 23, console.col(), 2);
     if (is_ctrl_q(answer.terminator) || answer.text.empty()) {
       console.locate(22, 1);
       clear_rows(console, 2);

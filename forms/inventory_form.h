@@ -24,7 +24,7 @@ void draw_inventory_screen(AppState& state);
 void draw_title_line(AppState& state);
 
 // The current wine's fields 1-18, the sweetness word and the "$" signs of price and value.
-void show_inventory_values(AppState& state);
+void show_inventory_values(Console& console, const WineRecord& wine);
 
 // Cursor to the field's row and entry column; returns the field's length (the editor length).
 int position_at_field(Console& console, int field);

@@ -703,7 +703,7 @@ TEST(InventoryScreen, ValuesShowTheSweetnessWordAndDollarSigns) {
     fx.state.wine[10] = c.value;
     fx.state.wine[19] = c.sweetness;
     draw_inventory_screen(fx.state);
-    show_inventory_values(fx.state);
+    show_inventory_values(fx.state.console, fx.state.wine);
     EXPECT_EQ(fx.text(10, 27, 7), c.row10);
     EXPECT_EQ(fx.text(11, 27, 7), c.row11);
     EXPECT_EQ(fx.text(18, 28, 10), c.word);
@@ -721,7 +721,7 @@ TEST(InventoryScreen, GoldenWithAWineInColour) {
   fx.state.wine = test::sample_wine();
   draw_inventory_screen(fx.state);
   fx.state.form.mode = ModeLetter::Search;
-  show_inventory_values(fx.state);
+  show_inventory_values(fx.state.console, fx.state.wine);
   expect_golden("inventory_colour.txt", fx.console.screen());
 }
 
@@ -732,7 +732,7 @@ TEST(InventoryScreen, GoldenWithAWineInMonochrome) {
   fx.state.wine = test::sample_wine();
   draw_inventory_screen(fx.state);
   fx.state.form.mode = ModeLetter::Search;
-  show_inventory_values(fx.state);
+  show_inventory_values(fx.state.console, fx.state.wine);
   expect_golden("inventory_mono.txt", fx.console.screen());
 }
 

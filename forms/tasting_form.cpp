@@ -18,12 +18,12 @@ namespace corklore {
 
 namespace {
 
-FieldEntry edit_on_field(AppState& state, int field) {
+FieldEntry edit_on_field(Console& console, FormCursor& form, int field) {
   const FieldLayout& f = field_layout(field);
-  state.console.locate(f.row, f.entry_col);
+  console.locate(f.row, f.entry_col);
   FieldEntry entry =
-      edit_field(state.console, f.row, f.length, letter_rule_for_field(state.form.field_number));
-  state.form.last_key = entry.terminator;
+      edit_field(console, f.row, f.length, letter_rule_for_field(form.field_number));
+  form.last_key = entry.terminator;
   return entry;
 }
 
@@ -97,7 +97,7 @@ void enter_tasting_breathe_time(AppState& state) {
   print_at(console, 23, 17, "Use the actual breathing time for the tasting.");
   std::string text;
   do {
-    text = edit_on_field(state, 21).text;
+    text = edit_on_field(state.console, state.form, 21).text;
   } while (!(text.empty() || text == "0" || breathing_time_hours(text) > 0));
   state.wine[21] = text;
   clear_rows_from(console, 22, 2);
@@ -241,7 +241,7 @@ void enter_aftertaste(AppState& state) {
   console.locate(22, 1);
   centred_line(console, "Amount of time in seconds.");
   for (;;) {
-    const std::string text = edit_on_field(state, 34).text;
+    const std::string text = edit_on_field(state.console, state.form, 34).text;
     value = text;
     if (text.empty()) {
       if (count > 0) {
@@ -298,9 +298,7 @@ void draw_tasting_screen(AppState& state) {
   normal_colours(console);
 }
 
-void show_tasting_values(AppState& state) {
-  Console& console = state.console;
-  const WineRecord& wine = state.wine;
+void show_tasting_values(Console& console, const WineRecord& wine) {
   entry_colours(console);
   console.show_cursor(false);
   if (!wine[20].empty()) print_at(console, 2, 17, wine[20]);
@@ -333,7 +331,8 @@ Key enter_tasting_field(AppState& state, int field) {
   } else if (field == 34) {
     enter_aftertaste(state);
   } else if (field >= 35 && field <= 37) {
-    state.wine[field] = edit_on_field(state, field).text;  // rows 14-16, column 11, case kept
+    // Rows 14-16, column 11, case kept.
+    state.wine[field] = edit_on_field(state.console, state.form, field).text;
   } else if (field >= 38 && field <= 41) {
     enter_score(state, field);
   }

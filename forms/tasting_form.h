@@ -19,7 +19,7 @@ void draw_tasting_screen(AppState& state);
 
 // The tasting of the current wine on the drawn screen: date, breathing time, descriptor
 // words, aftertaste, comments, score total (nothing for 0) and the scores.
-void show_tasting_values(AppState& state);
+void show_tasting_values(Console& console, const WineRecord& wine);
 
 // Entry routine of one tasting field (20..41); sets and returns state.form.last_key.
 Key enter_tasting_field(AppState& state, int field);

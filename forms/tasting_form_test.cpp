@@ -29,7 +29,7 @@ struct TastingFixture : FormFixture {
     state.form.first = 20;
     state.form.last = 41;
     draw_tasting_screen(state);
-    show_tasting_values(state);
+    show_tasting_values(state.console, state.wine);
   }
   bool enter(int field, std::string_view keys) {
     script(console, keys);
@@ -73,7 +73,7 @@ TEST(TastingDescriptors, SingleAndGroupEntries) {
     TastingFixture fx(c.group);
     fx.state.wine[c.field] = c.old_value;
     fx.state.wine[42] = "1";
-    show_tasting_values(fx.state);
+    show_tasting_values(fx.state.console, fx.state.wine);
     ASSERT_TRUE(fx.enter(c.field, c.keys));
     EXPECT_EQ(fx.console.keys_left(), 0u);
     EXPECT_EQ(fx.state.wine[c.field], c.value);
@@ -163,7 +163,7 @@ TEST(TastingDescriptors, SweetnessFiveShowsDryOnTheInventoryForm) {
   ASSERT_TRUE(fx.enter(27, "5"));
   fx.state.form.mode = ModeLetter::FoundWine;
   draw_inventory_screen(fx.state);
-  show_inventory_values(fx.state);
+  show_inventory_values(fx.state.console, fx.state.wine);
   EXPECT_EQ(fx.text(18, 28, 4), "Dry ");
 }
 
@@ -212,7 +212,7 @@ TEST(TastingAftertaste, GroupStatusShowsWholeSeconds) {
 TEST(TastingAftertaste, GroupEndClearsTwelveColumnsAfterTheAverage) {
   TastingFixture fx(true);
   fx.state.wine[34] = "120";
-  show_tasting_values(fx.state);
+  show_tasting_values(fx.state.console, fx.state.wine);
   ASSERT_TRUE(fx.enter(34, "5|6||"));
   EXPECT_EQ(fx.state.wine[34], "6");  // 5.5 rounds up
   EXPECT_EQ(fx.text(12, 56, 16), " 6 " + blanks(13));
@@ -460,7 +460,7 @@ TEST(TastingScreen, NothingShownForAZeroTotal) {
   for (int f = 38; f <= 41; ++f) fx.state.wine[f] = "";
   fx.state.wine[20] = "";
   draw_tasting_screen(fx.state);
-  show_tasting_values(fx.state);
+  show_tasting_values(fx.state.console, fx.state.wine);
   EXPECT_EQ(fx.text(17, 21, 4), "    ");
   EXPECT_EQ(fx.text(2, 17, 8), blanks(8));
 }
@@ -475,7 +475,7 @@ TEST(TastingScreen, GoldenWithAWineInColour) {
   FormFixture fx(ModeLetter::Search);
   fx.state.wine = test::sample_wine();
   draw_tasting_screen(fx.state);
-  show_tasting_values(fx.state);
+  show_tasting_values(fx.state.console, fx.state.wine);
   expect_golden("tasting_colour.txt", fx.console.screen());
 }
 
@@ -485,7 +485,7 @@ TEST(TastingScreen, GoldenWithAWineInMonochrome) {
   fx.state.wine = test::sample_wine();
   fx.state.wine[42] = "2";  // white: the Color word comes from the white list
   draw_tasting_screen(fx.state);
-  show_tasting_values(fx.state);
+  show_tasting_values(fx.state.console, fx.state.wine);
   expect_golden("tasting_mono.txt", fx.console.screen());
 }
 

@@ -64,7 +64,8 @@ TEST_F(WalkTest, WholeIndexWalksVisitEveryWineOnceInOrder) {
     long reads = WineFileSetProbe::inventory_reads(*cellar.files);
     std::vector<Visit> visits = run(cellar, whole_index_walk(k, records()));
     ASSERT_EQ(visits.size(), std::size(names));
-    EXPECT_EQ(WineFileSetProbe::inventory_reads(*cellar.files) - reads, static_cast<long>(visits.size()));  // one read per wine
+    EXPECT_EQ(WineFileSetProbe::inventory_reads(*cellar.files) - reads,
+              static_cast<long>(visits.size()));  // one read per wine
     std::vector<int> sorted = wines_of(visits);
     std::sort(sorted.begin(), sorted.end());
     EXPECT_EQ(sorted, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8}));

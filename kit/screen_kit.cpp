@@ -173,6 +173,23 @@ void printer_not_on_message(Console& console, std::string_view reason) {
   any_key_prompt(console);
 }
 
+void disk_change_message(Console& console, std::string_view line, int row) {
+  std::string shown = cp437::from_utf8(line).substr(0, Screen::kCols);
+  if (!shown.empty() && shown[0] >= 'a' && shown[0] <= 'z') shown[0] = static_cast<char>(shown[0] - 'a' + 'A');
+  set_style(console, Style::Normal);
+  clear_rows_from(console, row, 3);
+  console.beep();
+  set_style(console, Style::Heading);
+  console.locate(row, 1);
+  centred_line(console, shown);
+  set_style(console, Style::List);
+  console.locate(row + 2, 27);
+  console.print("Press any key to continue: ");
+  key_wait(console);
+  set_style(console, Style::Normal);
+  clear_rows_from(console, row, 3);
+}
+
 void index_not_used_message(Console& console, std::string_view order_name) {
   console.clear_screen();
   console.beep();

@@ -61,6 +61,12 @@ void no_wines_message(Console& console);
 // prompt.
 void printer_not_on_message(Console& console, std::string_view reason = {});
 
+// Why a change to the wine file was not made, or what failed after it was made: rows `row` to
+// row + 2 (22-24 unless given) cleared, a beep, the line (its first 80 characters, a capital
+// first) centred on the first of them in the Heading style, "Press any key to continue: " on
+// the last; waits for a key and clears the rows again. The screen above stays as it was.
+void disk_change_message(Console& console, std::string_view line, int row = 22);
+
 // Clears the screen, beeps, "Sorry, the <order> Index is not used in this data file.",
 // any-key prompt.
 void index_not_used_message(Console& console, std::string_view order_name);

@@ -302,9 +302,7 @@ TEST(PrintJob, EndsOnceOnEveryWayOutAndKeepsTheFirstFailure) {
       printer.write("line\r");
       if (c.broken_off) throw PrinterError(PrinterCondition::out_of_paper, "out of paper");
       if (c.ended) job.end();
-    } catch (const PrinterError& e) {
-      error = e.what();
-    }
+    } catch (const PrinterError& e) { error = e.what(); }
     EXPECT_EQ(error, c.error);
     EXPECT_EQ(printer.ends, 1) << "a failed end is not tried again";
   }

@@ -45,13 +45,13 @@ bool show_on_screen(AppState& state) {
       // The inventory form's title line reads "Wine # n" while it is printed on screen.
       const ScopedMode printing(state.form.mode, ModeLetter::Print);
       draw_inventory_screen(state);
-      show_inventory_values(state);
+      show_inventory_values(state.console, state.wine);
     }
     if (!continue_or_cancel(console)) return false;
   }
   if (layout == 2 || layout == 3) {
     draw_tasting_screen(state);
-    show_tasting_values(state);
+    show_tasting_values(state.console, state.wine);
     console.set_colors(0, 7);
     print_at(console, 20, 10, "Wine Number " + number_as_text(state.wine.number));
     console.set_colors(7, 0);
@@ -75,7 +75,8 @@ void start_of_output(AppState& state) {
 
 bool page_check(AppState& state, int room) {
   const PrintSettings& print = state.print;
-  if (print.destination != PrintDestination::Printer || state.form.mode != ModeLetter::Print || !continuous(print)) return true;
+  if (print.destination != PrintDestination::Printer || state.form.mode != ModeLetter::Print || !continuous(print))
+    return true;
   if (lines_left(print) >= std::max(6, room)) return true;
   return new_page(state);
 }

@@ -34,10 +34,11 @@ void clear_screen(Console& console) {
 int digit_of(const Key& key) { return key.size() == 1 && key[0] >= '0' && key[0] <= '9' ? key[0] - '0' : 0; }
 
 // A number typed right after a prompt at (row, col); nullopt when CTRL-Q ended the entry.
-std::optional<double> number_entry(AppState& state, int row, int col, std::string_view prompt, int length) {
-  print_at(state.console, row, col, prompt);
-  const FieldEntry entry = edit_field(state.console, row, length, letter_rule_for_field(state.form.field_number));
-  state.form.last_key = entry.terminator;
+std::optional<double> number_entry(Console& console, FormCursor& form, int row, int col, std::string_view prompt,
+                                   int length) {
+  print_at(console, row, col, prompt);
+  const FieldEntry entry = edit_field(console, row, length, letter_rule_for_field(form.field_number));
+  form.last_key = entry.terminator;
   if (entry.terminator == keys::kCtrlQ) return std::nullopt;
   return numeric_value(entry.text);
 }
@@ -75,7 +76,7 @@ bool paper_questions(AppState& state) {
   for (;;) {
     clear_screen(console);
     print_at(console, 1, 21, "How many lines on a page?  At 6 lines per");
-    const auto lines = number_entry(state, 2, 21, "inch, 11 inch paper has 66 lines: ", 4);
+    const auto lines = number_entry(state.console, state.form, 2, 21, "inch, 11 inch paper has 66 lines: ", 4);
     if (!lines) return false;
     if (*lines >= 1) {
       print.lines_per_page = static_cast<int>(*lines);
@@ -88,7 +89,7 @@ bool paper_questions(AppState& state) {
   if (!(print.single_sheets && print.page_mode == PageMode::OneWinePerPage))
     print.pause_after_each = yes(console, 6, 21, "Pause after each wine");
   for (;;) {
-    const auto copies = number_entry(state, 8, 21, "Number of copies to print: ", 3);
+    const auto copies = number_entry(state.console, state.form, 8, 21, "Number of copies to print: ", 3);
     if (!copies) return false;
     const double whole = std::nearbyint(*copies);
     if (whole >= 1) {
@@ -100,12 +101,11 @@ bool paper_questions(AppState& state) {
   return true;
 }
 
-void wine_number_and_heading(AppState& state) {
-  PrintSettings& print = state.print;
+void wine_number_and_heading(Console& console, PrintSettings& print) {
   print.print_wine_number = false;
   if (!to_printer(print) || print.layout == kBinListingLayout || print.layout == kBlankForms) return;
-  print.print_wine_number = yes(state.console, 10, 21, "Print wine number");
-  print.print_heading = yes(state.console, 12, 21, "Print heading");
+  print.print_wine_number = yes(console, 10, 21, "Print wine number");
+  print.print_heading = yes(console, 12, 21, "Print heading");
 }
 
 // The instructions, the wait for RETURN, and the start of output.
@@ -154,7 +154,7 @@ bool instructions_and_start(AppState& state) {
 // From the printer options on; the destination is the printer.
 bool printer_options_on(AppState& state) {
   if (!paper_questions(state)) return false;
-  wine_number_and_heading(state);
+  wine_number_and_heading(state.console, state.print);
   return instructions_and_start(state);
 }
 
@@ -205,7 +205,7 @@ bool choose_layout_and_options(AppState& state) {
   }
   print.destination = destination_question(state.console);
   if (print.destination == PrintDestination::Printer) return printer_options_on(state);
-  wine_number_and_heading(state);
+  wine_number_and_heading(state.console, state.print);
   return instructions_and_start(state);
 }
 

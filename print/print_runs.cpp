@@ -97,13 +97,13 @@ bool numbered_pass(AppState& state, const std::vector<int>& numbers) {
 
 // A wine number typed at (row, col) after `prompt`, as wide as the highest number, until it
 // lies in low..high; 0 when CTRL-Q ended the entry.
-int wine_number_entry(AppState& state, int row, int col, std::string_view prompt, int low, int high) {
-  Console& console = state.console;
+int wine_number_entry(Console& console, FormCursor& form, int row, int col, std::string_view prompt, int low,
+                      int high) {
   const int width = static_cast<int>(std::to_string(high).size());
   for (;;) {
     print_at(console, row, col, prompt);
-    const FieldEntry entry = edit_field(console, row, width, letter_rule_for_field(state.form.field_number));
-    state.form.last_key = entry.terminator;
+    const FieldEntry entry = edit_field(console, row, width, letter_rule_for_field(form.field_number));
+    form.last_key = entry.terminator;
     if (entry.terminator == keys::kCtrlQ) return 0;
     const double number = numeric_value(entry.text);
     if (number >= low && number <= high) return static_cast<int>(number);
@@ -176,9 +176,9 @@ void print_in_order_of_entry(AppState& state) {
   set_style(console, Style::Bright);
   print_at(console, 1, 21, "Wines are numbered from 1 TO " + number_as_text(highest));
   set_style(console, Style::Normal);
-  const int first = wine_number_entry(state, 6, 21, "Start printing with wine # ", 1, highest);
+  const int first = wine_number_entry(state.console, state.form, 6, 21, "Start printing with wine # ", 1, highest);
   if (first == 0) return;
-  const int last = wine_number_entry(state, 8, 21, "End printing with wine # ", first, highest);
+  const int last = wine_number_entry(state.console, state.form, 8, 21, "End printing with wine # ", first, highest);
   if (last == 0) return;
 
   if (!choose_layout_and_options(state)) return;
@@ -203,7 +203,7 @@ void print_blank_tasting_forms(AppState& state) {
   clear_screen(console);
   state.print.destination = PrintDestination::Printer;
   state.print.layout = kBlankFormLayout;
-  colour_question(state);
+  colour_question(state.console, state.wine);
   if (!ask_printer_options(state)) return;
   for (int form = 1; form <= state.print.copies; ++form) {
     if (!output_one_wine(state)) return;
@@ -211,9 +211,8 @@ void print_blank_tasting_forms(AppState& state) {
   }
 }
 
-void clear_marked_wines(AppState& state) {
-  Console& console = state.console;
-  state.memory.marked.clear();
+void clear_marked_wines(Console& console, SearchMemory& memory) {
+  memory.marked.clear();
   clear_screen(console);
   print_at(console, 1, 21, "Wines are no longer marked.  Press any");
   print_at(console, 3, 21, "key to continue: ");

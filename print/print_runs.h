@@ -22,6 +22,6 @@ void print_in_order_of_entry(AppState& state);
 void print_blank_tasting_forms(AppState& state);
 
 // Entry 8: the marked list emptied.
-void clear_marked_wines(AppState& state);
+void clear_marked_wines(Console& console, SearchMemory& memory);
 
 }  // namespace corklore

@@ -55,9 +55,7 @@ void run_and_end_job(AppState& state, int choice) {
     run_entry(state, choice);
     state.console.present();  // a spooler may take its time over the job
     job.end();
-  } catch (const PrinterError& e) {
-    printer_not_on_message(state.console, e.reason());
-  }
+  } catch (const PrinterError& e) { printer_not_on_message(state.console, e.reason()); }
 }
 
 }  // namespace
@@ -97,8 +95,8 @@ Next printer_menu(AppState& state) {
       continue;
     }
     switch (choice) {
-      case 8: clear_marked_wines(state); break;
-      case 9: printer_setup(state); break;
+      case 8: clear_marked_wines(state.console, state.memory); break;
+      case 9: printer_setup(state.console, state.cellar); break;
       case 10: return Next{Destination::MainMenu};
       case 11: return Next{Destination::ExitScreen};
       default: run_and_end_job(state, choice); break;

@@ -12,6 +12,6 @@ namespace corklore {
 // the wine file set reopened. The settings in memory take the change once the file holds it:
 // a disk error while writing (which goes on to the recovery) leaves the file and the program
 // as they were; one in the reopen after it leaves both with the new flags.
-void printer_setup(AppState& state);
+void printer_setup(Console& console, OpenCellar& cellar);
 
 }  // namespace corklore

@@ -47,7 +47,7 @@ class PrinterSetupTest : public ::testing::Test {
 
   void run(std::string_view keys) {
     script(console_, keys);
-    printer_setup(state_);
+    printer_setup(state_.console, state_.cellar);
   }
 
   std::vector<std::string> control_lines() const {
@@ -164,7 +164,7 @@ TEST_F(PrinterSetupTest, DiskFailureWhileWritingKeepsTheOldSetup) {
   const std::string before = dir_.read("CELLAR.WNA");
   disk_.fail_from(1);
   script(console_, "YYN");
-  EXPECT_THROW(printer_setup(state_), DiskError);
+  EXPECT_THROW(printer_setup(state_.console, state_.cellar), DiskError);
   disk_.clear_faults();
   EXPECT_EQ(state_.cellar.control.line_feed_flag, 'Y');
   EXPECT_EQ(state_.cellar.printer_line_ending, "");
@@ -182,7 +182,7 @@ TEST_F(PrinterSetupTest, DiskFailureAfterWritingTakesTheNewSetup) {
   // is the reopen's.
   disk_.fail_from(3, DiskOp::open);
   script(console_, "YYN");
-  EXPECT_THROW(printer_setup(state_), DiskError);
+  EXPECT_THROW(printer_setup(state_.console, state_.cellar), DiskError);
   disk_.clear_faults();
   ASSERT_EQ(control_lines()[0], "MY CELLAR,Y,N");
   EXPECT_EQ(state_.cellar.control.line_feed_flag, 'N');

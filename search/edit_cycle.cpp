@@ -6,6 +6,7 @@
 #include "search/record_view.h"
 #include "kit/screen_kit.h"
 #include "store/change_history.h"
+#include "store/journal.h"
 #include "store/record_layout.h"
 
 namespace corklore {
@@ -14,8 +15,7 @@ namespace {
 
 // "(E)dit, (N)ew Tasting, (G)roup Tasting": E returns true (change lines), N and G false
 // (the whole tasting form); G makes it a group tasting.
-bool tasting_choice(AppState& state) {
-  Console& console = state.console;
+bool tasting_choice(Console& console, FormCursor& form) {
   for (;;) {
     clear_rows_from(console, 21, 3);
     blank_row(console, 24);
@@ -23,7 +23,7 @@ bool tasting_choice(AppState& state) {
     console.print("(E)dit, (N)ew Tasting, (G)roup Tasting");
     const Key key = key_wait(console);
     if (key != "E" && key != "N" && key != "G") continue;
-    state.form.group_tasting = key == "G";
+    form.group_tasting = key == "G";
     return key == "E";
   }
 }
@@ -34,7 +34,7 @@ Key edit_tasting(SearchSession& session, bool& choice_shown) {
   AppState& state = session.state;
   if (choice_shown) return line_change_loop(state);
   choice_shown = true;
-  if (tasting_choice(state)) return line_change_loop(state);
+  if (tasting_choice(state.console, state.form)) return line_change_loop(state);
   session.tasting_entered_anew = true;
   return enter_whole_form(state);
 }
@@ -81,23 +81,22 @@ bool run_edit_cycle(SearchSession& session) {
       if (!review(console, "Review the Tasting Notes")) break;
       state.form.use(kTastingForm);
       draw_tasting_screen(state);
-      show_tasting_values(state);
+      show_tasting_values(state.console, state.wine);
       key = edit_tasting(session, choice_shown);
       inventory_edited = false;
     } else {
       if (!review(console, "Review the Inventory Form")) break;
       state.form.use(kInventoryForm);
       draw_inventory_screen(state);
-      show_inventory_values(state);
+      show_inventory_values(state.console, state.wine);
       key = line_change_loop(state);
       inventory_edited = true;
     }
   }
-  save_edited_wine(session, starting_keys);
-  return true;
+  return save_edited_wine(session, starting_keys);
 }
 
-void save_edited_wine(SearchSession& session, const KeyFields& starting_keys) {
+bool save_edited_wine(SearchSession& session, const KeyFields& starting_keys) {
   AppState& state = session.state;
   WineRecord& wine = state.wine;
   WineFileSet& files = *state.cellar.files;
@@ -113,6 +112,14 @@ void save_edited_wine(SearchSession& session, const KeyFields& starting_keys) {
   }
 
   const WineFileSet::Operation save(files);
+  try {
+    files.begin_change();
+  } catch (const ChangeRefused& e) {
+    // Nothing was written: the wine stays as it is stored, and the user is told why.
+    disk_change_message(state.console, std::string("nothing was saved: ") + e.what() + ".");
+    state.form.mode = ModeLetter::Search;
+    return false;
+  }
   const WineRecord stored = read_stored_wine(files, n);
   if (keys_unchanged) {
     files.write_whole_wine(n, wine, /*erased_header=*/false);
@@ -145,8 +152,13 @@ void save_edited_wine(SearchSession& session, const KeyFields& starting_keys) {
   }
   session.tasting_entered_anew = false;
 
-  files.reopen();
+  try {
+    files.reopen();
+  } catch (const ChangeStands& e) {
+    disk_change_message(state.console, std::string(e.what()) + ".");
+  }
   trim_key_fields(wine);
+  return true;
 }
 
 }  // namespace corklore

@@ -19,7 +19,10 @@ bool run_edit_cycle(SearchSession& session);
 // was shown, written with an erased header, linked with its new keys, and the saved position
 // is put back so that Forward goes on from its old place. Either way the set is reopened
 // (everything flushed to the device) and fields 1..6 lose their trailing blanks again.
-void save_edited_wine(SearchSession& session, const KeyFields& starting_keys);
+// A change that cannot begin (a write-protected file, a journal in the way) writes nothing:
+// its reason is shown on rows 22-24 and the result is false. A failure after the change stood
+// is shown the same way; the result is true.
+bool save_edited_wine(SearchSession& session, const KeyFields& starting_keys);
 
 // A key field padded with blanks to its stored width.
 std::string padded_key_field(const std::string& text, int field);

@@ -11,6 +11,7 @@
 #include "search/viewing_history.h"
 #include "kit/screen_kit.h"
 #include "store/change_history.h"
+#include "store/journal.h"
 
 namespace corklore {
 
@@ -22,7 +23,7 @@ void draw_shown_inventory(AppState& state) {
   state.form.mode = ModeLetter::FoundWine;
   draw_inventory_screen(state);
   state.form.mode = ModeLetter::Search;
-  show_inventory_values(state);
+  show_inventory_values(state.console, state.wine);
 }
 
 bool has_printer(const OpenCellar& cellar) { return cellar.control.has_printer(); }
@@ -41,7 +42,7 @@ void print_or_beep(AppState& state) {
   if (end != RecordViewPrintEnd::PrinterFailed) return;
   if (state.form.on_tasting_form()) {
     draw_tasting_screen(state);
-    show_tasting_values(state);
+    show_tasting_values(state.console, state.wine);
   } else {
     draw_shown_inventory(state);
   }
@@ -87,7 +88,7 @@ SearchStep full_choice_line(SearchSession& session) {
   if (key == "T") {
     state.form.use(kTastingForm);
     draw_tasting_screen(state);
-    show_tasting_values(state);
+    show_tasting_values(state.console, state.wine);
     return SearchStep::FullChoice;
   }
   if (key == "I") {
@@ -210,6 +211,15 @@ bool delete_current_wine(SearchSession& session) {
   console.present();  // on show while the chains are rewritten
 
   const WineFileSet::Operation removal(files);
+  try {
+    files.check_free_number_stack();
+    files.begin_change();
+  } catch (const ChangeRefused& e) {
+    // Nothing was written: the wine stays, and the user is told why.
+    disk_change_message(console, std::string("nothing was deleted: ") + e.what() + ".");
+    put_back_saved_position(session);
+    return false;
+  }
   // The whole wine as stored goes into the history in the same change.
   const WineRecord stored = read_stored_wine(files, n);
   // The erased header goes over the wine's own record; the rest of it stays as it is on disk.
@@ -227,7 +237,11 @@ bool delete_current_wine(SearchSession& session) {
   entry.inventory = inventory_image(stored);
   entry.tasting = tasting_image(stored);
   append_history(files, {entry});
-  files.reopen();
+  try {
+    files.reopen();
+  } catch (const ChangeStands& e) {
+    disk_change_message(console, std::string(e.what()) + ".");
+  }
   state.wine.status = 0;
 
   console.clear_screen();

@@ -30,7 +30,8 @@ void mark_current_wine(SearchSession& session);
 
 // Key D: asks "Type 'D' to Delete the wine,"; D erases the header, unlinks the wine, pushes
 // its number as freed, reopens the set. Returns true when the wine was deleted; Forward then
-// goes on from its old next link.
+// goes on from its old next link. A delete that cannot begin (a damaged free-number stack, a
+// write-protected file) writes nothing and shows why on rows 22-24.
 bool delete_current_wine(SearchSession& session);
 
 // Saved position: the wine's four next links and the walk, taken before a delete or re-filing

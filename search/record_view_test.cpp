@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -268,6 +269,30 @@ TEST_F(RecordViewTest, DeleteAnsweredWithAnotherKeyKeepsTheWine) {
   EXPECT_EQ(after.inventory, before.inventory);
   EXPECT_EQ(after.heads, before.heads);
   EXPECT_EQ(after.free, before.free);
+}
+
+// A write-protected file of the set: the delete is refused before anything is written, in a
+// line of its own under the wine on show, and the record view goes on where it was.
+TEST_F(RecordViewTest, ADeleteOnAWriteProtectedSetSaysWhyAndKeepsTheWine) {
+  const std::string protected_file = dir_.file(std::string(kBase) + ".WPO");
+  std::filesystem::permissions(protected_file, std::filesystem::perms::owner_read);
+  const Snapshot before = snapshot();
+  script(console_, "8|DD");
+  run_search_until_script_ends();
+  EXPECT_EQ(wine_in_title(console_.screen()), 8);
+  const std::string why = "Nothing was deleted: " + std::string(kBase) + ".WPO is write-protected.";
+  EXPECT_EQ(row(22), std::string(centred_column(static_cast<int>(why.size())) - 1, ' ') + why);
+  EXPECT_EQ(row(24), std::string(26, ' ') + "Press any key to continue:");
+  EXPECT_FALSE(std::filesystem::exists(dir_.file(std::string(kBase) + ".WJ")));
+  script(console_, "8|DD ");
+  run_search_until_script_ends();
+  EXPECT_EQ(row(24), kFullChoiceRow24);
+  EXPECT_EQ(wine_in_title(console_.screen()), 8);
+  const Snapshot after = snapshot();
+  EXPECT_EQ(after.inventory, before.inventory);
+  EXPECT_EQ(after.heads, before.heads);
+  EXPECT_EQ(after.free, before.free);
+  std::filesystem::permissions(protected_file, std::filesystem::perms::owner_write, std::filesystem::perm_options::add);
 }
 
 TEST_F(RecordViewTest, AfterDeleteChoices) {

@@ -20,7 +20,7 @@ ShellRoutines standard_routines(const DriveMap& drives) {
   to[Destination::ExitScreen] = [](AppState& state, const Next&) { return exit_screen(state); };
   to[Destination::StartSearch] = [](AppState& state, const Next&) { return run_search(state); };
   to[Destination::PrinterSetup] = [](AppState& state, const Next&) {
-    printer_setup(state);
+    printer_setup(state.console, state.cellar);
     return Next{Destination::MainMenu, 0};
   };
   to[Destination::ShowWineByNumber] = [](AppState& state, const Next& arrived) {

@@ -39,14 +39,13 @@ int leading_digits_value(const Key& key) {
   return value;
 }
 
-void draw_menu(AppState& state) {
-  Console& console = state.console;
+void draw_menu(Console& console, const OpenCellar& cellar) {
   console.show_cursor(false);
   frame(console, 4, 15, 14);  // clears the screen in Normal and hides the cursor
 
-  const int wines = state.cellar.heads.wine_count();
-  console.locate(1, main_menu_header_column(state.cellar.control.title, wines));
-  console.print(main_menu_header(state.cellar.control.title, wines));
+  const int wines = cellar.heads.wine_count();
+  console.locate(1, main_menu_header_column(cellar.control.title, wines));
+  console.print(main_menu_header(cellar.control.title, wines));
 
   set_style(console, Style::Title);
   console.locate(4, 1);
@@ -78,7 +77,7 @@ int main_menu_header_column(std::string_view title, int wines) {
 
 Next main_menu(AppState& state, const DestinationOffered& offered) {
   Console& console = state.console;
-  draw_menu(state);
+  draw_menu(state.console, state.cellar);
   for (;;) {
     set_style(console, Style::Prompt);
     console.locate(kPromptRow, kPromptColumn);

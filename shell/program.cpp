@@ -45,12 +45,12 @@ int run_program(Console& console, Disk& disk, Printer& printer, const ShellRouti
           // The prompt's own key wait is outside the recovery: a console that can no longer
           // read keys ends the run instead of prompting for ever.
           try {
-            data_disk_prompt(state);
+            data_disk_prompt(state.console, state.cellar);
           } catch (...) {
             armed = false;
             throw;
           }
-          reopen_wine_file_set(state);
+          reopen_wine_file_set(state.console, state.cellar);
           next = Next{Destination::MainMenu, 0};
           phase = Phase::Dispatch;
           break;

@@ -4,8 +4,7 @@
 
 namespace corklore {
 
-void data_disk_prompt(AppState& state) {
-  Console& console = state.console;
+void data_disk_prompt(Console& console, const OpenCellar& cellar) {
   console.beep();
   set_style(console, Style::Normal);
   console.clear_screen();
@@ -14,15 +13,14 @@ void data_disk_prompt(AppState& state) {
   set_style(console, Style::Alert);
   console.print("DATA");
   set_style(console, Style::Normal);
-  console.print(" disk in DRIVE " + state.cellar.drive_prefix);
+  console.print(" disk in DRIVE " + cellar.drive_prefix);
   console.locate(3, 21);
   console.show_cursor(true);
   console.print("and press any key: ");
   key_wait(console);
 }
 
-void reopen_wine_file_set(AppState& state) {
-  OpenCellar& cellar = state.cellar;
+void reopen_wine_file_set(Console& console, OpenCellar& cellar) {
   if (!cellar.files) throw DiskError("no wine file is open");
   cellar.files->open();
   if (!cellar.files->take_undone_change()) return;
@@ -31,7 +29,6 @@ void reopen_wine_file_set(AppState& state) {
   cellar.files->load_chain_heads(cellar.heads);
   cellar.control = cellar.files->read_control();
   cellar.printer_line_ending = cellar.control.printer_line_ending();
-  Console& console = state.console;
   set_style(console, Style::Heading);
   print_at(console, 5, 1, "An interrupted change to " + cellar.base_name + " was undone.  Press any key to continue: ");
   set_style(console, Style::Normal);

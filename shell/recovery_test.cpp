@@ -52,7 +52,7 @@ TEST_F(Recovery, AReopenThatUndoesAChangeSaysSoOnceAndMemoryFollowsTheFiles) {
   cut_short_a_change();
   ASSERT_EQ(state.cellar.heads.wine_count(), 3);
   script(console, " ");
-  reopen_wine_file_set(state);
+  reopen_wine_file_set(state.console, state.cellar);
   EXPECT_EQ(console.keys_left(), 0u) << "the notice waits for a key";
   EXPECT_EQ(trimmed_row(console.screen(), 5), "An interrupted change to CELLAR was undone.  Press any key to continue:");
   EXPECT_EQ(state.cellar.heads.wine_count(), 2);
@@ -61,12 +61,12 @@ TEST_F(Recovery, AReopenThatUndoesAChangeSaysSoOnceAndMemoryFollowsTheFiles) {
 
   // Nothing more to undo: the next reopen is silent.
   console.clear_screen();
-  reopen_wine_file_set(state);
+  reopen_wine_file_set(state.console, state.cellar);
   EXPECT_EQ(trimmed_row(console.screen(), 5), "");
 }
 
 TEST_F(Recovery, AReopenWithNothingToUndoWaitsForNoKey) {
-  reopen_wine_file_set(state);
+  reopen_wine_file_set(state.console, state.cellar);
   EXPECT_EQ(trimmed_row(console.screen(), 5), "");
   EXPECT_EQ(state.cellar.heads.wine_count(), 2);
 }

@@ -147,7 +147,15 @@ NameOutcome open_typed_name(AppState& state, const std::string& directory, int n
     if (!control.notice_holder().empty()) notice_screen(console, control);
     files->open();
     const bool undone = files->take_undone_change();
-    if (undone) state.cellar.control = files->read_control();  // as it was before the change
+    if (undone) {
+      // As it was before the change, and everything taken from it with it.
+      state.cellar.control = files->read_control();
+      state.cellar.printer_line_ending = state.cellar.control.printer_line_ending();
+    }
+    try {
+      files->remove_leftovers();  // temporary files a broken change left; they can wait
+    } catch (const DiskError&) {
+    }
     ChainHeads heads;
     files->load_chain_heads(heads);
     state.cellar.heads = heads;

@@ -372,6 +372,29 @@ TEST_F(StartUp, InterruptedChangeIsUndoneAndTheUserIsToldOnce) {
   EXPECT_EQ(b.read("CELLAR.WPO"), heads_before);
 }
 
+// A printer setup broken off after the control file was replaced: start-up puts the control
+// file back, and the printer line ending follows the flags as they are put back.
+TEST_F(StartUp, AnUndonePrinterSetupGivesBackItsPrinterLineEnding) {
+  wine_file(b, {.file_base = "CELLAR", .wines = 3});
+  std::string journal;
+  {
+    WineFileSet files(*real, b.path(), "CELLAR");
+    files.open();
+    ControlSettings control = files.read_control();
+    ASSERT_EQ(control.line_feed_flag, 'Y');
+    control.line_feed_flag = 'N';
+    files.begin_change();
+    files.write_control(control);
+    journal = b.read("CELLAR.WJ");  // what a kill here would leave
+    files.commit_change();
+  }
+  b.write("CELLAR.WJ", journal);
+  console.key("B").type("CELLAR\r").key(" ");
+  EXPECT_EQ(choose().where, Destination::MainMenu);
+  EXPECT_EQ(state.cellar.control.line_feed_flag, 'Y');
+  EXPECT_EQ(state.cellar.printer_line_ending, "") << "the printer feeds the paper by itself again";
+}
+
 TEST_F(StartUp, AfterAnErrorAnotherDriveAndFileCanBeChosen) {
   wine_file(c, {.file_base = "CELLAR", .wines = 5});
   console.key("B").key(" ");  // no wine files on B

@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "store/control_file.h"
 #include "store/wine_file_set.h"
 #include "testing/crash_disk.h"
+#include "testing/temp_dir.h"
 #include "testing/wine_file_fixture.h"
 
 namespace corklore::test {
@@ -265,6 +267,69 @@ TEST_F(JournalTest, AJournalOfTheFirstVersionIsStillRolledBack) {
   files.open();
   EXPECT_TRUE(files.take_undone_change());
   EXPECT_EQ(disk.files(kDir), before);
+}
+
+// A journal copied in while a program holds the set (as CRKMAIN holds it from start-up on) is
+// none of that program's changes: it is never applied, and the next change refuses to begin
+// over it rather than write beside it.
+TEST_F(JournalTest, AJournalCopiedInWhileTheSetIsHeldIsNeverApplied) {
+  std::string copied;
+  {
+    WineFileSet elsewhere(disk, kDir, "CELLAR");
+    elsewhere.open();
+    WineRecord w = make_wine("BAROLO", "CONTI");
+    elsewhere.write_whole_wine(1, w, false);
+    copied = disk.files(kDir).at("CELLAR.WJ");
+    elsewhere.open();  // the change dropped and undone: the set is as it was
+  }
+  ASSERT_EQ(disk.files(kDir), before);
+
+  WineFileSet held(disk, kDir, "CELLAR");
+  held.open();
+  put_journal(copied);
+  WineRecord w = make_wine("CHIANTI", "CASA NOVA");
+  try {
+    held.write_whole_wine(2, w, false);
+    ADD_FAILURE() << "the change began over another's journal";
+  } catch (const ChangeRefused& e) {
+    EXPECT_EQ(std::string(e.what()), "the journal CELLAR.WJ of another change is in the way");
+  }
+  held.reopen();  // as after every save
+  CrashDisk::Files expected = before;
+  expected["CELLAR.WJ"] = copied;
+  EXPECT_EQ(disk.files(kDir), expected) << "nothing written, nothing rolled back";
+}
+
+// A set reached under another name, through a link inside the drive, journals under the name
+// of the control file the link leads to: an opener under either name finds the change.
+TEST(JournalName, ALinkToTheControlFileJournalsUnderTheFileItLeadsTo) {
+  TempDir dir;
+  auto real = make_real_disk();
+  create_empty_wine_file(*real, dir.path(), "CELLAR");
+  {
+    WineFileSet files(*real, dir.path(), "CELLAR");
+    files.open();
+    WineRecord w = make_wine("BORDEAUX", "CHATEAU 1");
+    files.write_whole_wine(1, w, false);
+    files.close();
+  }
+  for (const char* suffix : {".WNA", ".W", ".WA", ".WPO", ".WAV"})
+    std::filesystem::create_symlink("CELLAR" + std::string(suffix), dir.file("X" + std::string(suffix)));
+  const std::string inventory = dir.read("CELLAR.W");
+
+  WineFileSet through_link(*real, dir.path(), "X");
+  EXPECT_EQ(through_link.journal_name(), "CELLAR.WJ");
+  through_link.open();
+  WineRecord w = make_wine("BAROLO", "CONTI");
+  through_link.write_whole_wine(1, w, false);
+  EXPECT_TRUE(std::filesystem::exists(dir.file("CELLAR.WJ")));
+  EXPECT_FALSE(std::filesystem::exists(dir.file("X.WJ")));
+
+  WineFileSet cellar(*real, dir.path(), "CELLAR");
+  cellar.open();  // a program that crashed through X is undone by the opener of CELLAR
+  EXPECT_TRUE(cellar.take_undone_change());
+  EXPECT_EQ(dir.read("CELLAR.W"), inventory);
+  through_link.open(WineFileSet::Recovery::kNone);  // its change is gone already
 }
 
 }  // namespace

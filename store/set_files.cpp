@@ -10,7 +10,8 @@ namespace {
 
 // The suffix of `name` when it is a file of the set `base_name`, else "".
 std::string set_suffix_of(const std::string& name, const std::string& base_name) {
-  if (name.size() <= base_name.size() || ascii_upper(name.substr(0, base_name.size())) != ascii_upper(base_name)) return "";
+  if (name.size() <= base_name.size() || ascii_upper(name.substr(0, base_name.size())) != ascii_upper(base_name))
+    return "";
   const std::string suffix = name.substr(base_name.size());
   return is_set_suffix(suffix) ? suffix : "";
 }

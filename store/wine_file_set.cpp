@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <exception>
+#include <optional>
 #include <utility>
 #include <stdexcept>
 
@@ -216,13 +217,21 @@ void WineFileSet::open(Recovery recovery) {
 }
 
 void WineFileSet::reopen() {
-  commit_change();
+  // A failure after the commit point leaves the change standing: the set is opened again all
+  // the same, and then the failure is told.
+  std::optional<ChangeStands> stands;
+  try {
+    commit_change();
+  } catch (const ChangeStands& e) {
+    stands = e;
+  }
   files_.reset();
   if (!is_valid_base_name(base_name_)) throw DiskError("no wine file named \"" + base_name_ + "\"");
   // A journal this set did not leave is not one to apply while the set is open: it came from
   // elsewhere, and the next change refuses to begin over it.
   if (own_journal_left_) recover();
   open_record_files();
+  if (stands) throw *stands;
 }
 
 void WineFileSet::open_record_files() {
@@ -511,6 +520,13 @@ void WineFileSet::push_freed_number(ChainHeads& heads, int n) {
   write_integer(stack, top, n);
   if (n == heads.highest_number()) heads.entry[kHighestNumberEntry] = static_cast<std::int16_t>(n - 1);
   write_counters(heads);
+}
+
+void WineFileSet::check_free_number_stack() {
+  RecordFile& stack = *open_files().free_numbers;
+  const int top = read_integer(stack, 1);
+  if (top != 0 && (top < 2 || top > stack.record_count() || top >= INT16_MAX))
+    throw ChangeRefused("the free-number stack of " + base_name_ + " is damaged");
 }
 
 int WineFileSet::read_free_number_record(int r) { return read_integer(*open_files().free_numbers, r); }

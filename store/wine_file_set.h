@@ -68,7 +68,8 @@ class WineFileSet {
   // 2. Close everything and open the four record files again. The change under way is
   //    committed first (every write flushed, then its journal removed), so a reopened set has
   //    every change on disk. A change that failed is rolled back; a journal this set did not
-  //    leave is left alone (the next change refuses to begin over it).
+  //    leave is left alone (the next change refuses to begin over it). A failure after the
+  //    commit point (ChangeStands) comes once the set is open again.
   void reopen();
   // Commits the change under way and closes every file.
   void close();
@@ -160,6 +161,9 @@ class WineFileSet {
   // 15. Push freed number n: one wine fewer, n onto the free-number stack, the highest
   //     number lowered by one when n is the highest; counters written.
   void push_freed_number(ChainHeads& heads, int n);
+  // Before a delete begins: a free-number stack whose top lies outside its file is damage the
+  // delete would only grow; ChangeRefused, before anything is written.
+  void check_free_number_stack();
   // Record r of the free-number file (1 holds the top entry's record number, 2.. the freed
   // numbers), read and written as one more change of the set; for tools that give freed
   // numbers out again or lay the stack anew.

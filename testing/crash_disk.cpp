@@ -25,9 +25,8 @@ struct Directory {
 };
 
 bool same_folded(const std::string& a, const std::string& b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return ascii_upper(x) == ascii_upper(y);
-         });
+  return a.size() == b.size() &&
+         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return ascii_upper(x) == ascii_upper(y); });
 }
 
 }  // namespace
@@ -65,13 +64,9 @@ struct CrashDisk::State {
     armed_at = 0;
     switch (fault) {
       case Fault::power_cut:
-      case Fault::kill:
-        stopped_by = fault;
-        throw Stopped();
-      case Fault::eio:
-        throw DiskError("Input/output error");
-      case Fault::enospc:
-        throw DiskError("No space left on device");
+      case Fault::kill: stopped_by = fault; throw Stopped();
+      case Fault::eio: throw DiskError("Input/output error");
+      case Fault::enospc: throw DiskError("No space left on device");
     }
   }
 };
@@ -82,8 +77,13 @@ class CrashRecordFile : public RecordFile {
  public:
   CrashRecordFile(std::shared_ptr<CrashDisk::State> state, std::string dir, std::string name, int record_size,
                   InodePtr inode, bool created)
-      : state_(std::move(state)), dir_(std::move(dir)), name_(std::move(name)), record_size_(record_size),
-        inode_(std::move(inode)), created_(created), generation_(state_->generation) {}
+      : state_(std::move(state)),
+        dir_(std::move(dir)),
+        name_(std::move(name)),
+        record_size_(record_size),
+        inode_(std::move(inode)),
+        created_(created),
+        generation_(state_->generation) {}
 
   void read(std::int64_t index, std::span<char> out, char fill) override {
     check();

@@ -16,27 +16,40 @@ namespace corklore::test {
 
 struct Json {
   enum class Kind { kNull, kBool, kNumber, kString, kArray, kObject };
+  // An object's key and value. Its own type rather than a std::pair, which may not hold the
+  // Json that is still being declared.
+  struct Member;
+
   Kind kind = Kind::kNull;
   std::string text;  // a number's digits, a string's UTF-8, "true"/"false"
   std::vector<Json> items;
-  std::vector<std::pair<std::string, Json>> members;  // in their order
+  std::vector<Member> members;  // in their order
 
-  const Json& operator[](const std::string& key) const {
-    for (const auto& [k, v] : members)
-      if (k == key) return v;
-    throw std::out_of_range("no key " + key);
-  }
-  bool has(const std::string& key) const {
-    for (const auto& [k, v] : members)
-      if (k == key) return true;
-    return false;
-  }
-  std::vector<std::string> keys() const {
-    std::vector<std::string> out;
-    for (const auto& [k, v] : members) out.push_back(k);
-    return out;
-  }
+  const Json& operator[](const std::string& key) const;
+  bool has(const std::string& key) const;
+  std::vector<std::string> keys() const;
 };
+
+struct Json::Member {
+  std::string key;
+  Json value;
+};
+
+inline const Json& Json::operator[](const std::string& key) const {
+  for (const auto& [k, v] : members)
+    if (k == key) return v;
+  throw std::out_of_range("no key " + key);
+}
+inline bool Json::has(const std::string& key) const {
+  for (const auto& [k, v] : members)
+    if (k == key) return true;
+  return false;
+}
+inline std::vector<std::string> Json::keys() const {
+  std::vector<std::string> out;
+  for (const auto& [k, v] : members) out.push_back(k);
+  return out;
+}
 
 class JsonReader {
  public:
@@ -83,7 +96,7 @@ class JsonReader {
         std::string key = string_text();
         if (v.has(key)) fail("the key " + key + " twice in one object");
         expect(':');
-        v.members.emplace_back(std::move(key), value());
+        v.members.push_back(Json::Member{std::move(key), value()});
         if (peek() == ',') { ++at_; continue; }
         expect('}');
         return v;

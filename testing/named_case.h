@@ -5,10 +5,17 @@
 #include <concepts>
 #include <ostream>
 #include <string>
+#include <utility>
 
 namespace corklore::test {
 
 struct NamedCase {
+  // Not an aggregate of its own, so that a case's list begins with the bare name
+  // (Case{"name", ...}) and no compiler asks for braces around it.
+  NamedCase() = default;
+  NamedCase(const char* case_name) : name(case_name) {}
+  NamedCase(std::string case_name) : name(std::move(case_name)) {}
+
   std::string name;
   // A template, so that it matches a derived case as exactly as the runner's own printer does
   // and wins by its constraint.

@@ -39,7 +39,8 @@ class CorklorePdf : public testing::Test {
   std::string clock() const { return root_.path() + "/clock"; }
   std::string books() const { return root_.path() + "/books"; }
   std::string environment() const {
-    return "PATH=" + sh_quote(clock()) + ":\"$PATH\" CORKLORE_PRINTER=" + sh_quote("|" + sh_quote(kScript) + " " + sh_quote(books())) + " ";
+    return "PATH=" + sh_quote(clock()) +
+           ":\"$PATH\" CORKLORE_PRINTER=" + sh_quote("|" + sh_quote(kScript) + " " + sh_quote(books())) + " ";
   }
   Ran print(const std::string& report) const {
     return run(environment() + sh_quote(kBin + "/winefile") + " report " + report + " " + sh_quote(cellar() + "/DEMO") +
@@ -72,7 +73,8 @@ TEST_F(CorklorePdf, EveryJobIsItsOwnPdfWithAPdfPageForEachPrintedPage) {
   ASSERT_EQ(value.status, 0) << value.output;
   EXPECT_EQ(value.output, "DEMO: printed Cellar value, 1 page of 66 lines\n");
 
-  const std::string first = books() + "/corklore-20261226-101500-001.pdf", second = books() + "/corklore-20261226-101500-002.pdf";
+  const std::string first = books() + "/corklore-20261226-101500-001.pdf",
+                    second = books() + "/corklore-20261226-101500-002.pdf";
   ASSERT_EQ(pdfs(), (std::set<std::string>{"corklore-20261226-101500-001.pdf", "corklore-20261226-101500-002.pdf"}));
   EXPECT_EQ(pages(first), 3);
   EXPECT_EQ(pages(second), 1);
@@ -90,8 +92,8 @@ TEST_F(CorklorePdf, EveryJobIsItsOwnPdfWithAPdfPageForEachPrintedPage) {
 TEST_F(CorklorePdf, JobsAtTheSameMomentTakeANumberEach) {
   std::string jobs;
   for (int i = 1; i <= 4; ++i)
-    jobs += "(seq 1 " + std::to_string(66 * i) + " | PATH=" + sh_quote(clock()) + ":\"$PATH\" " + sh_quote(kScript) + " " +
-            sh_quote(books()) + ") & ";
+    jobs += "(seq 1 " + std::to_string(66 * i) + " | PATH=" + sh_quote(clock()) + ":\"$PATH\" " + sh_quote(kScript) +
+            " " + sh_quote(books()) + ") & ";
   const Ran ran = run(jobs + "wait");
   ASSERT_EQ(ran.status, 0) << ran.output;
   const auto names = pdfs();
@@ -109,16 +111,18 @@ TEST_F(CorklorePdf, SaysWhatIsMissingWithoutItsConverters) {
     const Ran where = run(std::string("command -v ") + tool);
     if (where.status == 0) fs::create_symlink(where.output.substr(0, where.output.find('\n')), tools + "/" + tool);
   }
-  const Ran alone = run("echo text | PATH=" + sh_quote(tools) + " /bin/sh " + sh_quote(kScript) + " " + sh_quote(books()));
+  const Ran alone =
+      run("echo text | PATH=" + sh_quote(tools) + " /bin/sh " + sh_quote(kScript) + " " + sh_quote(books()));
   EXPECT_EQ(alone.status, 3);
-  EXPECT_EQ(alone.output,
-            "corklore-pdf: cannot make a PDF: missing enscript ps2pdf (Debian: sudo apt-get install enscript ghostscript)\n");
+  EXPECT_EQ(
+      alone.output,
+      "corklore-pdf: cannot make a PDF: missing enscript ps2pdf (Debian: sudo apt-get install enscript ghostscript)\n");
   EXPECT_FALSE(fs::exists(books()));
 
   // As the printer, the failure and its reason reach the user.
-  const Ran printed = run("PATH=" + sh_quote(tools) + " CORKLORE_PRINTER=" + sh_quote("|/bin/sh " + sh_quote(kScript) + " " +
-                                                                                    sh_quote(books())) +
-                          " " + sh_quote(kBin + "/winefile") + " report value " + sh_quote(cellar() + "/DEMO") + " --print");
+  const Ran printed = run("PATH=" + sh_quote(tools) + " CORKLORE_PRINTER=" +
+                          sh_quote("|/bin/sh " + sh_quote(kScript) + " " + sh_quote(books())) + " " +
+                          sh_quote(kBin + "/winefile") + " report value " + sh_quote(cellar() + "/DEMO") + " --print");
   EXPECT_EQ(printed.status, 2);
   EXPECT_NE(printed.output.find("the printer failed"), std::string::npos) << printed.output;
   EXPECT_NE(printed.output.find("missing enscript ps2pdf"), std::string::npos) << printed.output;

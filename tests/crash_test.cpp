@@ -16,6 +16,7 @@
 #include "search/edit_cycle.h"
 #include "search/record_view.h"
 #include "search/search_session.h"
+#include "print/printer_setup.h"
 #include "shell/recovery.h"
 #include "state/app_state.h"
 #include "store/control_file.h"
@@ -108,11 +109,16 @@ struct Program {
   // the set again (the disk prompt's key is the one the user presses).
   void change(const std::function<void()>& run) {
     try {
+      // A key for a message the change may show on its way (a change that cannot begin, a
+      // failure after the change stood).
+      console.key(" ");
       run();
+      console.drop_keys();
     } catch (const DiskError&) {
+      console.drop_keys();
       // A key for the notice that the change was undone, where there is one to undo.
       console.key(" ");
-      reopen_wine_file_set(state);
+      reopen_wine_file_set(state.console, state.cellar);
       const bool told = console.keys_left() == 0;
       console.drop_keys();
       EXPECT_EQ(told, told_undone(console.screen(), kBase));
@@ -122,20 +128,64 @@ struct Program {
     }
   }
 
+  // Every line shown on rows 5, 22 and 23 while the program waited for a key.
+  std::vector<std::string> told() const { return told_; }
+
   TestConsole console;
   RecordingPrinter printer;
   AppState state;
   SearchSession session;
+
+ private:
+  std::vector<std::string> told_;
+  bool listening_ = [this] {
+    console.on_wait = [this](const Screen& screen) {
+      for (int row : {5, 22, 23}) {
+        std::string line = screen.row_utf8(row);
+        while (!line.empty() && line.back() == ' ') line.pop_back();
+        while (!line.empty() && line.front() == ' ') line.erase(0, 1);
+        if (!line.empty()) told_.push_back(line);
+      }
+    };
+    return true;
+  }();
 };
 
-void edit_and_save(CrashDisk& disk, int n, const std::function<void(WineRecord&)>& edit) {
-  Program program(disk);
+void edit_and_save(Program& program, int n, const std::function<void(WineRecord&)>& edit) {
   program.show(n);
   program.change([&] {
     const KeyFields starting = key_fields_of(program.state.wine);
     edit(program.state.wine);
     save_edited_wine(program.session, starting);
   });
+}
+
+// The changes CRKMAIN makes, each on a program with the set open.
+void save_refiled(Program& p) { edit_and_save(p, 5, [](WineRecord& w) { w[field::kProducer] = "ABBAYE"; }); }
+void save_in_place(Program& p) { edit_and_save(p, 5, [](WineRecord& w) { w[field::kVendor] = "HARBOUR WINES"; }); }
+void save_tasting(Program& p) {
+  edit_and_save(p, 7, [](WineRecord& w) {
+    w[field::kTastingDate] = "06/01/26";
+    w[field::kComment1] = "deep colour, long finish";
+    w[field::kFirstScore] = "4";
+  });
+}
+void delete_wine(Program& p) {
+  p.show(6);
+  script(p.console, "D");
+  p.change([&] { delete_current_wine(p.session); });
+}
+void set_up_printer(Program& p) {
+  // As the setup screen does it: the flags asked, then the control file written.
+  script(p.console, "YYN");
+  p.change([&] { printer_setup(p.state.console, p.state.cellar); });
+}
+
+std::function<void(CrashDisk&)> in_program(void (*change)(Program&)) {
+  return [change](CrashDisk& disk) {
+    Program program(disk);
+    change(program);
+  };
 }
 
 std::string import_csv(int wines, int from) {
@@ -231,37 +281,11 @@ struct Operation {
 };
 
 const Operation kOperations[] = {
-    {"save with re-filing (producer changed)", cellar(12),
-     [](CrashDisk& disk) { edit_and_save(disk, 5, [](WineRecord& w) { w[field::kProducer] = "ABBAYE"; }); }},
-    {"save without re-filing (vendor changed)", cellar(12),
-     [](CrashDisk& disk) { edit_and_save(disk, 5, [](WineRecord& w) { w[field::kVendor] = "HARBOUR WINES"; }); }},
-    {"tasting save", cellar(12),
-     [](CrashDisk& disk) {
-       edit_and_save(disk, 7, [](WineRecord& w) {
-         w[field::kTastingDate] = "06/01/26";
-         w[field::kComment1] = "deep colour, long finish";
-         w[field::kFirstScore] = "4";
-       });
-     }},
-    {"delete", cellar(12),
-     [](CrashDisk& disk) {
-       Program program(disk);
-       program.show(6);
-       script(program.console, "D");
-       program.change([&] { delete_current_wine(program.session); });
-     }},
-    {"printer setup (control file)", cellar(12),
-     [](CrashDisk& disk) {
-       Program program(disk);
-       program.change([&] {
-         ControlSettings changed = program.state.cellar.control;
-         changed.title = "MINE";  // a shorter control file
-         changed.printer_flag = 'N';
-         changed.line_feed_flag = 'N';
-         program.state.cellar.files->write_control(changed);
-         program.state.cellar.files->reopen();
-       });
-     }},
+    {"save with re-filing (producer changed)", cellar(12), in_program(save_refiled)},
+    {"save without re-filing (vendor changed)", cellar(12), in_program(save_in_place)},
+    {"tasting save", cellar(12), in_program(save_tasting)},
+    {"delete", cellar(12), in_program(delete_wine)},
+    {"printer setup (control file)", cellar(12), in_program(set_up_printer)},
     {"winefile import of 300 wines into a new file", cellar(0), [](CrashDisk& disk) { import(disk, import_csv(300, 0)); }},
     {"winefile import of 300 wines into a file of 50", cellar(50), [](CrashDisk& disk) { import(disk, import_csv(300, 50)); }},
     {"winefile create", cellar(-1),
@@ -359,10 +383,10 @@ TEST_P(CrashAtEveryWritePoint, LeavesTheSetAsItWasBeforeOrAfter) {
   }
 }
 
-// A delete over a free-number stack whose top lies beyond its file: the stack is refused as
-// damaged after the wine was erased and unlinked, and the recovery undoes the whole delete, so
-// the menu's count and the disk agree.
-TEST(DamagedSet, ADeleteOverADamagedFreeNumberStackIsUndoneWhole) {
+// A delete over a free-number stack whose top lies beyond its file is refused before anything
+// is written, in its own words, and the record view stays where it was: no data-disk prompt,
+// no word of an undone change, no journal left.
+TEST(DamagedSet, ADeleteOverADamagedFreeNumberStackIsRefusedBeforeAnythingIsWritten) {
   CrashDisk disk;
   build_cellar(disk, 12);
   {
@@ -375,10 +399,50 @@ TEST(DamagedSet, ADeleteOverADamagedFreeNumberStackIsUndoneWhole) {
   Program program(disk);
   program.show(6);
   script(program.console, "D");
-  program.change([&] { delete_current_wine(program.session); });
+  bool deleted = true;
+  program.change([&] { deleted = delete_current_wine(program.session); });
+  EXPECT_FALSE(deleted);
+  EXPECT_EQ(program.console.screen().row_utf8(22).find("Nothing was deleted: the free-number stack of CELLAR is damaged."),
+            std::string::npos)
+      << "the message is cleared once a key is pressed";
   EXPECT_EQ(set_files(disk), before);
   EXPECT_EQ(program.state.cellar.heads.wine_count(), 12);
   EXPECT_EQ(disk.files(kDir).at("CELLAR.WAV").size(), 2u) << "the stack did not grow";
+}
+
+// The last write point of every change of CRKMAIN is the directory flush after its journal is
+// removed: past the commit point. Failing there, the change stands on disk, and the program
+// says so, never that it was undone.
+TEST(LastStepFails, TheChangeStandsAndTheProgramSaysSo) {
+  const struct {
+    const char* name;
+    void (*change)(Program&);
+  } cases[] = {{"save", save_refiled}, {"save in place", save_in_place}, {"tasting", save_tasting},
+               {"delete", delete_wine}, {"printer setup", set_up_printer}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    CrashDisk clean;
+    build_cellar(clean, 12);
+    auto whole = clean.clone();
+    in_program(c.change)(*whole);
+    const long points = whole->points();
+    const Snapshot after = set_files(*whole);
+
+    auto disk = clean.clone();
+    disk->arm(Fault::eio, points);
+    std::vector<std::string> told;
+    {
+      Program program(*disk);
+      c.change(program);
+      told = program.told();
+    }
+    EXPECT_EQ(set_files(*disk), after);
+    const std::string stands = "The change stands, but the directory could not be flushed: Input/output error.";
+    EXPECT_NE(std::find(told.begin(), told.end(), stands), told.end()) << ::testing::PrintToString(told);
+    for (const std::string& line : told) EXPECT_EQ(line.find("undone"), std::string::npos) << line;
+    open_next(*disk);
+    EXPECT_EQ(set_files(*disk), after) << "the next start-up finds nothing to undo";
+  }
 }
 
 // The rollback itself cut short, at each of its own write points, after a power cut at each

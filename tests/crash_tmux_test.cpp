@@ -161,5 +161,63 @@ TEST_F(KillDuringSave, TheSetComesBackAsBeforeOrAfterAndTheUserIsTold) {
   EXPECT_TRUE(told_once) << "the kill in the middle of the save left a journal to roll back";
 }
 
+// winefile restore --force over a set that has moved on from its backup (more wines, one more
+// section), killed before one of its file-changing calls (the first, the last, and between):
+// the next command finds the set byte for byte as it was or as an exact copy of the backup,
+// and check finds nothing. (The crash tests cut a restore at every write point in memory.)
+TEST(KillDuringRestore, TheSetIsAsItWasOrAnExactCopyOfTheBackup) {
+  TempDir root;
+  const std::string winefile = sh_quote(kBin + "/winefile");
+  const std::string backup = root.path() + "/backup", original = root.path() + "/original";
+  fs::create_directory(original);
+  for (const auto& entry : fs::directory_iterator(kDemo))
+    if (entry.path().filename().string().starts_with("DEMO."))
+      fs::copy_file(entry.path(), original + "/" + entry.path().filename().string());
+  ASSERT_EQ(run(winefile + " backup " + sh_quote(original + "/DEMO") + " " + sh_quote(backup)).status, 0);
+  const Ran added = run(winefile + " add " + sh_quote(original + "/DEMO") +
+                        " --appellation RIOJA --producer MUGA --vintage 2001 --type RED --country SPAIN --region ALTA");
+  ASSERT_EQ(added.status, 0) << added.output;
+  const Ran section = run("echo 'More notes.' | " + winefile + " info add " + sh_quote(original + "/DEMO") +
+                          " --subject 'MORE NOTES' -");
+  ASSERT_EQ(section.status, 0) << section.output;
+  const Files before = files_in(original), copy = files_in(backup);
+  ASSERT_NE(before, copy);
+
+  auto fresh = [&](const std::string& name) {
+    const std::string dir = root.path() + "/" + name;
+    fs::create_directory(dir);
+    for (const auto& [file, bytes] : before) std::ofstream(dir + "/" + file, std::ios::binary) << bytes;
+    return dir;
+  };
+  auto restore = [&](const std::string& dir, const std::string& settings) {
+    return run("ASAN_OPTIONS=verify_asan_link_order=0 LD_PRELOAD=" + sh_quote(kShim) + " " + settings + " " +
+               winefile + " restore " + sh_quote(backup + "/DEMO") + " " + sh_quote(dir + "/DEMO") + " --force");
+  };
+  const std::string count_file = root.path() + "/count";
+  const std::string whole = fresh("whole");
+  const Ran done = restore(whole, "CORKLORE_WRITE_COUNT_FILE=" + sh_quote(count_file));
+  ASSERT_EQ(done.status, 0) << done.output;
+  EXPECT_EQ(files_in(whole), copy);
+  const long calls = std::stol(slurp(count_file));
+  std::cout << "winefile restore: " << calls << " file-changing calls\n";
+
+  long as_before = 0;
+  const long kills[] = {1, calls / 4, calls / 2, 3 * calls / 4, calls - 1, calls};
+  for (long kill_at : kills) {
+    SCOPED_TRACE("killed before call " + std::to_string(kill_at) + " of " + std::to_string(calls));
+    const std::string dir = fresh("killed" + std::to_string(kill_at));
+    EXPECT_NE(restore(dir, "CORKLORE_KILL_AT_WRITE=" + std::to_string(kill_at)).status, 0);
+    const Ran check = run(winefile + " check " + sh_quote(dir + "/DEMO"));
+    EXPECT_EQ(check.status, 0) << check.output;
+    const Files now = files_in(dir);
+    EXPECT_TRUE(now == before || now == copy);
+    EXPECT_FALSE(fs::exists(dir + "/DEMO.WJ"));
+    as_before += now == before;
+    fs::remove_all(dir);
+    if (::testing::Test::HasFailure()) return;
+  }
+  std::cout << "  " << as_before << " of " << std::size(kills) << " kills left the set as it was, the rest as the backup\n";
+}
+
 }  // namespace
 }  // namespace corklore::test

@@ -17,9 +17,7 @@ namespace {
 
 class ReportSupplement : public DemoJourney {
  protected:
-  Ran winefile(const std::string& arguments) const {
-    return run(sh_quote(kBinDir + "/winefile") + " " + arguments);
-  }
+  Ran winefile(const std::string& arguments) const { return run(sh_quote(kBinDir + "/winefile") + " " + arguments); }
   // The lines of a section file as the screen shows them.
   std::vector<std::string> section_lines(int number) const {
     std::vector<std::string> lines;
@@ -74,7 +72,8 @@ TEST_F(ReportSupplement, TheReportsAreSectionsOfTheSupplementaryInformation) {
       ASSERT_TRUE(pane.shows(2, 5, lines[21])) << pane.dump();
     }
     for (int row = 2; row <= 22; ++row) {
-      EXPECT_EQ(shown(row), lines[static_cast<std::size_t>(page * 21 + row - 2)]) << "page " << page + 1 << ", row " << row;
+      EXPECT_EQ(shown(row), lines[static_cast<std::size_t>(page * 21 + row - 2)])
+          << "page " << page + 1 << ", row " << row;
     }
   }
   // Group captions are the report's own.

@@ -55,9 +55,10 @@ TEST_F(Completion, BashOffersCommandsOptionsAndValues) {
       {{"winefile", "im"}, {"import"}},
       {{"winefile", "import", "X.csv", "--"}, {"--dry-run", "--keep-numbers", "--help"}},
       {{"winefile", "import", "CELLAR", "X.csv", "--d"}, {"--dry-run"}},
-      {{"winefile", "re"}, {"restore", "report"}},
+      {{"winefile", "rep"}, {"report"}},
       {{"winefile", "report", ""}, {"ready", "value"}},
-      {{"winefile", "report", "value", "CELLAR", "--by", ""}, {"type", "country", "region", "vendor", "bin", "vintage"}},
+      {{"winefile", "report", "value", "CELLAR", "--by", ""},
+       {"type", "country", "region", "vendor", "bin", "vintage"}},
       {{"winefile", "report", "ready", "CELLAR", "--in"}, {"--into-supplement"}},
       {{"winefile", "export", "CELLAR", "--format", ""}, {"csv", "json", "ndjson"}},
       {{"winefile", "list", "CELLAR", "--format", "n"}, {"ndjson"}},
@@ -71,6 +72,19 @@ TEST_F(Completion, BashOffersCommandsOptionsAndValues) {
     for (const auto& w : c.words) line += w + " ";
     EXPECT_EQ(offered(c.words), c.expected) << line;
   }
+}
+
+TEST_F(Completion, BashOffersEveryCommandTheHelpNames) {
+  const Ran help = run(sh_quote(std::string(CORKLORE_BIN_DIR) + "/winefile") + " --help");
+  ASSERT_EQ(help.status, 0);
+  std::set<std::string> commands = {"--help", "--version"};
+  std::istringstream lines(help.output);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.starts_with("CSV columns")) break;
+    if (line.size() > 2 && line.starts_with("  ") && line[2] >= 'a' && line[2] <= 'z')
+      commands.insert(line.substr(2, line.find(' ', 2) - 2));
+  }
+  EXPECT_EQ(as_set(offered({"winefile", ""})), commands);
 }
 
 TEST_F(Completion, BashOffersEveryColumnOfAdd) {
@@ -90,7 +104,8 @@ TEST_F(Completion, BashOffersTheWineFilesOfADirectory) {
   EXPECT_EQ(as_set(offered({"winefile", "check", "./"}, dir.path())),
             (std::set<std::string>{"./CELLAR", "./old", "./Backups/"}));
   EXPECT_EQ(as_set(offered({"winefile", "export", "C"}, dir.path())), (std::set<std::string>{"CELLAR"}));
-  EXPECT_EQ(as_set(offered({"winefile", "report", "value", dir.path() + "/o"})), (std::set<std::string>{dir.path() + "/old"}));
+  EXPECT_EQ(as_set(offered({"winefile", "report", "value", dir.path() + "/o"})),
+            (std::set<std::string>{dir.path() + "/old"}));
   // The second argument of import is the CSV file, any file.
   EXPECT_EQ(as_set(offered({"winefile", "import", "CELLAR", "n"}, dir.path())), (std::set<std::string>{"notes.txt"}));
 }

@@ -53,7 +53,8 @@ TEST(PaperPages, EveryPageHasItsHeadingAndExactlyItsLines) {
       EXPECT_LE(heading.size(), 79u);
       EXPECT_EQ(paper[static_cast<std::size_t>(p * c.page_lines + 1)], "");
       for (int l = 2; l < c.page_lines; ++l)
-        if (const auto& line = paper[static_cast<std::size_t>(p * c.page_lines + l)]; !line.empty()) read_back.push_back(line);
+        if (const auto& line = paper[static_cast<std::size_t>(p * c.page_lines + l)]; !line.empty())
+          read_back.push_back(line);
     }
     EXPECT_EQ(read_back, body) << c.page_lines;
   }
@@ -121,7 +122,8 @@ TEST_F(ReportOutput, PrintSendsPagesOfTheLengthAskedToThePrinterOfTheSetting) {
     for (std::size_t p = 0; p < 4; ++p) {
       EXPECT_TRUE(printed[p * 40].starts_with("PAPER CELLAR")) << printed[p * 40];
       EXPECT_TRUE(printed[p * 40].ends_with("Page " + std::to_string(p + 1) + " of 4")) << printed[p * 40];
-      body.insert(body.end(), printed.begin() + static_cast<long>(p * 40 + 2), printed.begin() + static_cast<long>(p * 40 + 40));
+      body.insert(body.end(), printed.begin() + static_cast<long>(p * 40 + 2),
+                  printed.begin() + static_cast<long>(p * 40 + 40));
     }
     body.resize(text.size());
     EXPECT_EQ(body, text);
@@ -179,12 +181,17 @@ TEST(PutSupplementSection, CutsLongLinesAndShowsControlCodesAsQuestionMarks) {
   ControlSettings s;
   s.title = "X";
   disk->write_lines(dir.path(), "X.WNA", format_control_lines(s));
-  const PutSection put = put_supplement_section(*disk, dir.path(), "X", "Notes", {std::string(80, 'A'), "a\x07" "b", "", ""},
+  const PutSection put = put_supplement_section(*disk, dir.path(), "X", "Notes",
+                                                {std::string(80, 'A'),
+                                                 "a\x07"
+                                                 "b",
+                                                 "", ""},
                                                 [](const std::string&) { return false; });
   EXPECT_EQ(put.number, 1);
   EXPECT_FALSE(put.replaced);
   EXPECT_EQ(disk->read_lines(dir.path(), "X.W1"), (std::vector<std::string>{std::string(76, 'A'), "a?b", ""}));
-  EXPECT_EQ(disk->read_lines(dir.path(), "X.W0"), (std::vector<std::string>{" 2 ", "Notes", "Return to the Main Menu"}));
+  EXPECT_EQ(disk->read_lines(dir.path(), "X.W0"),
+            (std::vector<std::string>{" 2 ", "Notes", "Return to the Main Menu"}));
 }
 
 }  // namespace

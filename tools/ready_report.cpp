@@ -24,7 +24,7 @@ constexpr std::array<GroupName, kReadinessGroups> kGroups = {{
     {"last_year", "Last year to drink"},
     {"ready", "Ready to drink"},
     {"not_yet", "Not yet ready"},
-    {"no_window", "No window: neither year ready nor drink-by"},
+    {"no_window", "No window (neither year ready nor drink-by)"},
 }};
 
 std::string window_text(const ReadyLine& l) {
@@ -58,10 +58,10 @@ Widths widths_for(int width) {
 
 std::string wine_line(const ReadyLine& l, const Widths& w) {
   const WineRecord& wine = *l.wine;
-  return trimmed_line(right_in(std::to_string(wine.number), 4) + " " + left_in(wine[field::kAppellation], w.appellation) +
-                      " " + left_in(wine[field::kProducer], w.producer) + " " + left_in(wine[field::kVintage], 4) +
-                      " " + right_in(std::to_string(l.bottles), 4) + " " + left_in(wine[field::kBin], 4) + " " +
-                      window_text(l));
+  return trimmed_line(
+      right_in(std::to_string(wine.number), 4) + " " + left_in(wine[field::kAppellation], w.appellation) + " " +
+      left_in(wine[field::kProducer], w.producer) + " " + left_in(wine[field::kVintage], 4) + " " +
+      right_in(std::to_string(l.bottles), 4) + " " + left_in(wine[field::kBin], 4) + " " + window_text(l));
 }
 
 long long bottles_in(const std::vector<ReadyLine>& lines) {
@@ -123,8 +123,8 @@ std::vector<std::string> ready_text(const ReadyReport& report, int width) {
   std::size_t wines = 0;
   for (const auto& g : report.groups) bottles += bottles_in(g), wines += g.size();
   out.push_back(report.title + ": " + ready_subject(report.year));
-  std::string summary = counted(static_cast<long long>(wines), "wine", "wines") + ", " +
-                        counted(bottles, "bottle", "bottles");
+  std::string summary =
+      counted(static_cast<long long>(wines), "wine", "wines") + ", " + counted(bottles, "bottle", "bottles");
   if (report.left_out > 0)
     summary += "; " + counted(report.left_out, "wine", "wines") + " without bottles (quantity 0) left out";
   out.push_back(summary + ".");
@@ -161,7 +161,9 @@ StructuredReport ready_data(const ReadyReport& report) {
   data.meta.emplace_back("bottle_count", Cell::of_int(bottles));
   data.meta.emplace_back("left_out", Cell::of_int(report.left_out));
 
-  Table lines{"wines", {"group", "number", "appellation", "producer", "vintage", "bottles", "bin", "year_ready", "drink_by"}, {}};
+  Table lines{"wines",
+              {"group", "number", "appellation", "producer", "vintage", "bottles", "bin", "year_ready", "drink_by"},
+              {}};
   Table groups{"groups", {"group", "title", "wines", "bottles"}, {}};
   const auto year_or_none = [](std::optional<int> y) { return y ? Cell::of_int(*y) : Cell::none(); };
   for (int g = 0; g < kReadinessGroups; ++g) {

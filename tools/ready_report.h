@@ -39,7 +39,7 @@ struct ReadyForecast {
 struct ReadyReport {
   std::string title;  // the wine file's title, code page 437
   int year = 0;
-  int left_out = 0;   // wines without bottles
+  int left_out = 0;  // wines without bottles
   std::array<std::vector<ReadyLine>, kReadinessGroups> groups;
   std::vector<ReadyForecast> forecast;  // the ten years after `year`
 };

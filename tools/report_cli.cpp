@@ -98,7 +98,8 @@ bool listed(const std::vector<std::string>& names, const std::string& name) {
   return false;
 }
 
-Parsed parse(const std::vector<std::string>& args, std::size_t first, const OptionRules& rules, const std::string& command) {
+Parsed parse(const std::vector<std::string>& args, std::size_t first, const OptionRules& rules,
+             const std::string& command) {
   Parsed p;
   for (std::size_t i = first; i < args.size(); ++i) {
     const std::string& a = args[i];
@@ -169,7 +170,7 @@ CellarWines read_set(Disk& disk, const SetPath& path, std::ostream& err) {
   WineFileSet set(disk, path.directory, path.base_name);
   if (!disk.exists(path.directory, set.file_name(".WNA")))
     throw DiskError("there is no wine file " + path.base_name + " in " + path.directory);
-  if (set.undo_interrupted_change()) err << "winefile: an interrupted change to " << path.base_name << " was undone\n";
+  for (const std::string& notice : set.recover_for_tool(false)) err << "winefile: " << notice << "\n";
   return read_cellar_wines(disk, path.directory, path.base_name);
 }
 
@@ -185,20 +186,26 @@ void print_report(const CellarWines& cellar, const std::vector<std::string>& bod
   const auto printer = make_printer(std::getenv("CORKLORE_PRINTER"));
   try {
     print_job(*printer, paper, cellar.control.line_feed_flag != 'N');
-  } catch (const PrinterError& e) {
-    throw DiskError(std::string("the printer failed: ") + e.what());
-  }
+  } catch (const PrinterError& e) { throw DiskError(std::string("the printer failed: ") + e.what()); }
   const auto pages = paper.size() / static_cast<std::size_t>(page_lines);
   out << path.base_name << ": printed " << name << ", " << pages << (pages == 1 ? " page" : " pages") << " of "
       << page_lines << " lines\n";
 }
 
 void into_supplement(Disk& disk, const SetPath& path, const std::string& subject, const std::vector<std::string>& body,
-                     const std::function<bool(const std::string&)>& replaces, std::ostream& out) {
+                     const std::function<bool(const std::string&)>& replaces, std::ostream& out, std::ostream& err) {
+  std::vector<std::string> notices;
+  const auto tell = [&] {
+    for (const std::string& n : notices) err << "winefile: " << n << "\n";
+  };
   try {
-    const PutSection put = put_supplement_section(disk, path.directory, path.base_name, subject, body, replaces);
-    out << path.base_name << ": section " << put.number << (put.replaced ? " replaced, " : " added, ") << subject << "\n";
+    const PutSection put =
+        put_supplement_section(disk, path.directory, path.base_name, subject, body, replaces, &notices);
+    tell();
+    out << path.base_name << ": section " << put.number << (put.replaced ? " replaced, " : " added, ") << subject
+        << "\n";
   } catch (const SupplementError& e) {
+    tell();
     throw ReportRefused(e.what());
   }
 }
@@ -206,9 +213,9 @@ void into_supplement(Disk& disk, const SetPath& path, const std::string& subject
 // The text of a report wherever it goes: the terminal, the printer, the supplement.
 void deliver(Disk& disk, const SetPath& path, const CellarWines& cellar, const Output& o, const std::string& name,
              const std::function<std::vector<std::string>(int width)>& text,
-             const std::function<bool(const std::string&)>& replaces, std::ostream& out) {
+             const std::function<bool(const std::string&)>& replaces, std::ostream& out, std::ostream& err) {
   if (o.print) print_report(cellar, text(kTerminalWidth), name, o.page_lines, path, out);
-  if (o.into_supplement) into_supplement(disk, path, name, text(kSupplementLineWidth), replaces, out);
+  if (o.into_supplement) into_supplement(disk, path, name, text(kSupplementLineWidth), replaces, out, err);
   if (!o.print && !o.into_supplement) write_text(text(kTerminalWidth), out);
 }
 
@@ -240,7 +247,8 @@ int report(const std::vector<std::string>& args, Disk& disk, std::ostream& out, 
     throw ReportUsageError("report needs ready or value, then DIR/BASE");
   }
   const std::string kind = args[1];
-  if (kind != "ready" && kind != "value") throw ReportUsageError("unknown report \"" + kind + "\"; there are ready and value");
+  if (kind != "ready" && kind != "value")
+    throw ReportUsageError("unknown report \"" + kind + "\"; there are ready and value");
   OptionRules rules{{"--format", "--lines"}, {"--print", "--into-supplement"}, {}};
   if (kind == "ready") rules.with_value.push_back("--year");
   else rules.with_value.push_back("--by"), rules.flags.push_back("--verbose");
@@ -264,8 +272,9 @@ int report(const std::vector<std::string>& args, Disk& disk, std::ostream& out, 
       write_report(ready_data(r), o.form, out);
       return kExitOk;
     }
-    deliver(disk, path, cellar, o, ready_subject(year), [&](int width) { return ready_text(r, width); },
-            is_ready_subject, out);
+    deliver(
+        disk, path, cellar, o, ready_subject(year), [&](int width) { return ready_text(r, width); }, is_ready_subject,
+        out, err);
     return kExitOk;
   }
   ValueGrouping grouping = ValueGrouping::kType;
@@ -278,8 +287,9 @@ int report(const std::vector<std::string>& args, Disk& disk, std::ostream& out, 
     write_report(value_data(r), o.form, out);
     return kExitOk;
   }
-  deliver(disk, path, cellar, o, kValueSubject, [&](int width) { return value_text(r, width, verbose); },
-          [](const std::string& s) { return s == kValueSubject; }, out);
+  deliver(
+      disk, path, cellar, o, kValueSubject, [&](int width) { return value_text(r, width, verbose); },
+      [](const std::string& s) { return s == kValueSubject; }, out, err);
   return kExitOk;
 }
 
@@ -290,10 +300,10 @@ std::string filter_argument(int field, const std::string& option, const std::str
 }
 
 int list(const std::vector<std::string>& args, Disk& disk, std::ostream& out, std::ostream& err) {
-  const OptionRules rules{{"--type", "--country", "--region", "--producer", "--vintage", "--bin", "--sort", "--format",
-                           "--lines"},
-                          {"--print"},
-                          {"--ready"}};
+  const OptionRules rules{
+      {"--type", "--country", "--region", "--producer", "--vintage", "--bin", "--sort", "--format", "--lines"},
+      {"--print"},
+      {"--ready"}};
   const Parsed p = parse(args, 1, rules, "list");
   if (p.help) {
     out << "Usage: winefile list DIR/BASE [FILTERS] [--sort ORDER] [--format F] [--print [--lines N]]\n"
@@ -301,7 +311,8 @@ int list(const std::vector<std::string>& args, Disk& disk, std::ostream& out, st
     return kExitOk;
   }
   if (p.positional.size() != 1)
-    throw ReportUsageError(p.positional.empty() ? "list needs DIR/BASE" : "too many arguments for list: " + p.positional[1]);
+    throw ReportUsageError(p.positional.empty() ? "list needs DIR/BASE"
+                                                : "too many arguments for list: " + p.positional[1]);
   const SetPath path = checked_set_path(p.positional[0]);
   const Output o = output_options(p, false);
   ListFilter filter;
@@ -332,8 +343,9 @@ int list(const std::vector<std::string>& args, Disk& disk, std::ostream& out, st
     write_rows(wine_keys(), rows, o.form, out);
     return kExitOk;
   }
-  deliver(disk, path, cellar, o, "Wine list", [&](int width) { return list_text(cellar.control.title, wines, width); },
-          nullptr, out);
+  deliver(
+      disk, path, cellar, o, "Wine list", [&](int width) { return list_text(cellar.control.title, wines, width); },
+      nullptr, out, err);
   return kExitOk;
 }
 

@@ -26,7 +26,7 @@ struct Table {
   std::string name;               // the table's key in JSON, its "table" in NDJSON
   std::vector<std::string> keys;  // column names
   std::vector<Row> rows;
-  bool single = false;            // one row, written in JSON as an object rather than a list
+  bool single = false;  // one row, written in JSON as an object rather than a list
 };
 
 struct StructuredReport {

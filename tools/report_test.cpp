@@ -38,13 +38,24 @@ int current_year() {
 std::string cellar_csv(int y) {
   const auto at = [y](int offset) { return std::to_string(y + offset); };
   return "appellation,producer,vintage,type,country,region,price,value,quantity,bin,year_ready,drink_by,color_code\n"
-         "BAROLO,CANTINA ALBA,1990,RED,ITALY,PIEDMONT,20,35,6,A1," + at(-15) + "," + at(-5) + ",\n"
-         "RIOJA,BODEGA BRAVO,2000,RED,SPAIN,RIOJA,15,,3,B2," + at(-6) + "," + at(0) + ",\n"
-         "CHABLIS,DOMAINE CLAIR,2005,WHITE,FRANCE,BURGUNDY,10.50,12.25,12,C3," + at(-12) + "," + at(5) + ",\n"
-         "PORTO,QUINTA DOURADA,NV,PORT,PORTUGAL,DOURO,,80,2,D4," + at(-2) + ",,1\n"
-         "BORDEAUX,CHATEAU ESTE,2008,RED,FRANCE,BORDEAUX,100,150,1,E5," + at(2) + "," + at(10) + ",\n"
+         "BAROLO,CANTINA ALBA,1990,RED,ITALY,PIEDMONT,20,35,6,A1," +
+         at(-15) + "," + at(-5) +
+         ",\n"
+         "RIOJA,BODEGA BRAVO,2000,RED,SPAIN,RIOJA,15,,3,B2," +
+         at(-6) + "," + at(0) +
+         ",\n"
+         "CHABLIS,DOMAINE CLAIR,2005,WHITE,FRANCE,BURGUNDY,10.50,12.25,12,C3," +
+         at(-12) + "," + at(5) +
+         ",\n"
+         "PORTO,QUINTA DOURADA,NV,PORT,PORTUGAL,DOURO,,80,2,D4," +
+         at(-2) +
+         ",,1\n"
+         "BORDEAUX,CHATEAU ESTE,2008,RED,FRANCE,BORDEAUX,100,150,1,E5," +
+         at(2) + "," + at(10) +
+         ",\n"
          "VINO DA TAVOLA,CASA FELICE,NV,WHITE,ITALY,VENETO,,,4,F6,,,\n"
-         "MERLOT,WINERY GRANDE,2001,RED,USA,CALIFORNIA,9,9,0,G7," + at(-7) + "," + at(-1) + ",\n";
+         "MERLOT,WINERY GRANDE,2001,RED,USA,CALIFORNIA,9,9,0,G7," +
+         at(-7) + "," + at(-1) + ",\n";
 }
 
 class Reports : public testing::Test {
@@ -104,7 +115,7 @@ TEST_F(Reports, ReadyGroupsEveryWineByItsWindowInTheGivenYear) {
       "Not yet ready: 1 bottle, 1 wine",
       "   5 BORDEAUX                  CHATEAU ESTE            2008    1 E5   2012-2020",
       "",
-      "No window: neither year ready nor drink-by: 4 bottles, 1 wine",
+      "No window (neither year ready nor drink-by): 4 bottles, 1 wine",
       "   6 VINO DA TAVOLA            CASA FELICE             NV      4 F6",
       "",
       "Forecast: bottles whose window opens and closes",
@@ -148,7 +159,7 @@ TEST_F(Reports, ReadyWithoutAYearIsThisYears) {
       "Not yet ready: 1 bottle, 1 wine",
       "   5 BORDEAUX                  CHATEAU ESTE            2008    1 E5   " + at(2) + "-" + at(10),
       "",
-      "No window: neither year ready nor drink-by: 4 bottles, 1 wine",
+      "No window (neither year ready nor drink-by): 4 bottles, 1 wine",
       "   6 VINO DA TAVOLA            CASA FELICE             NV      4 F6",
       "",
       "Forecast: bottles whose window opens and closes",
@@ -156,7 +167,9 @@ TEST_F(Reports, ReadyWithoutAYearIsThisYears) {
   };
   for (int k = 1; k <= 10; ++k)
     expected.push_back("  " + at(k) + (k == 2 ? "        1" : "        0") +
-                       (k == 5 ? "       12" : k == 10 ? "        1" : "        0"));
+                       (k == 5    ? "       12"
+                        : k == 10 ? "        1"
+                                  : "        0"));
   EXPECT_EQ(lines_of(r.out), expected);
   EXPECT_EQ(run({"report", "ready", set(), "--year", at(0)}).out, r.out);
 }
@@ -193,7 +206,8 @@ TEST_F(Reports, ValueCountsCostValueAndDifferencePerGroupAndInTotal) {
   };
   EXPECT_EQ(lines_of(r.out), expected);
   // Without --verbose the wine is counted, not named.
-  EXPECT_EQ(lines_of(run({"report", "value", set()}).out).back(), "1 wine has neither price nor value (--verbose lists them).");
+  EXPECT_EQ(lines_of(run({"report", "value", set()}).out).back(),
+            "1 wine has neither price nor value (--verbose lists them).");
 }
 
 TEST_F(Reports, ValueGroupsInTheOrderAReaderLooksThemUp) {
@@ -222,7 +236,9 @@ TEST_F(Reports, ValueGroupsInTheOrderAReaderLooksThemUp) {
 // A filter is typed as the field stores it: an accented producer finds the plain capitals.
 TEST_F(Reports, ListFiltersTakeTheStoredFormOfTheirLetters) {
   make_cellar(current_year());
-  const Outcome r = run({"list", set(), "--producer", "b\xC3\xB3" "dega"});
+  const Outcome r = run({"list", set(), "--producer",
+                         "b\xC3\xB3"
+                         "dega"});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_NE(r.out.find("BODEGA BRAVO"), std::string::npos) << r.out;
   EXPECT_EQ(r.out.find("CANTINA ALBA"), std::string::npos) << r.out;

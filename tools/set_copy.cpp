@@ -79,7 +79,8 @@ std::vector<std::string> copy_wine_file(Disk& disk, const std::string& from_dir,
   };
   std::vector<std::size_t> order(targets.size());
   for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
-  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return rank(targets[a]) < rank(targets[b]); });
+  std::stable_sort(order.begin(), order.end(),
+                   [&](std::size_t a, std::size_t b) { return rank(targets[a]) < rank(targets[b]); });
   for (const std::string& old : in_the_way)
     if (std::none_of(targets.begin(), targets.end(), [&](const std::string& t) { return t == old; }))
       target.remove_file(old);

@@ -83,8 +83,7 @@ void write_report(const StructuredReport& report, OutputForm form, std::ostream&
   }
   if (form == OutputForm::kNdjson) {
     for (const Table& t : report.tables)
-      for (const Row& row : t.rows)
-        out << json_object(t.keys, row, "\"table\": " + json_string(t.name)) << "\n";
+      for (const Row& row : t.rows) out << json_object(t.keys, row, "\"table\": " + json_string(t.name)) << "\n";
     return;
   }
   out << "{\n  \"report\": " << json_string(report.report);
@@ -102,7 +101,8 @@ void write_report(const StructuredReport& report, OutputForm form, std::ostream&
   out << "\n}\n";
 }
 
-void write_rows(const std::vector<std::string>& keys, const std::vector<Row>& rows, OutputForm form, std::ostream& out) {
+void write_rows(const std::vector<std::string>& keys, const std::vector<Row>& rows, OutputForm form,
+                std::ostream& out) {
   if (form == OutputForm::kCsv) {
     out << csv::kByteOrderMark << csv::format_record(keys);
     for (const Row& row : rows) out << csv::format_record(csv_row(row));

@@ -105,7 +105,8 @@ TEST_F(ScriptForms, ExportAsJsonAndNdjsonHoldsWhatTheCsvHolds) {
   EXPECT_EQ(first["vintage"].kind, Json::Kind::kNumber);
   EXPECT_EQ(first["purchase_date"].text.size(), 10u);
   bool non_vintage = false;
-  for (const Json& w : array.items) non_vintage = non_vintage || (w["vintage"].kind == Json::Kind::kString && w["vintage"].text == "NV");
+  for (const Json& w : array.items)
+    non_vintage = non_vintage || (w["vintage"].kind == Json::Kind::kString && w["vintage"].text == "NV");
   EXPECT_TRUE(non_vintage) << "the demo holds a wine without vintage";
 }
 
@@ -122,7 +123,8 @@ TEST_F(ScriptForms, ListAsJsonIsTheExportOfTheWinesThatPass) {
     return r->fields[vintage] == "NV" ? 99999 : std::stoi(r->fields[vintage]);
   };
   std::stable_sort(red.begin(), red.end(), [&](auto* a, auto* b) { return year(a) < year(b); });
-  const Json listed = JsonReader::parse(output({"list", set(), "--type", "red", "--sort", "vintage", "--format", "json"}));
+  const Json listed =
+      JsonReader::parse(output({"list", set(), "--type", "red", "--sort", "vintage", "--format", "json"}));
   ASSERT_EQ(listed.items.size(), red.size());
   for (std::size_t i = 0; i < red.size(); ++i) expect_same_wine(header, *red[i], listed.items[i]);
 
@@ -183,7 +185,8 @@ TEST_F(ScriptForms, ReadyJsonCountsWhatTheTextShows) {
   EXPECT_EQ(std::to_string(bottles), report["bottle_count"].text);
   EXPECT_EQ(std::to_string(report["wines"].items.size()), report["wine_count"].text);
   const std::string text = output({"report", "ready", set(), "--year", "2015"});
-  EXPECT_NE(text.find(report["wine_count"].text + " wines, " + report["bottle_count"].text + " bottles"), std::string::npos)
+  EXPECT_NE(text.find(report["wine_count"].text + " wines, " + report["bottle_count"].text + " bottles"),
+            std::string::npos)
       << text;
   ASSERT_EQ(report["forecast"].items.size(), 10u);
   EXPECT_EQ(report["forecast"].items[0]["year"].text, "2016");

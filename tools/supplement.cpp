@@ -222,9 +222,12 @@ int add_supplement_section(Disk& disk, const std::string& directory, const std::
 
 PutSection put_supplement_section(Disk& disk, const std::string& directory, const std::string& base_name,
                                   const std::string& subject, std::vector<std::string> lines,
-                                  const std::function<bool(const std::string&)>& replaces) {
+                                  const std::function<bool(const std::string&)>& replaces,
+                                  std::vector<std::string>* notices) {
   const SetNames names(disk, directory, base_name);
   const SetLock lock(disk, directory, base_name, SetUse::kWriting);
+  for (std::string& notice : WineFileSet(disk, directory, base_name).recover_for_tool(true))
+    if (notices) notices->push_back(std::move(notice));
   if (subject.empty() || static_cast<int>(subject.size()) > kMaxSubjectLength)
     throw SupplementError("a section's subject must have 1 to " + std::to_string(kMaxSubjectLength) + " characters");
   for (std::string& line : lines) {

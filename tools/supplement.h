@@ -72,9 +72,11 @@ struct PutSection {
 // first section whose subject `replaces` accepts, its subject changed to `subject`, or, when
 // there is none, before the way back as add_supplement_section does. Lines longer than 76
 // characters are cut; a code below 32 shows as "?", since a printed page would take it
-// as a control code. Written and held as add_supplement_section writes.
+// as a control code. Written and held as add_supplement_section writes, an interrupted change
+// undone first (what that did goes into `notices`).
 PutSection put_supplement_section(Disk& disk, const std::string& directory, const std::string& base_name,
                                   const std::string& subject, std::vector<std::string> lines,
-                                  const std::function<bool(const std::string&)>& replaces);
+                                  const std::function<bool(const std::string&)>& replaces,
+                                  std::vector<std::string>* notices = nullptr);
 
 }  // namespace corklore

@@ -79,9 +79,13 @@ std::string wine_start(const WineRecord& w, const WineWidths& ww) {
 }
 
 Row group_row(const std::string& name, const ValueGroup& g) {
-  return {Cell::of_text(name), Cell::of_int(g.wines), Cell::of_int(g.bottles),
-          Cell::of_number(money_text(g.cost, false)), Cell::of_number(money_text(g.value, false)),
-          Cell::of_number(money_text(g.difference, false)), Cell::of_int(g.at_price)};
+  return {Cell::of_text(name),
+          Cell::of_int(g.wines),
+          Cell::of_int(g.bottles),
+          Cell::of_number(money_text(g.cost, false)),
+          Cell::of_number(money_text(g.value, false)),
+          Cell::of_number(money_text(g.difference, false)),
+          Cell::of_int(g.at_price)};
 }
 
 }  // namespace
@@ -123,7 +127,8 @@ ValueReport value_report(const CellarWines& cellar, ValueGrouping grouping) {
     if (line.worth) held.push_back(line);
   }
   for (auto& [order, g] : groups) report.groups.push_back(std::move(g));
-  std::stable_sort(held.begin(), held.end(), [](const ValueLine& a, const ValueLine& b) { return a.value() > b.value(); });
+  std::stable_sort(held.begin(), held.end(),
+                   [](const ValueLine& a, const ValueLine& b) { return a.value() > b.value(); });
   if (held.size() > kMostValuable) held.resize(kMostValuable);
   report.most_valuable = std::move(held);
   return report;
@@ -132,8 +137,8 @@ ValueReport value_report(const CellarWines& cellar, ValueGrouping grouping) {
 std::vector<std::string> value_text(const ValueReport& report, int width, bool verbose) {
   std::vector<std::string> out;
   out.push_back(report.title + ": " + kValueSubject + " by " + grouping_name(report.grouping));
-  std::string summary = counted(report.total.wines, "wine", "wines") + ", " +
-                        counted(report.total.bottles, "bottle", "bottles");
+  std::string summary =
+      counted(report.total.wines, "wine", "wines") + ", " + counted(report.total.bottles, "bottle", "bottles");
   if (report.left_out > 0)
     summary += "; " + counted(report.left_out, "wine", "wines") + " without bottles (quantity 0) left out";
   out.push_back(summary + ".");
@@ -153,16 +158,16 @@ std::vector<std::string> value_text(const ValueReport& report, int width, bool v
                   " a value but no price: no cost and no difference counted.");
 
   out.emplace_back();
-  out.push_back(report.most_valuable.size() == kMostValuable
-                    ? std::string("The ten most valuable wines")
-                    : std::string("The most valuable wines"));
+  out.push_back(report.most_valuable.size() == kMostValuable ? std::string("The ten most valuable wines")
+                                                             : std::string("The most valuable wines"));
   const WineWidths ww = wine_widths(width, 4 + 4 + 4 + 10 + 12 + 6);
   out.push_back(trimmed_line(right_in("No.", 4) + " " + left_in("Appellation", ww.appellation) + " " +
                              left_in("Producer", ww.producer) + " Vint " + right_in("Btls", 4) + " " +
                              right_in("Each", 10) + " " + right_in("Value ", 12)));
   for (const ValueLine& l : report.most_valuable)
     out.push_back(trimmed_line(wine_start(*l.wine, ww) + " " + right_in(std::to_string(l.bottles), 4) + " " +
-                               right_in(money_text(*l.worth), 10) + " " + right_in(marked_money(l.value(), l.at_price), 12)));
+                               right_in(money_text(*l.worth), 10) + " " +
+                               right_in(marked_money(l.value(), l.at_price), 12)));
   if (report.most_valuable.empty()) out.push_back("  none");
 
   out.emplace_back();
@@ -188,17 +193,20 @@ StructuredReport value_data(const ValueReport& report) {
   data.meta.emplace_back("by", Cell::of_text(grouping_name(report.grouping)));
   data.meta.emplace_back("left_out", Cell::of_int(report.left_out));
   data.meta.emplace_back("without_price", Cell::of_int(report.without_price));
-  const std::vector<std::string> group_keys = {"group", "wines", "bottles", "cost", "value", "difference", "valued_at_price"};
+  const std::vector<std::string> group_keys = {"group", "wines",      "bottles",        "cost",
+                                               "value", "difference", "valued_at_price"};
   Table groups{"groups", group_keys, {}};
   for (const ValueGroup& g : report.groups) groups.rows.push_back(group_row(cp437::to_utf8(g.key), g));
   Table total{"total", group_keys, {group_row("Total", report.total)}, true};
-  Table top{"most_valuable",
-            {"rank", "number", "appellation", "producer", "vintage", "bottles", "value_each", "value", "valued_at_price"},
-            {}};
+  Table top{
+      "most_valuable",
+      {"rank", "number", "appellation", "producer", "vintage", "bottles", "value_each", "value", "valued_at_price"},
+      {}};
   int rank = 0;
   for (const ValueLine& l : report.most_valuable) {
     const WineRecord& w = *l.wine;
-    top.rows.push_back({Cell::of_int(++rank), Cell::of_int(w.number), Cell::of_text(cp437::to_utf8(w[field::kAppellation])),
+    top.rows.push_back({Cell::of_int(++rank), Cell::of_int(w.number),
+                        Cell::of_text(cp437::to_utf8(w[field::kAppellation])),
                         Cell::of_text(cp437::to_utf8(w[field::kProducer])), year_cell(w[field::kVintage]),
                         Cell::of_int(l.bottles), Cell::of_number(money_text(*l.worth, false)),
                         Cell::of_number(money_text(l.value(), false)), Cell::of_bool(l.at_price)});

@@ -40,7 +40,7 @@ struct ValueGroup {
 struct ValueReport {
   std::string title;  // code page 437
   ValueGrouping grouping = ValueGrouping::kType;
-  int left_out = 0;   // wines without bottles
+  int left_out = 0;  // wines without bottles
   std::vector<ValueGroup> groups;
   ValueGroup total;
   std::vector<ValueLine> most_valuable;  // up to ten, most valuable first

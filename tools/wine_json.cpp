@@ -29,9 +29,7 @@ Cell year_cell(const std::string& stored) {
   return Cell::of_text(cp437::to_utf8(stored));
 }
 
-std::vector<std::string> wine_keys() {
-  return std::vector<std::string>(kColumnNames.begin(), kColumnNames.end());
-}
+std::vector<std::string> wine_keys() { return std::vector<std::string>(kColumnNames.begin(), kColumnNames.end()); }
 
 Row wine_row(const WineRecord& wine) {
   Row row;

@@ -125,12 +125,11 @@ std::vector<const WineRecord*> list_wines(const CellarWines& cellar, const ListF
         return std::make_tuple(year_or_none((*a)[kVintage]), a->number) <
                std::make_tuple(year_or_none((*b)[kVintage]), b->number);
       case ListSort::kDrinkBy:
-        return std::make_tuple(stored_year((*a)[kDrinkBy]).value_or(kNone), stored_year((*a)[kYearReady]).value_or(kNone),
-                               a->number) <
-               std::make_tuple(stored_year((*b)[kDrinkBy]).value_or(kNone), stored_year((*b)[kYearReady]).value_or(kNone),
-                               b->number);
-      case ListSort::kValue:
-        return std::make_tuple(-worth(*a), a->number) < std::make_tuple(-worth(*b), b->number);
+        return std::make_tuple(stored_year((*a)[kDrinkBy]).value_or(kNone),
+                               stored_year((*a)[kYearReady]).value_or(kNone),
+                               a->number) < std::make_tuple(stored_year((*b)[kDrinkBy]).value_or(kNone),
+                                                            stored_year((*b)[kYearReady]).value_or(kNone), b->number);
+      case ListSort::kValue: return std::make_tuple(-worth(*a), a->number) < std::make_tuple(-worth(*b), b->number);
     }
     return false;
   };
@@ -142,7 +141,8 @@ std::vector<std::string> list_text(const std::string& title, const std::vector<c
   using namespace field;
   const int fixed = 4 + 4 + 4 + 4 + 9 + 10 + 7;
   const int names = std::max(20, width - fixed);
-  const auto appellation = static_cast<std::size_t>(names / 2 + 1), producer = static_cast<std::size_t>(names - names / 2 - 1);
+  const auto appellation = static_cast<std::size_t>(names / 2 + 1),
+             producer = static_cast<std::size_t>(names - names / 2 - 1);
   std::vector<std::string> out;
   bool at_price = false;
   out.push_back(title + ": " + counted(static_cast<long long>(wines.size()), "wine", "wines"));
@@ -160,7 +160,7 @@ std::vector<std::string> list_text(const std::string& title, const std::vector<c
                                right_in((*w)[kQuantity], 4) + " " + left_in((*w)[kBin], 4) + " " +
                                left_in(window_text(*w), 9) + " " + right_in(money, 10)));
   }
-  if (at_price) out.push_back("* no value stored: the price.");
+  if (at_price) out.push_back("* no value stored: the price is shown.");
   return out;
 }
 

@@ -25,7 +25,8 @@ std::optional<int> stored_year(std::string_view text) {
 int stored_bottles(std::string_view text) {
   while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
   int value = 0;
-  for (std::size_t i = 0; i < text.size() && is_digit(text[i]) && value < 100000; ++i) value = value * 10 + (text[i] - '0');
+  for (std::size_t i = 0; i < text.size() && is_digit(text[i]) && value < 100000; ++i)
+    value = value * 10 + (text[i] - '0');
   return value;
 }
 
@@ -55,7 +56,8 @@ std::optional<long long> stored_cents(std::string_view text) {
 
 std::string money_text(long long cents, bool separators) {
   const bool negative = cents < 0;
-  unsigned long long magnitude = negative ? static_cast<unsigned long long>(-cents) : static_cast<unsigned long long>(cents);
+  unsigned long long magnitude = negative ? static_cast<unsigned long long>(-cents)
+                                          : static_cast<unsigned long long>(cents);
   const std::string digits = std::to_string(magnitude / 100);
   std::string whole;
   for (std::size_t i = 0; i < digits.size(); ++i) {

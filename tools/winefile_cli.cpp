@@ -100,8 +100,8 @@ constexpr const char* kCommands =
     "      DEST (made when missing) under the same names; --force replaces an\n"
     "      older copy there.\n"
     "  restore DEST/BASE DIR/BASE [--force]\n"
-    "      Copies a backup back the same way; an existing wine file is replaced\n"
-    "      only with --force.\n"
+    "      Copies a backup back the same way (DIR made when missing); an existing\n"
+    "      wine file is replaced only with --force.\n"
     "  report ready DIR/BASE [--year YYYY] [OUTPUT]\n"
     "      The wines with bottles by their window in the year (default: this\n"
     "      year), most urgent first: past their drink-by year, last year to drink,\n"
@@ -119,7 +119,7 @@ constexpr const char* kCommands =
     "      [YYYY] (drinkable that year, default this year, with bottles),\n"
     "      --bin B; in number order or --sort producer, vintage, drink-by or\n"
     "      value (most valuable first). --format csv writes the export's rows.\n"
-    "      OUTPUT of a report, and of list but the supplement:\n"
+    "  OUTPUT of report and list (list takes no --into-supplement):\n"
     "      --format F        text (default; 80 columns), csv (the main table),\n"
     "                        json (the whole report) or ndjson (each line of\n"
     "                        each table, named by its \"table\" key)\n"
@@ -148,8 +148,10 @@ constexpr const char* kTail =
     "Options: --help (-h) shows this text, --version (-V) the version.\n"
     "Exit status: 0 success; 1 the check found problems, or the input was refused\n"
     "(a bad row, a damaged wine file, a wine file that exists already or is open\n"
-    "in another program); 2 bad usage, input that cannot be read, output that\n"
-    "cannot be written, or an unexpected error (named on one line).\n";
+    "in another program, a change that cannot begin: a write-protected file); 2\n"
+    "bad usage, input that cannot be read, output that cannot be written, a disk\n"
+    "error (after a change was made too: the message says that it stands), or an\n"
+    "unexpected error (named on one line).\n";
 
 std::string usage() { return std::string(kCommands) + column_table(2) + kTail; }
 

@@ -44,7 +44,7 @@ _winefile() {
   local cur=${COMP_WORDS[COMP_CWORD]} prev=${COMP_WORDS[COMP_CWORD-1]}
   COMPREPLY=()
   if ((COMP_CWORD == 1)); then
-    COMPREPLY=($(compgen -W "create import add export check backup restore info report list --help --version" -- "$cur"))
+    COMPREPLY=($(compgen -W "create import add export check rebuild backup restore info report list --help --version" -- "$cur"))
     return
   fi
   local command=${COMP_WORDS[1]} sub=
@@ -71,6 +71,7 @@ _winefile() {
   case $command in
     create) options="--title --indexes --no-printer --no-auto-linefeed" ;;
     import) options="--dry-run --keep-numbers" ;;
+    rebuild) options="--dry-run" ;;
     add) options=$_winefile_columns ;;
     export) options="--format" ;;
     backup|restore) options="--force" ;;
