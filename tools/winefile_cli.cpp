@@ -15,6 +15,7 @@
 #include "base/letters.h"
 #include "forms/field_layout.h"
 #include "index/chain_check.h"
+#include "store/change_history.h"
 #include "store/journal.h"
 #include "store/record_layout.h"
 #include "store/set_files.h"
@@ -24,6 +25,7 @@
 #include "tools/create.h"
 #include "tools/csv.h"
 #include "tools/export.h"
+#include "tools/history_check.h"
 #include "tools/history_cli.h"
 #include "tools/import.h"
 #include "tools/rebuild.h"
@@ -647,6 +649,11 @@ std::vector<std::string> problems_found(Disk& disk, const SetPath& path) {
   if (!files_missing) {
     const ControlSettings control = WineFileSet(disk, path.directory, path.base_name).read_control();
     for (auto& p : check_records(disk, path.directory, path.base_name, control)) problems.push_back(std::move(p));
+    const WineFileSet files(disk, path.directory, path.base_name);
+    const int records = static_cast<int>(
+        disk.open_record_file(path.directory, files.file_name(".W"), kInventoryRecordSize, false)->record_count());
+    for (auto& p : history_problems(read_history(disk, path.directory, path.base_name), history_file_name(files), records))
+      problems.push_back(std::move(p));
   }
   return problems;
 }
@@ -662,6 +669,12 @@ int run_check(const std::vector<std::string>& args, Disk& disk, std::ostream& ou
   const SetLock lock(disk, path.directory, path.base_name, SetUse::kReading);
   undo_interrupted_change(disk, path, err, false);
   const std::vector<std::string> problems = problems_found(disk, path);
+  {
+    const WineFileSet files(disk, path.directory, path.base_name);
+    if (disk.exists(path.directory, history_file_name(files)))
+      out << path.base_name << ": "
+          << history_size_text(read_history(disk, path.directory, path.base_name), history_file_name(files)) << "\n";
+  }
   if (problems.empty()) {
     out << path.base_name << ": no problems found\n";
     check_written(out, "the standard output");
