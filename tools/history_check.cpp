@@ -37,8 +37,7 @@ std::string misfit(const ChangeEntry& e) {
       if (e.bottles < 1) return "a drink of " + std::to_string(e.bottles) + " bottles";
       if (stored_day(e.drunk_on).empty()) return "a drink without its day";
       break;
-    case Kind::kRestore:
-      break;
+    case Kind::kRestore: break;
     default:
       if (!e.existed || !images) return "a change without what the wine held before it";
       if (e.kind == Kind::kRevert && (e.refers == 0 || e.refers >= e.sequence))

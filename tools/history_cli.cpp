@@ -346,11 +346,11 @@ int show_history(const std::vector<std::string>& args, Disk& disk, std::ostream&
   if (only == 0) return kExitOk;
   // Every tasting the wine ever had, oldest first.
   std::vector<WineState> tastings;
+  std::set<std::string> seen;
   for (std::size_t i = 0; i < h.entries.size(); ++i) {
     if (!belongs(h.entries[i])) continue;
     for (const WineState* s : {&steps[i].before, &steps[i].after})
-      if (s->present && tasted(*s) && (tastings.empty() || tastings.back().tasting != s->tasting))
-        tastings.push_back(*s);
+      if (s->present && tasted(*s) && seen.insert(s->tasting).second) tastings.push_back(*s);
   }
   out << "Tastings of wine " << only << ", oldest first:" << (tastings.empty() ? " none" : "") << "\n";
   for (const WineState& s : tastings) out << "  " << tasting_line(s) << "\n";
