@@ -194,16 +194,30 @@ std::string encode_history_entry(const ChangeEntry& entry) {
   return e;
 }
 
+namespace {
+
+// The first offset from `from` on where a whole entry begins, or the end.
+std::size_t next_entry(std::string_view bytes, std::size_t from) {
+  for (std::size_t next = from;; ++next) {
+    next = bytes.find(kMarker, next);
+    if (next == std::string_view::npos) return bytes.size();
+    if (entry_at(bytes, next)) return next;
+  }
+}
+
+}  // namespace
+
 ParsedHistory parse_history(std::string_view bytes) {
   ParsedHistory parsed;
   parsed.size = static_cast<std::int64_t>(bytes.size());
   if (bytes.empty()) return parsed;
-  std::size_t at = 0;
+  std::size_t at = history::kHeaderSize;
   if (bytes.size() < static_cast<std::size_t>(history::kHeaderSize) || bytes.substr(0, kMagic.size()) != kMagic ||
       crc32(bytes.substr(0, kHeaderChecksumOffset)) != little_endian::read(bytes, kHeaderChecksumOffset, 4)) {
-    parsed.damage.push_back({0, std::min<std::int64_t>(parsed.size, history::kHeaderSize), "its header is damaged"});
+    // Entries may still follow, even where the header is short: the first whole one.
+    at = next_entry(bytes, 0);
+    parsed.damage.push_back({0, static_cast<std::int64_t>(at), at == 0 ? "it has no header" : "its header is damaged"});
   }
-  at = std::min<std::size_t>(bytes.size(), history::kHeaderSize);
   while (at < bytes.size()) {
     if (auto entry = entry_at(bytes, at)) {
       at += little_endian::read(bytes, at + kLengthOffset, 4);
@@ -211,12 +225,7 @@ ParsedHistory parse_history(std::string_view bytes) {
       continue;
     }
     // Damage: passed over up to the next marker that begins a whole entry.
-    std::size_t next = at + 1;
-    for (;; ++next) {
-      next = bytes.find(kMarker, next);
-      if (next == std::string_view::npos || entry_at(bytes, next)) break;
-    }
-    if (next == std::string_view::npos) next = bytes.size();
+    const std::size_t next = next_entry(bytes, at + 1);
     parsed.damage.push_back({static_cast<std::int64_t>(at), static_cast<std::int64_t>(next - at),
                              next == bytes.size() ? "an entry cut short or damaged" : "a damaged entry"});
     at = next;
@@ -264,10 +273,10 @@ void append_history(WineFileSet& files, std::vector<ChangeEntry> entries) {
   } else {
     // The last entry, found from its trailing length; a whole file read only when it is damaged.
     bool found = false;
-    if (size >= history::kHeaderSize + kMinEntrySize) {
+    if (size >= kMinEntrySize) {
       const std::string tail = file_bytes(disk, files.directory(), name, size - kTrailerSize, kTrailerSize);
       const std::int64_t length = static_cast<std::int64_t>(little_endian::read(tail, 0, 4));
-      if (length >= kMinEntrySize && length <= kMaxEntrySize && length <= size - history::kHeaderSize) {
+      if (length >= kMinEntrySize && length <= kMaxEntrySize && length <= size) {
         const std::string last = file_bytes(disk, files.directory(), name, size - length, length);
         if (auto entry = entry_at(last, 0)) {
           next = entry->sequence + 1;

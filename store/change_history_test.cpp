@@ -92,6 +92,7 @@ TEST(ChangeHistoryBytes, DamageIsNamedAndPassedOver) {
       {"the last entry cut short", whole.substr(0, whole.size() - 10), {1, 2}, 1},
       {"the header damaged", header, {1, 2, 3}, 1},
       {"a header alone, cut short", whole.substr(0, 9), {}, 1},
+      {"a header cut short, then an entry", whole.substr(0, 9) + eb, {2}, 1},
       {"garbage after the last entry", whole + "WHE1 and more", {1, 2, 3}, 1},
   };
   for (const Case& c : cases) {

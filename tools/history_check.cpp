@@ -53,8 +53,10 @@ std::vector<std::string> history_problems(const ParsedHistory& history, const st
   std::vector<std::string> problems;
   const std::string the = "the history " + file_name;
   for (const HistoryDamage& d : history.damage)
-    problems.push_back(the + " is damaged at byte " + std::to_string(d.offset) + ": " + with_separators(d.bytes) +
-                       " bytes (" + d.what + ") are passed over; the entries around them are read");
+    if (d.bytes == 0) problems.push_back(the + " has no header; its entries are read");
+    else
+      problems.push_back(the + " is damaged at byte " + std::to_string(d.offset) + ": " + with_separators(d.bytes) +
+                         " bytes (" + d.what + ") are passed over; the entries around them are read");
   const ChangeEntry* previous = nullptr;
   for (const ChangeEntry& e : history.entries) {
     const std::string entry = the + ", entry #" + std::to_string(e.sequence) + ": ";
