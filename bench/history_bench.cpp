@@ -84,8 +84,11 @@ class CountingDisk : public Disk {
   std::optional<FileStamp> stamp(const std::string& dir, const std::string& name) override {
     return inner_.stamp(dir, name);
   }
-  std::string resolve_link(const std::string& dir, const std::string& name) override {
-    return inner_.resolve_link(dir, name);
+  std::optional<SymbolicLink> symbolic_link(const std::string& dir, const std::string& name) override {
+    return inner_.symbolic_link(dir, name);
+  }
+  std::vector<LinkLeftOut> links_left_out(const std::string& dir, const std::string& pattern) override {
+    return inner_.links_left_out(dir, pattern);
   }
   bool writable(const std::string& dir, const std::string& name) override { return inner_.writable(dir, name); }
   void rename(const std::string& dir, const std::string& from, const std::string& to) override {

@@ -1,25 +1,31 @@
-// The wine file set side by side with an SQLite table of the same 9,999 varied wines (one row
-// per wine, an index for each of the four orders), in one process and one run:
+// The engine alone, in process: the wine file set's search steps side by side with an SQLite
+// table of the same 9,999 varied wines (one row per wine, an index for each of the four
+// orders), one run. No terminal, no key reading, no screen sent: what a user waits for is
+// measured through the real CRKMAIN on a pseudo-terminal by end_to_end_bench.
 //
-//   producer prefix   our Producer walk up to its early end  vs  the producer index's range
-//   vintage range     our Vintage walk over eleven buckets   vs  vintage_year BETWEEN ...
-//   full-walk search  region only: the whole Appellation walk vs a full scan with instr()
-//   wine by number    the search's show-by-number            vs  the row by its rowid
-//   import            winefile import of the CSV text        vs  the same rows inserted in one
-//                                                                transaction into the indexed table
-//   check             winefile check                        vs  PRAGMA integrity_check
-//   export            winefile export                       vs  every row formatted as CSV
+//   Engine_Search*      our search loop on the scripted test console (display preparation,
+//                       early end, matching, the keyboard poll between candidates), every
+//                       match taken in one walk, each match's 19 inventory fields prepared
+//   Sqlite_Search*      the same wines from a statement prepared once, the 19 column texts of
+//                       each row taken
+//     ProducerPrefix    our Producer walk up to its early end  vs  the producer index's range
+//     VintageRange      our Vintage walk over eleven buckets   vs  vintage_year BETWEEN ...
+//     FullWalkRegion    region only: the whole Appellation walk vs a full scan with instr()
+//     WineByNumber      the search's show-by-number            vs  the row by its rowid
+//   Winefile_Import     winefile's import of the CSV text (its own reader and checks, the
+//                       chains linked, the journal)
+//   CsvReader_SqliteInsert  the same text split by our CSV reader, each row bound and inserted
+//                       in one transaction into the indexed table (SQLite's own import tool
+//                       plays no part)
+//   Winefile_Check / Sqlite_IntegrityCheck   winefile check vs PRAGMA integrity_check
+//   Winefile_Export / Sqlite_CsvOfEveryRow   winefile export vs every row formatted as CSV by
+//                       our CSV writer
 //
-// Our searches run the search's own steps (display preparation, early end, matching, the
-// keyboard poll between candidates) on the scripted console, taking every match in one walk;
-// each match's 19 inventory fields are then in the current wine. (search_bench times the
-// same searches as a user makes them, Forward after Forward through the screens.) SQLite's side steps through its rows and takes the 19
-// column texts of each. Before timing, each query checks that both return the same wines.
-// Compare the times of a pair (Ours/..., Sqlite/...) of one run; the counters give matches and
-// our record reads.
+// Before timing, each search checks that both sides return the same wines. Compare the times
+// of a pair in one run; the counters give matches and our record reads. (search_bench times
+// the same searches Forward after Forward through the screens.)
 
 #include <benchmark/benchmark.h>
-#include <sqlite3.h>
 
 #include <memory>
 #include <optional>
@@ -29,6 +35,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/sqlite_table.h"
 #include "bench/varied_searches.h"
 #include "index/chain_check.h"
 #include "testing/recording_printer.h"
@@ -42,105 +49,6 @@ namespace {
 
 using test::TempDir;
 using test::TestConsole;
-
-// --- SQLite ------------------------------------------------------------------------------
-
-void ok(int rc, sqlite3* db, const char* what) {
-  if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW)
-    throw std::runtime_error(std::string(what) + ": " + (db ? sqlite3_errmsg(db) : sqlite3_errstr(rc)));
-}
-
-struct Db {
-  sqlite3* db = nullptr;
-  explicit Db(const std::string& path) { ok(sqlite3_open(path.c_str(), &db), db, "open"); }
-  ~Db() { sqlite3_close(db); }
-  void exec(const std::string& sql) const { ok(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), db, sql.c_str()); }
-};
-
-struct Statement {
-  sqlite3_stmt* stmt = nullptr;
-  sqlite3* db;
-  Statement(const Db& d, const std::string& sql) : db(d.db) {
-    ok(sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr), db, sql.c_str());
-  }
-  ~Statement() { sqlite3_finalize(stmt); }
-  bool step() {
-    const int rc = sqlite3_step(stmt);
-    ok(rc, db, "step");
-    return rc == SQLITE_ROW;
-  }
-  void reset() {
-    sqlite3_reset(stmt);
-    sqlite3_clear_bindings(stmt);
-  }
-};
-
-// Columns: the wine number as rowid, fields 1..42 as f1..f42, and the vintage's year as a
-// number for the range (NV and blanks 0), as a table for these wines would be laid out.
-std::string table_sql() {
-  std::string sql = "CREATE TABLE wines(number INTEGER PRIMARY KEY, vintage_year INTEGER";
-  for (int f = 1; f <= kColourCodeField; ++f) sql += ", f" + std::to_string(f) + " TEXT";
-  return sql + ");";
-}
-// The four orders: appellation, producer, type and country, vintage.
-constexpr const char* kIndexesSql =
-    "CREATE INDEX by_appellation ON wines(f1, f2, f3);"
-    "CREATE INDEX by_producer ON wines(f2, f4, f1, f3);"
-    "CREATE INDEX by_type_country ON wines(f4, f5, f6, f1, f2, f3);"
-    "CREATE INDEX by_vintage ON wines(vintage_year, f1, f2);";
-
-std::string insert_sql() {
-  std::string sql = "INSERT INTO wines VALUES(?, ?";
-  for (int f = 1; f <= kColourCodeField; ++f) sql += ", ?";
-  return sql + ");";
-}
-
-int vintage_year(const std::string& vintage) { return vintage == "NV" ? 0 : std::atoi(vintage.c_str()); }
-
-// What SQLite's import does with the text: each record split, bound and inserted, all in one
-// transaction, into the table with its indexes.
-int sqlite_import(const std::string& path, const std::string& csv_text) {
-  Db db(path);
-  db.exec(table_sql());
-  db.exec(kIndexesSql);
-  db.exec("BEGIN");
-  Statement insert(db, insert_sql());
-  const auto records = csv::parse(csv_text);
-  int number = 0;
-  for (std::size_t r = 1; r < records.size(); ++r) {
-    const auto& row = records[r].fields;
-    sqlite3_bind_int(insert.stmt, 1, ++number);
-    sqlite3_bind_int(insert.stmt, 2, vintage_year(row[2]));
-    for (int f = 1; f <= kColourCodeField; ++f)
-      sqlite3_bind_text(insert.stmt, f + 2, row[f - 1].data(), static_cast<int>(row[f - 1].size()), SQLITE_STATIC);
-    insert.step();
-    insert.reset();
-  }
-  db.exec("COMMIT");
-  return number;
-}
-
-// Steps through a query's rows taking the 19 inventory texts of each; the wine numbers.
-std::vector<int> sqlite_rows(Statement& query) {
-  std::vector<int> numbers;
-  std::size_t bytes = 0;
-  while (query.step()) {
-    numbers.push_back(sqlite3_column_int(query.stmt, 0));
-    for (int f = 1; f <= kInventoryFields; ++f) {
-      benchmark::DoNotOptimize(sqlite3_column_text(query.stmt, f));
-      bytes += static_cast<std::size_t>(sqlite3_column_bytes(query.stmt, f));
-    }
-  }
-  benchmark::DoNotOptimize(bytes);
-  query.reset();
-  return numbers;
-}
-
-std::string select_sql(const std::string& where) {
-  std::string sql = "SELECT number";
-  for (int f = 1; f <= kInventoryFields; ++f) sql += ", f" + std::to_string(f);
-  return sql + " FROM wines WHERE " + where;
-}
 
 // --- The two stores of the same rows ---------------------------------------------------------
 
@@ -157,7 +65,7 @@ struct Stores {
   Stores() {
     state = std::make_unique<AppState>(console, *disk, printer);
     set.open_for(state->cellar);
-    sqlite_import(dir.file("varied.db"), csv_text);
+    sqlite_insert_csv(dir.file("varied.db"), csv_text);
     db = std::make_unique<Db>(dir.file("varied.db"));
   }
 };
@@ -213,7 +121,7 @@ void bind_text(Statement& s, const Query& q) {
 void ours(benchmark::State& bench, const Query& q) {
   Stores& s = stores();
   WineFileSet& files = *s.state->cellar.files;
-  Statement check(*s.db, select_sql(q.where));
+  Statement check(*s.db, select_inventory_sql(q.where));
   bind_text(check, q);
   if (sorted(walk_all_matches(*s.state, q.criteria)) != sorted(sqlite_rows(check)))
     bench.SkipWithError("the search and SQLite return different wines");
@@ -230,7 +138,7 @@ void ours(benchmark::State& bench, const Query& q) {
 
 void sqlite(benchmark::State& bench, const Query& q) {
   Stores& s = stores();
-  Statement query(*s.db, select_sql(q.where));
+  Statement query(*s.db, select_inventory_sql(q.where));
   std::size_t matches = 0;
   for (auto _ : bench) {
     bind_text(query, q);
@@ -239,18 +147,18 @@ void sqlite(benchmark::State& bench, const Query& q) {
   bench.counters["matches"] = static_cast<double>(matches);
 }
 
-void BM_Ours_ProducerPrefix(benchmark::State& b) { ours(b, producer_prefix()); }
-void BM_Sqlite_ProducerPrefix(benchmark::State& b) { sqlite(b, producer_prefix()); }
-void BM_Ours_VintageRange(benchmark::State& b) { ours(b, vintage_range()); }
-void BM_Sqlite_VintageRange(benchmark::State& b) { sqlite(b, vintage_range()); }
-void BM_Ours_FullWalkRegion(benchmark::State& b) { ours(b, region_only()); }
-void BM_Sqlite_FullScanRegion(benchmark::State& b) { sqlite(b, region_only()); }
-BENCHMARK(BM_Ours_ProducerPrefix)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_Sqlite_ProducerPrefix)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_Ours_VintageRange)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_Sqlite_VintageRange)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_Ours_FullWalkRegion)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_Sqlite_FullScanRegion)->Unit(benchmark::kMicrosecond);
+void BM_Engine_SearchProducerPrefix(benchmark::State& b) { ours(b, producer_prefix()); }
+void BM_Sqlite_SearchProducerPrefix(benchmark::State& b) { sqlite(b, producer_prefix()); }
+void BM_Engine_SearchVintageRange(benchmark::State& b) { ours(b, vintage_range()); }
+void BM_Sqlite_SearchVintageRange(benchmark::State& b) { sqlite(b, vintage_range()); }
+void BM_Engine_SearchFullWalkRegion(benchmark::State& b) { ours(b, region_only()); }
+void BM_Sqlite_SearchFullScanRegion(benchmark::State& b) { sqlite(b, region_only()); }
+BENCHMARK(BM_Engine_SearchProducerPrefix)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Sqlite_SearchProducerPrefix)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Engine_SearchVintageRange)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Sqlite_SearchVintageRange)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Engine_SearchFullWalkRegion)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Sqlite_SearchFullScanRegion)->Unit(benchmark::kMicrosecond);
 
 // One wine after another by number, spread over the file.
 std::vector<int> numbers_to_show() {
@@ -260,7 +168,7 @@ std::vector<int> numbers_to_show() {
   return numbers;
 }
 
-void BM_Ours_WineByNumber(benchmark::State& bench) {
+void BM_Engine_WineByNumber(benchmark::State& bench) {
   Stores& s = stores();
   SearchSession session(*s.state);
   const auto numbers = numbers_to_show();
@@ -270,11 +178,11 @@ void BM_Ours_WineByNumber(benchmark::State& bench) {
     benchmark::DoNotOptimize(step);
   }
 }
-BENCHMARK(BM_Ours_WineByNumber);
+BENCHMARK(BM_Engine_WineByNumber);
 
 void BM_Sqlite_WineByNumber(benchmark::State& bench) {
   Stores& s = stores();
-  Statement query(*s.db, select_sql("number = ?1"));
+  Statement query(*s.db, select_inventory_sql("number = ?1"));
   const auto numbers = numbers_to_show();
   std::size_t i = 0;
   for (auto _ : bench) {
@@ -286,7 +194,7 @@ BENCHMARK(BM_Sqlite_WineByNumber);
 
 // --- Whole-file commands -----------------------------------------------------------------------
 
-void BM_Ours_Import(benchmark::State& bench) {
+void BM_Winefile_Import(benchmark::State& bench) {
   Stores& s = stores();
   int n = 0;
   for (auto _ : bench) {
@@ -300,30 +208,30 @@ void BM_Ours_Import(benchmark::State& bench) {
   }
   bench.counters["wines"] = n;
 }
-BENCHMARK(BM_Ours_Import)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Winefile_Import)->Unit(benchmark::kMillisecond);
 
-void BM_Sqlite_Import(benchmark::State& bench) {
+void BM_CsvReader_SqliteInsert(benchmark::State& bench) {
   Stores& s = stores();
   int n = 0;
   for (auto _ : bench) {
     bench.PauseTiming();
     TempDir dir;
     bench.ResumeTiming();
-    n = sqlite_import(dir.file("import.db"), s.csv_text);
+    n = sqlite_insert_csv(dir.file("import.db"), s.csv_text);
   }
   bench.counters["wines"] = n;
 }
-BENCHMARK(BM_Sqlite_Import)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CsvReader_SqliteInsert)->Unit(benchmark::kMillisecond);
 
-void BM_Ours_Check(benchmark::State& bench) {
+void BM_Winefile_Check(benchmark::State& bench) {
   Stores& s = stores();
   std::size_t problems = 0;
   for (auto _ : bench) problems = check_wine_file(*s.disk, s.dir.path(), "VARIED").size();
   if (problems != 0) bench.SkipWithError("the chain check found problems");
 }
-BENCHMARK(BM_Ours_Check)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Winefile_Check)->Unit(benchmark::kMillisecond);
 
-void BM_Sqlite_Check(benchmark::State& bench) {
+void BM_Sqlite_IntegrityCheck(benchmark::State& bench) {
   Stores& s = stores();
   Statement check(*s.db, "PRAGMA integrity_check");
   std::string result;
@@ -334,9 +242,9 @@ void BM_Sqlite_Check(benchmark::State& bench) {
   }
   if (result != "ok") bench.SkipWithError("SQLite's integrity check failed");
 }
-BENCHMARK(BM_Sqlite_Check)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Sqlite_IntegrityCheck)->Unit(benchmark::kMillisecond);
 
-void BM_Ours_Export(benchmark::State& bench) {
+void BM_Winefile_Export(benchmark::State& bench) {
   Stores& s = stores();
   std::size_t bytes = 0;
   for (auto _ : bench) {
@@ -346,9 +254,9 @@ void BM_Ours_Export(benchmark::State& bench) {
   }
   bench.counters["bytes"] = static_cast<double>(bytes);
 }
-BENCHMARK(BM_Ours_Export)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Winefile_Export)->Unit(benchmark::kMillisecond);
 
-void BM_Sqlite_Export(benchmark::State& bench) {
+void BM_Sqlite_CsvOfEveryRow(benchmark::State& bench) {
   Stores& s = stores();
   std::string sql = "SELECT number";
   for (int f = 1; f <= kColourCodeField; ++f) sql += ", f" + std::to_string(f);
@@ -370,7 +278,7 @@ void BM_Sqlite_Export(benchmark::State& bench) {
   }
   bench.counters["bytes"] = static_cast<double>(bytes);
 }
-BENCHMARK(BM_Sqlite_Export)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Sqlite_CsvOfEveryRow)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace corklore::bench

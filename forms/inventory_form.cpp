@@ -542,7 +542,7 @@ void print_row24_prompt(Console& console, const FormCursor& form, int field) {
 
 void draw_title_line(AppState& state) {
   Console& console = state.console;
-  const std::string& title = state.cellar.control.title;
+  const std::string title(state.cellar.control.shown_title());
   const std::string number = number_as_text(state.wine.number);
   set_style(console, Style::Title);
   switch (state.form.mode) {

@@ -119,6 +119,12 @@ int next_wine(WalkState& walk, const ChainHeads& heads, int wine, int next_link)
   return head_from(walk, heads, walk.current_bucket + walk.step);
 }
 
+int next_in_chain(WalkState& walk, const ChainHeads& heads, int wine, int next_link) {
+  if (walk.chains_seen != heads.changes || wine != walk.last_wine) return 0;
+  if (next_link == 0 || !can_yield(walk, next_link)) return 0;
+  return yield(walk, next_link);
+}
+
 bool walk_is_past(int index, std::string_view criterion, std::string_view own_field) {
   if ((index != 1 && index != 2) || criterion.empty()) return false;
   std::string_view field = trim_right(own_field);

@@ -69,6 +69,12 @@ int first_wine(WalkState& walk, const ChainHeads& heads);
 // head of the next non-empty bucket; 0 when the walk is finished.
 int next_wine(WalkState& walk, const ChainHeads& heads, int wine, int next_link);
 
+// The wine after `wine` along its own chain (its next link `next_link`), yielded as next_wine
+// yields it, for a walk that goes on from the wine it yielded last with the chains unchanged;
+// 0 where next_wine would do more (go on to the next bucket, or start its record of wines
+// met afresh), and then the walk is left as it was.
+int next_in_chain(WalkState& walk, const ChainHeads& heads, int wine, int next_link);
+
 // Early end for index 1 and 2: true when the own field of a visited wine (trailing blanks
 // removed), cut to the criterion's length, is greater than the criterion, so no later wine of
 // the order can begin with it. Always false for index 3 and 4 and without a criterion.

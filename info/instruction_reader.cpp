@@ -33,7 +33,11 @@ bool program_disk_screen(Console& console) {
 }  // namespace
 
 std::string program_disk_directory(Disk& disk, const std::string& program_directory) {
-  if (disk.exists(".", disk.resolve_case(".", kInstructionIndexFile))) return ".";
+  try {
+    if (disk.exists(".", disk.resolve_case(".", kInstructionIndexFile))) return ".";
+  } catch (const NotAPlainFile&) {
+    return ".";  // something else under the index file's name: the reader refuses it, at once
+  }
   if (program_directory.empty()) return ".";
   return program_directory + "/../share/corklore";
 }

@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <stdexcept>
 #include <utility>
 
 #include "base/letters.h"
@@ -69,6 +70,14 @@ bool matches_wildcard(const std::string& name, const std::string& pattern) {
   return wildcard_at(name, 0, pattern, 0);
 }
 
+void RecordFile::read_part(std::int64_t index, int record_size, int offset, std::span<char> out, char fill) {
+  if (offset < 0 || offset + static_cast<std::int64_t>(out.size()) > record_size)
+    throw std::out_of_range("a part beyond its record");
+  std::string record(static_cast<std::size_t>(record_size), fill);
+  read(index, record, fill);
+  std::memcpy(out.data(), record.data() + offset, out.size());
+}
+
 std::string text_file_bytes(const std::vector<std::string>& lines) {
   std::string text;
   for (const auto& line : lines) {
@@ -89,7 +98,7 @@ std::optional<FileStamp> Disk::stamp(const std::string& dir, const std::string& 
   if (!exists(dir, name)) return std::nullopt;
   return FileStamp{open_record_file(dir, name, 1, false)->size_in_bytes(), 0};
 }
-std::string Disk::resolve_link(const std::string&, const std::string& name) { return name; }
+std::optional<SymbolicLink> Disk::symbolic_link(const std::string&, const std::string&) { return std::nullopt; }
 bool Disk::writable(const std::string&, const std::string&) { return true; }
 void Disk::rename(const std::string&, const std::string&, const std::string&) {
   throw DiskError("this disk cannot rename a file");
@@ -107,6 +116,30 @@ namespace {
 
 void refuse_unless_plain(const std::string& dir, const std::string& name) {
   if (!is_plain_file_name(name)) fail("cannot open", dir, name, ENOENT);
+}
+
+// Every open of a file takes these: a named pipe or a device put under a file's name does not
+// hold the open up (nor becomes the program's terminal), and the status of what was opened is
+// looked at before a byte is read. On a plain file O_NONBLOCK changes nothing.
+constexpr int kOpenFlags = O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
+
+const char* kind_of(mode_t mode) {
+  if (S_ISDIR(mode)) return "a directory";
+  if (S_ISFIFO(mode)) return "a named pipe";
+  if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
+  if (S_ISSOCK(mode)) return "a socket";
+  return "something else";
+}
+
+[[noreturn]] void refuse_not_plain(const std::string& dir, const std::string& name, mode_t mode) {
+  throw NotAPlainFile((dir.empty() ? name : dir + "/" + name) + " is " + kind_of(mode) + ", not a plain file", name);
+}
+
+// Refuses an open file that is no plain file.
+void check_plain(int fd, const std::string& dir, const std::string& name) {
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) fail("cannot examine", dir, name, errno);
+  if (!S_ISREG(st.st_mode)) refuse_not_plain(dir, name, st.st_mode);
 }
 
 // A file descriptor closed on every way out.
@@ -135,7 +168,7 @@ class Fd {
 };
 
 Fd open_directory(const std::string& dir) {
-  int fd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  int fd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) fail("cannot open directory", dir, "", errno);
   return Fd(fd);
 }
@@ -221,19 +254,29 @@ class RealRecordFile : public RecordFile {
       check_present();
       fail("file was cut short:", dir_, name_, EIO);
     }
-    std::size_t done = 0;
-    while (done < out.size()) {
-      ssize_t got = ::pread(fd_.get(), out.data() + done, out.size() - done, offset + static_cast<std::int64_t>(done));
-      if (got < 0) {
-        if (errno == EINTR) continue;
-        const int err = errno;
-        check_present();
-        fail("cannot read", dir_, name_, err);
-      }
-      if (got == 0) break;  // end of file: the rest is fill
-      done += static_cast<std::size_t>(got);
+    read_at(offset, out, fill);
+  }
+
+  void read_part(std::int64_t index, int record_size, int offset, std::span<char> out, char fill) override {
+    if (record_size != record_size_ || offset < 0 || offset + static_cast<std::int64_t>(out.size()) > record_size)
+      throw std::out_of_range("a part beyond its record");
+    check_unless_held();
+    check_index(index);
+    const std::int64_t at = index * record_size_ + offset;
+    if (map_ && at + static_cast<std::int64_t>(out.size()) <= mapped_size_) {
+      if (copy_from_mapping(out.data(), map_ + at, out.size())) return;
+      unmap();
+      check_present();
+      fail("file was cut short:", dir_, name_, EIO);
     }
-    std::fill(out.begin() + static_cast<std::ptrdiff_t>(done), out.end(), fill);
+    read_at(at, out, fill);
+  }
+
+  void prefetch(std::int64_t offset, std::int64_t length) override {
+    // Only bytes mapped already: a hint never faults, and never checks the disk.
+    if (!map_ || offset < 0 || length <= 0 || offset + length > mapped_size_) return;
+    constexpr std::int64_t kLine = 64;
+    for (std::int64_t at = offset & ~(kLine - 1); at < offset + length; at += kLine) __builtin_prefetch(map_ + at);
   }
 
   void write(std::int64_t index, std::span<const char> bytes) override {
@@ -291,6 +334,23 @@ class RealRecordFile : public RecordFile {
  private:
   void check_index(std::int64_t index) const {
     if (index < 0) fail("no record before the first in", dir_, name_, EINVAL);
+  }
+
+  // Bytes from `offset` of the file by pread; past its end, `fill`.
+  void read_at(std::int64_t offset, std::span<char> out, char fill) {
+    std::size_t done = 0;
+    while (done < out.size()) {
+      ssize_t got = ::pread(fd_.get(), out.data() + done, out.size() - done, offset + static_cast<std::int64_t>(done));
+      if (got < 0) {
+        if (errno == EINTR) continue;
+        const int err = errno;
+        check_present();
+        fail("cannot read", dir_, name_, err);
+      }
+      if (got == 0) break;  // end of file: the rest is fill
+      done += static_cast<std::size_t>(got);
+    }
+    std::fill(out.begin() + static_cast<std::ptrdiff_t>(done), out.end(), fill);
   }
 
   struct stat examine() const {
@@ -363,12 +423,10 @@ class RealRecordFile : public RecordFile {
 };
 
 Fd open_in(const Fd& dir_fd, const std::string& dir, const std::string& name, int flags, mode_t mode = 0) {
-  int fd = ::openat(dir_fd.get(), name.c_str(), flags | O_NOFOLLOW | O_CLOEXEC, mode);
+  int fd = ::openat(dir_fd.get(), name.c_str(), flags | kOpenFlags, mode);
   if (fd < 0) fail("cannot open", dir, name, errno);
   Fd result(fd);
-  struct stat st {};
-  if (::fstat(result.get(), &st) != 0) fail("cannot examine", dir, name, errno);
-  if (!S_ISREG(st.st_mode)) fail("not a plain file:", dir, name, EINVAL);
+  check_plain(result.get(), dir, name);
   return result;
 }
 
@@ -400,12 +458,13 @@ void write_all(const Fd& fd, const std::string& text, const std::string& dir, co
 }
 
 // What a name in a directory stands for: a plain file (itself, or the one a symbolic link
-// leads to in the same directory), a link left out, or nothing (missing, or something that
-// is no file).
+// leads to in the same directory), a link left out, something that is no plain file, or
+// nothing.
 struct Entry {
-  enum class Kind { kNothing, kFile, kLeftOut } kind = Kind::kNothing;
+  enum class Kind { kNothing, kFile, kLeftOut, kNotAPlainFile } kind = Kind::kNothing;
   std::string file;             // kFile: the plain file's own name in the directory
   LinkFault why = LinkFault::kMissing;  // kLeftOut
+  mode_t mode = 0;              // kNotAPlainFile: what it is
 };
 
 std::string real_path(const std::string& path, int& err) {
@@ -445,6 +504,61 @@ Entry link_target(const Fd& dir_fd, const std::string& dir, const std::string& n
   return {Entry::Kind::kFile, leaf, LinkFault::kMissing};
 }
 
+std::string link_text(const Fd& dir_fd, const std::string& dir, const std::string& name) {
+  std::string text(256, '\0');
+  for (;;) {
+    const ssize_t got = ::readlinkat(dir_fd.get(), name.c_str(), text.data(), text.size());
+    if (got < 0) fail("cannot read the link", dir, name, errno);
+    if (static_cast<std::size_t>(got) < text.size()) {
+      text.resize(static_cast<std::size_t>(got));
+      return text;
+    }
+    text.resize(text.size() * 2);
+  }
+}
+
+// One step along the link `name`: the directory the name it leads to stands in must be the
+// link's own (the same directory, however the link spells it), and that name is looked at
+// without following it further.
+SymbolicLink one_step(const Fd& dir_fd, const std::string& dir, const std::string& name) {
+  using Leads = SymbolicLink::Leads;
+  SymbolicLink link;
+  link.target = link_text(dir_fd, dir, name);
+  if (link.target.empty()) return link;
+  const std::string base = dir.empty() ? "." : dir;
+  const std::string path = link.target.front() == '/' ? link.target : base + "/" + link.target;
+  const std::size_t slash = path.rfind('/');
+  const std::string leaf = path.substr(slash + 1);
+  int err = 0;
+  if (!is_plain_file_name(leaf)) {
+    // "sub/", "..", ".": whatever they name has no name of its own in the directory.
+    struct stat st {};
+    link.leads = ::stat(path.c_str(), &st) != 0 ? Leads::kNothing : S_ISDIR(st.st_mode) ? Leads::kNotAFile : Leads::kOutside;
+    return link;
+  }
+  const std::string real_dir = real_path(base, err);
+  if (real_dir.empty()) fail("cannot examine directory", dir, "", err);
+  const std::string parent = real_path(slash == 0 ? "/" : path.substr(0, slash), err);
+  if (parent.empty()) {
+    link.leads = Leads::kNothing;  // through a directory that is not there
+    return link;
+  }
+  if (parent != real_dir) {
+    link.leads = Leads::kOutside;
+    return link;
+  }
+  struct stat st {};
+  if (::fstatat(dir_fd.get(), leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+    if (errno != ENOENT) fail("cannot examine", dir, leaf, errno);
+    link.leads = Leads::kNothing;
+    return link;
+  }
+  link.file = leaf;
+  link.leads = S_ISREG(st.st_mode) ? Leads::kPlainFile : S_ISLNK(st.st_mode) ? Leads::kLink : Leads::kNotAFile;
+  if (link.leads == Leads::kNotAFile) link.file.clear();
+  return link;
+}
+
 Entry look_up(const Fd& dir_fd, const std::string& dir, const std::string& name) {
   struct stat st {};
   if (::fstatat(dir_fd.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
@@ -454,7 +568,7 @@ Entry look_up(const Fd& dir_fd, const std::string& dir, const std::string& name)
   }
   if (S_ISREG(st.st_mode)) return {Entry::Kind::kFile, name, LinkFault::kMissing};
   if (S_ISLNK(st.st_mode)) return link_target(dir_fd, dir, name);
-  return {};
+  return {Entry::Kind::kNotAPlainFile, "", LinkFault::kNotAPlainFile, st.st_mode};
 }
 
 // The name to open for `name`: the plain file it stands for, or the name itself when there is
@@ -462,6 +576,7 @@ Entry look_up(const Fd& dir_fd, const std::string& dir, const std::string& name)
 std::string file_to_open(const Fd& dir_fd, const std::string& dir, const std::string& name) {
   const Entry e = look_up(dir_fd, dir, name);
   if (e.kind == Entry::Kind::kFile) return e.file;
+  if (e.kind == Entry::Kind::kNotAPlainFile) refuse_not_plain(dir, name, e.mode);
   if (e.kind == Entry::Kind::kLeftOut)
     throw DiskError("cannot open " + dir + "/" + name +
                     (e.why == LinkFault::kOutside ? ": the link leads out of its directory" : ": the link leads to no file"));
@@ -500,7 +615,8 @@ DirectoryScan scan_directory(const std::string& dir) {
     if (!is_plain_file_name(name)) continue;
     const Entry entry = look_up(dir_fd, dir, name);
     if (entry.kind == Entry::Kind::kFile) scan.files.push_back(name);
-    if (entry.kind == Entry::Kind::kLeftOut) scan.left_out.push_back({name, entry.why});
+    if (entry.kind == Entry::Kind::kLeftOut || entry.kind == Entry::Kind::kNotAPlainFile)
+      scan.left_out.push_back({name, entry.why});
   }
   return scan;
 }
@@ -532,20 +648,18 @@ class RealDisk : public Disk {
   std::unique_ptr<RecordFile> open_record_file_in(Fd dir_fd, const std::string& dir, const std::string& name,
                                                   int record_size, bool create) {
     bool created = false;
-    int fd = ::openat(dir_fd.get(), name.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
+    int fd = ::openat(dir_fd.get(), name.c_str(), O_RDWR | kOpenFlags);
     // A write-protected file (or a read-only file system) still reads, as a write-protected
     // disk does: reading works and the first write fails with a DiskError.
     if (fd < 0 && (errno == EACCES || errno == EROFS || errno == EPERM))
-      fd = ::openat(dir_fd.get(), name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+      fd = ::openat(dir_fd.get(), name.c_str(), O_RDONLY | kOpenFlags);
     if (fd < 0 && errno == ENOENT && create) {
-      fd = ::openat(dir_fd.get(), name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+      fd = ::openat(dir_fd.get(), name.c_str(), O_RDWR | O_CREAT | O_EXCL | kOpenFlags, 0644);
       created = fd >= 0;
     }
     if (fd < 0) fail("cannot open", dir, name, errno);
     Fd file(fd);
-    struct stat st {};
-    if (::fstat(file.get(), &st) != 0) fail("cannot examine", dir, name, errno);
-    if (!S_ISREG(st.st_mode)) fail("not a plain file:", dir, name, EINVAL);
+    check_plain(file.get(), dir, name);
     return std::make_unique<RealRecordFile>(dir, name, record_size, std::move(dir_fd), std::move(file), created);
   }
 
@@ -566,7 +680,7 @@ class RealDisk : public Disk {
     struct stat old {};
     mode_t mode = 0644;
     if (::fstatat(dir_fd.get(), name.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0) {
-      if (!S_ISREG(old.st_mode)) fail("not a plain file:", dir, name, EINVAL);
+      if (!S_ISREG(old.st_mode)) refuse_not_plain(dir, name, old.st_mode);
       mode = old.st_mode & 07777;
     }
     std::string temp = "." + name + ".new";
@@ -604,7 +718,9 @@ class RealDisk : public Disk {
   bool exists(const std::string& dir, const std::string& name) override {
     if (!is_plain_file_name(name)) return false;
     Fd dir_fd = open_directory(dir);
-    return look_up(dir_fd, dir, name).kind == Entry::Kind::kFile;
+    const Entry e = look_up(dir_fd, dir, name);
+    if (e.kind == Entry::Kind::kNotAPlainFile) refuse_not_plain(dir, name, e.mode);
+    return e.kind == Entry::Kind::kFile;
   }
 
   bool remove(const std::string& dir, const std::string& name) override {
@@ -615,7 +731,7 @@ class RealDisk : public Disk {
       if (errno == ENOENT) return false;
       fail("cannot examine", dir, name, errno);
     }
-    if (!S_ISREG(st.st_mode)) fail("not a plain file:", dir, name, EINVAL);
+    if (!S_ISREG(st.st_mode)) refuse_not_plain(dir, name, st.st_mode);
     if (::unlinkat(dir_fd.get(), name.c_str(), 0) != 0) {
       if (errno == ENOENT) return false;
       fail("cannot remove", dir, name, errno);
@@ -636,11 +752,16 @@ class RealDisk : public Disk {
     return FileStamp{st.st_size, static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
   }
 
-  std::string resolve_link(const std::string& dir, const std::string& name) override {
-    if (!is_plain_file_name(name)) return name;
+  std::optional<SymbolicLink> symbolic_link(const std::string& dir, const std::string& name) override {
+    if (!is_plain_file_name(name)) return std::nullopt;
     Fd dir_fd = open_directory(dir);
-    const Entry e = look_up(dir_fd, dir, name);
-    return e.kind == Entry::Kind::kFile ? e.file : name;
+    struct stat st {};
+    if (::fstatat(dir_fd.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+      if (errno == ENOENT) return std::nullopt;
+      fail("cannot examine", dir, name, errno);
+    }
+    if (!S_ISLNK(st.st_mode)) return std::nullopt;
+    return one_step(dir_fd, dir, name);
   }
 
   bool writable(const std::string& dir, const std::string& name) override {
@@ -682,17 +803,15 @@ class RealDisk : public Disk {
     refuse_unless_plain(dir, named);
     Fd dir_fd = open_directory(dir);
     const std::string name = file_to_open(dir_fd, dir, named);
-    int fd = ::openat(dir_fd.get(), name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    int fd = ::openat(dir_fd.get(), name.c_str(), O_RDONLY | kOpenFlags);
     bool created = false;
     if (fd < 0 && errno == ENOENT && create) {
-      fd = ::openat(dir_fd.get(), name.c_str(), O_RDONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+      fd = ::openat(dir_fd.get(), name.c_str(), O_RDONLY | O_CREAT | O_EXCL | kOpenFlags, 0644);
       created = fd >= 0;
     }
     if (fd < 0) fail("cannot open", dir, name, errno);
     Fd file(fd);
-    struct stat st {};
-    if (::fstat(file.get(), &st) != 0) fail("cannot examine", dir, name, errno);
-    if (!S_ISREG(st.st_mode)) fail("not a plain file:", dir, name, EINVAL);
+    check_plain(file.get(), dir, name);
     if (created && ::fsync(dir_fd.get()) != 0) fail("cannot flush directory", dir, "", errno);
     for (;;) {
       if (::flock(file.get(), (kind == LockKind::kShared ? LOCK_SH : LOCK_EX) | LOCK_NB) == 0)

@@ -4,7 +4,9 @@
 // nothing outside the directory is ever opened (names with a path separator, NUL, "." or
 // ".." are refused like a missing file). A symbolic link stands for the file it leads to
 // when that is a plain file in the same directory (through any number of links); any other
-// link is left out of listings and opens like a missing file.
+// link is left out of listings and opens like a missing file. A name held by something that
+// is no plain file (a directory, a named pipe, a device) is refused by every access, at once:
+// nothing waits on a pipe or a device that was put in a file's place.
 
 #include <cstdint>
 #include <memory>
@@ -13,12 +15,20 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace corklore {
 
 struct DiskError : std::runtime_error {
   using std::runtime_error::runtime_error;
+};
+
+// A name in a directory held by something other than a plain file: a directory, a named pipe,
+// a device or a socket. `name` is the name as it stands in its directory.
+struct NotAPlainFile : DiskError {
+  NotAPlainFile(const std::string& what, std::string name) : DiskError(what), name(std::move(name)) {}
+  std::string name;
 };
 
 // An advisory lock on one file, held until this object is destroyed. The system drops it
@@ -37,11 +47,27 @@ enum class LinkFault {
   kMissing,   // it leads to nothing
   kNotAFile,  // it leads to a directory or a device
   kLoop,      // its links go round in a circle
+  kNotAPlainFile,  // no link: the name itself is a directory, a named pipe or a device
 };
 
 struct LinkLeftOut {
   std::string name;
   LinkFault why;
+};
+
+// A symbolic link looked at one step deep: what it says, and what stands under the name it
+// leads to.
+struct SymbolicLink {
+  enum class Leads {
+    kPlainFile,  // a plain file in the link's own directory
+    kLink,       // another link in the link's own directory
+    kNothing,    // nothing by that name
+    kNotAFile,   // a directory, a named pipe, a device
+    kOutside,    // somewhere outside the link's own directory (a sub-directory counts as out)
+  };
+  std::string target;  // the link's text, as it stands
+  Leads leads = Leads::kNothing;
+  std::string file;    // kPlainFile, kLink: the name it leads to in the directory
 };
 
 // A file's length and its last modification, as far as the disk tells it: what a set's journal
@@ -66,6 +92,14 @@ class RecordFile {
   // for integer records).
   virtual void read(std::int64_t index, std::span<char> out, char fill) = 0;
   virtual void write(std::int64_t index, std::span<const char> bytes) = 0;
+  // Part of record `index` of `record_size` bytes: the `out.size()` bytes from `offset` within
+  // it, past the end of the file as `fill`. A walk that tests a few fields of each record
+  // takes only those. By default the whole record is read and the part copied out.
+  virtual void read_part(std::int64_t index, int record_size, int offset, std::span<char> out, char fill);
+  // A hint that bytes [offset, offset + length) of the file are about to be read: a walk that
+  // knows its next wines asks for them while it tests this one. Changes nothing; by default
+  // does nothing.
+  virtual void prefetch(std::int64_t offset, std::int64_t length) {}
   // Number of whole records in the file.
   virtual std::int64_t record_count() = 0;
   // Flush what was written to the device. A file that this open created is durable with its
@@ -96,9 +130,11 @@ class Disk {
   // sorted. An unreadable or missing directory, or one whose files cannot be looked at (it can
   // be listed but not searched), is a DiskError.
   virtual std::vector<std::string> list(const std::string& dir, const std::string& pattern) = 0;
-  // The symbolic links in `dir` matching `pattern` that list() leaves out, and why, sorted by
-  // name. A disk without links has none.
+  // The names in `dir` matching `pattern` that list() leaves out (symbolic links, and names
+  // held by no plain file), and why, sorted by name. A disk without links has none.
   virtual std::vector<LinkLeftOut> links_left_out(const std::string& dir, const std::string& pattern);
+  // True for a plain file (or a link that stands for one). A name held by something that is
+  // no plain file is a NotAPlainFile.
   virtual bool exists(const std::string& dir, const std::string& name) = 0;
   // The name as it is stored in `dir` when it differs only in case (so CELLAR finds
   // cellar.wna); the name itself when no such file exists.
@@ -113,9 +149,9 @@ class Disk {
 
   // The stamp of the plain file `name` stands for; nullopt when there is none.
   virtual std::optional<FileStamp> stamp(const std::string& dir, const std::string& name);
-  // The plain file `name` stands for in `dir`: the name itself, or the file a symbolic link
-  // leads to inside the directory; the name itself when there is no such file.
-  virtual std::string resolve_link(const std::string& dir, const std::string& name);
+  // The symbolic link `name` in `dir`, one step deep; nullopt when the name is no link. A
+  // disk without links has none.
+  virtual std::optional<SymbolicLink> symbolic_link(const std::string& dir, const std::string& name);
   // False for a file that cannot be written: write permission off for everyone (as a
   // write-protected file counts even for a user the system lets write it), refused to this
   // user, or on a read-only medium. A missing file counts as writable.

@@ -83,6 +83,51 @@ TEST_F(RealDiskTest, NamesThatLeaveTheDirectoryAreRefusedLikeMissingFiles) {
   EXPECT_TRUE(fs::is_empty(inner));
 }
 
+// A named pipe (with no writer: an open that waited would wait for ever) or a directory under
+// a file's name is refused by every access at once, naming it, and never opened as a file.
+TEST_F(RealDiskTest, NamesHeldByNoPlainFileAreRefusedAtOnceByEveryAccess) {
+  struct Case {
+    const char* name;
+    const char* kind;
+    std::function<void(const std::string&)> make;
+  };
+  const std::vector<Case> cases = {
+      {"PIPE.W", "a named pipe", [](const std::string& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0); }},
+      {"DIR.W", "a directory", [](const std::string& path) { fs::create_directory(path); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.make(dir.file(c.name));
+    const std::string message = dir.path() + "/" + c.name + " is " + c.kind + ", not a plain file";
+    const std::vector<std::pair<const char*, std::function<void()>>> accesses = {
+        {"exists", [&] { disk->exists(dir.path(), c.name); }},
+        {"read_lines", [&] { disk->read_lines(dir.path(), c.name); }},
+        {"write_lines", [&] { disk->write_lines(dir.path(), c.name, {"x"}); }},
+        {"open", [&] { disk->open_record_file(dir.path(), c.name, 2, false); }},
+        {"open to create", [&] { disk->open_record_file(dir.path(), c.name, 2, true); }},
+        {"lock", [&] { disk->try_lock(dir.path(), c.name, LockKind::kShared, false); }},
+        {"lock to create", [&] { disk->try_lock(dir.path(), c.name, LockKind::kExclusive, true); }},
+        {"remove", [&] { disk->remove(dir.path(), c.name); }},
+        {"resolve_case", [&] { disk->resolve_case(dir.path(), c.name); }},
+    };
+    for (const auto& [what, access] : accesses) {
+      SCOPED_TRACE(what);
+      try {
+        access();
+        ADD_FAILURE() << "taken as a file";
+      } catch (const NotAPlainFile& e) {
+        EXPECT_EQ(std::string(e.what()), message);
+        EXPECT_EQ(e.name, c.name);
+      }
+    }
+    EXPECT_TRUE(disk->list(dir.path(), "*.W").empty());
+    const std::vector<LinkLeftOut> left_out = disk->links_left_out(dir.path(), c.name);
+    ASSERT_EQ(left_out.size(), 1u);
+    EXPECT_EQ(left_out[0].why, LinkFault::kNotAPlainFile);
+    EXPECT_FALSE(fs::is_regular_file(dir.file(c.name))) << "still what it was";
+  }
+}
+
 TEST_F(RealDiskTest, TextLinesLoseTheirCrLfLfOrLoneCr) {
   dir.write("T.WNA", "first\r\nsecond\n\r\nlast without end");
   EXPECT_EQ(disk->read_lines(dir.path(), "T.WNA"),

@@ -532,6 +532,7 @@ Key TerminalConsole::wait_key() {
     if (!keys_.empty()) {
       Key k = std::move(keys_.front());
       keys_.pop_front();
+      last_poll_ms_ = now_ms();
       return k;
     }
     render("");
@@ -543,13 +544,16 @@ Key TerminalConsole::wait_key() {
 }
 
 std::optional<Key> TerminalConsole::poll_key() {
-  render("");
-  // The terminal is asked at most once a millisecond: a walk polls between every two wines,
-  // thousands of times a second, and a key pressed is taken within a millisecond either way.
+  // The terminal is asked, and the screen brought up to date, at most once a millisecond: a
+  // walk polls between every two wines, thousands of times a second, and a key pressed is
+  // taken, and a change shown, within a millisecond either way. The millisecond in which the
+  // last key was read counts as asked already, so a search that finds its wine at once sends
+  // the screen it leads to in one write, without the searching rows before it.
   if (keys_.empty()) {
     const std::int64_t now = now_ms();
     if (now != last_poll_ms_) {
       last_poll_ms_ = now;
+      render("");
       wait_for_input(0, false);
     }
   }

@@ -10,7 +10,7 @@
 namespace corklore {
 
 std::string run_heading_text(const AppState& state, int order) {
-  return "File: " + state.cellar.control.title + " -- Printed in " + std::string(kOrderNames[order]) +
+  return "File: " + std::string(state.cellar.control.shown_title()) + " -- Printed in " + std::string(kOrderNames[order]) +
          " order.  -- Date: " + state.today;
 }
 

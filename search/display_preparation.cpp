@@ -33,13 +33,18 @@ void prepare_inventory_fields(WineRecord& wine) {
   trim_key_fields(wine);
 }
 
+std::string_view prepared_key_field(std::string_view stored) {
+  if (!stored.empty() && stored[0] == '\\') return {};
+  return stored.substr(0, trimmed_length(stored));
+}
+
 void prepare_stored_field(const WineFileSet& files, int f, WineRecord& wine) {
   std::string_view stored = files.stored_field(f);
   if (!stored.empty() && stored[0] == '\\') {
     wine[f].clear();
     return;
   }
-  if (f <= kKeyFields) stored = stored.substr(0, trimmed_length(stored));
+  if (f <= kKeyFields) stored = prepared_key_field(stored);
   // Into a buffer that mostly has the room already: no allocation, one copy.
   std::string& to = wine[f];
   to.resize(stored.size());
@@ -47,6 +52,7 @@ void prepare_stored_field(const WineFileSet& files, int f, WineRecord& wine) {
 }
 
 void prepare_stored_fields(const WineFileSet& files, WineRecord& wine) {
+  files.hold_whole_record();
   for (int f = 1; f <= kInventoryFields; ++f) prepare_stored_field(files, f, wine);
 }
 

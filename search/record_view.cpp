@@ -48,12 +48,19 @@ void print_or_beep(AppState& state) {
   }
 }
 
+// The shown wine's tasting fields, for a key that shows, edits or prints them.
+void read_shown_tasting(SearchSession& session) {
+  if (session.tasting_read) return;
+  read_prepared_tasting(*session.state.cellar.files, session.state.wine);
+  session.tasting_read = true;
+}
+
 }  // namespace
 
 SearchStep show_current_wine(SearchSession& session) {
   AppState& state = session.state;
   draw_shown_inventory(state);
-  read_prepared_tasting(*state.cellar.files, state.wine);
+  session.tasting_read = false;
   trim_key_fields(state.wine);
   return SearchStep::FullChoice;
 }
@@ -67,6 +74,7 @@ SearchStep full_choice_line(SearchSession& session) {
   console.print("(D)elete, Mar(K),");
   print_at(console, 24, 10, "(B)ack, (F)orward, (C)hange search, (M)ain menu: ");
   const Key key = key_wait(console);
+  if (key == "E" || key == "T" || key == "P") read_shown_tasting(session);
 
   if (key == "E") {
     const bool saved = run_edit_cycle(session);
@@ -110,6 +118,7 @@ SearchStep reduced_choice_line(SearchSession& session) {
   print_at(console, 22, 21, "Choices: (P)rint, Mar(K), (B)acK, (F)orward,");
   print_at(console, 23, 21, "(C)hange Search, (M)ain Menu: ");
   const Key key = key_wait(console);
+  if (key == "P") read_shown_tasting(session);
   clear_rows_from(console, 22, 2);
 
   if (key == "M") return SearchStep::MainMenu;

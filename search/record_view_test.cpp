@@ -54,10 +54,12 @@ TEST_F(RecordViewTest, ShownWineWithTheFullChoiceLineAndTheFormSwitch) {
   EXPECT_EQ(shown_field(3, 28, 14), "CHATEAU ANDRON");
   EXPECT_EQ(row(23), kFullChoiceRow23);
   EXPECT_EQ(row(24), kFullChoiceRow24);
-  EXPECT_EQ(state_.wine[field::kComment1].substr(0, 19), "tasted at number 7 ");  // the tasting was read
+  // The inventory form needs nothing of the tasting record: it is read when a key asks for it.
+  EXPECT_EQ(WineFileSetProbe::tasting_reads(*state_.cellar.files), 0);
 
   script(console_, "7|T");
   run_search_until_script_ends();
+  EXPECT_EQ(WineFileSetProbe::tasting_reads(*state_.cellar.files), 1);
   EXPECT_EQ(row(23), std::string(9, ' ') + "(E)dit, (P)rint, (I)nventory, (D)elete, Mar(K),");
   EXPECT_EQ(shown_field(14, 11, 18), "tasted at number 7");
 

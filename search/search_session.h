@@ -42,6 +42,9 @@ struct SearchSession {
   // The edit under way filled the tasting form anew (New or Group Tasting): a save that changes
   // the tasting replaces the one stored.
   bool tasting_entered_anew = false;
+  // The shown wine's tasting record is in state.wine: read when a key first needs it (the
+  // tasting form, an edit, a print), not for the inventory form that a wine is shown on.
+  bool tasting_read = false;
 
   int current_bucket() const { return order == 0 ? 0 : walk.current_bucket; }
 };

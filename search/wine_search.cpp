@@ -29,6 +29,49 @@ void clear_screen(Console& console) {
 // The field the early end of orders 1 and 2 cuts and compares.
 int own_field_of(int order) { return kIndexField[order]; }
 
+// A wine that a Producer or Appellation walk with a criterion of its own passes over whatever
+// the other criteria say: erased, or its own field neither begins with the criterion nor is
+// past it (it sorts before it).
+bool passed_over(const InventoryImage& image, int order, const std::string& criterion, int wine) {
+  if (image.status(wine) == 0) return true;
+  const std::string_view own = prepared_key_field(image.stored_name(own_field_of(order), wine));
+  return !walk_is_past(order, criterion, own) && !begins_with(own, criterion);
+}
+
+// From `candidate`, along its chain in memory, to the first wine the walk must read: such a
+// walk starts at the head of a bucket that may hold many names before the criterion's. The
+// wines passed over are met as the walk would meet them, so it ends where it would have; the
+// last one of its chain is left for the walk to read and move on from.
+int skip_passed_over(SearchSession& session, const InventoryImage& image, int candidate) {
+  const int order = session.order;
+  if (order != 1 && order != 2) return candidate;
+  const std::string& criterion = session.state.criteria.search.text[own_field_of(order)];
+  if (criterion.empty()) return candidate;
+  while (passed_over(image, order, criterion, candidate)) {
+    const int next = next_in_chain(session.walk, session.state.cellar.heads, candidate, image.next(order, candidate));
+    if (next == 0) break;
+    candidate = next;
+  }
+  return candidate;
+}
+
+// While a candidate is tested, the wine a few links on along its chain is asked for: the walk
+// meets wines in the order of its chains, all over the file, and reading them is most of its
+// time.
+void prefetch_ahead(const SearchSession& session, const InventoryImage& image, int candidate) {
+  constexpr int kAhead = 6;
+  const int order = session.order;
+  if (order < 1 || order > kIndexCount) return;
+  int wine = candidate;
+  for (int step = 0; step < kAhead && wine != 0; ++step) wine = image.next(order, wine);
+  if (wine == 0) return;
+  std::uint32_t fields = 0;
+  const Criteria& criteria = session.state.criteria.search;
+  for (int f = 1; f <= kInventoryFields; ++f)
+    if (!criteria.text[f].empty()) fields |= 1u << f;
+  session.state.cellar.files->prefetch_wine(wine, fields);
+}
+
 }  // namespace
 
 WalkCriteria walk_criteria_of(const Criteria& criteria) {
@@ -116,7 +159,7 @@ SearchStep criteria_entry(SearchSession& session) {
 SearchStep search_candidate(SearchSession& session) {
   AppState& state = session.state;
   Console& console = state.console;
-  const int candidate = state.wine.number;
+  int candidate = state.wine.number;
 
   if (!session.searching_rows_shown) {
     clear_rows_from(console, 21, 3);
@@ -131,6 +174,10 @@ SearchStep search_candidate(SearchSession& session) {
   // and the matching look only at the fields that have a criterion, so the rest is prepared
   // only for the wine that is shown.
   WineFileSet& files = *state.cellar.files;
+  if (const InventoryImage* image = files.image()) {
+    candidate = skip_passed_over(session, *image, candidate);
+    prefetch_ahead(session, *image, candidate);
+  }
   files.read_header(candidate, state.wine);
   state.wine.number = candidate;
   if (state.wine.status == 0) return SearchStep::NextCandidate;

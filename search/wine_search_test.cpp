@@ -119,8 +119,8 @@ TEST_P(WalkTest, ShowsTheMatchesInOrderThenTheSecondDialog) {
   if (c.reads >= 0) {
     EXPECT_EQ(WineFileSetProbe::inventory_reads(*state_.cellar.files) - reads_before, c.reads);
   }
-  // Only shown wines cost a tasting read.
-  EXPECT_EQ(WineFileSetProbe::tasting_reads(*state_.cellar.files), static_cast<long>(c.shown.size()));
+  // Wines shown on the inventory form cost no tasting read.
+  EXPECT_EQ(WineFileSetProbe::tasting_reads(*state_.cellar.files), 0);
 }
 
 constexpr std::array<int, 5> kAllOn = {0, 1, 1, 1, 1};

@@ -15,6 +15,7 @@ std::string why(LinkFault fault, const std::string& drive_prefix) {
     case LinkFault::kMissing: return "it links to a file that does not exist.";
     case LinkFault::kNotAFile: return "it links to something that is not a file.";
     case LinkFault::kLoop: return "its links go round in a circle.";
+    case LinkFault::kNotAPlainFile: return "it is not a plain file.";
   }
   return "";
 }

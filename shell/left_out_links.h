@@ -1,7 +1,8 @@
 #pragma once
 // Why a wine file of the drive is missing from start-up's file list: its name is a symbolic
-// link that leads out of the drive's directory, or to nothing that can be opened. One line a
-// link, for the names that would have been listed.
+// link that leads out of the drive's directory, or to nothing that can be opened, or the name
+// is held by something that is no plain file. One line a name, for the names that would have
+// been listed.
 
 #include <string>
 #include <vector>

@@ -44,8 +44,9 @@ void draw_menu(Console& console, const OpenCellar& cellar) {
   frame(console, 4, 15, 14);  // clears the screen in Normal and hides the cursor
 
   const int wines = cellar.heads.wine_count();
-  console.locate(1, main_menu_header_column(cellar.control.title, wines));
-  console.print(main_menu_header(cellar.control.title, wines));
+  const std::string_view title = cellar.control.shown_title();
+  console.locate(1, main_menu_header_column(title, wines));
+  console.print(main_menu_header(title, wines));
 
   set_style(console, Style::Title);
   console.locate(4, 1);

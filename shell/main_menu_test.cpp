@@ -100,6 +100,16 @@ TEST_F(MainMenu, DrawsHeaderFrameTitleEntriesAndPrompt) {
   EXPECT_EQ(s.cursor_col, 54);
 }
 
+TEST_F(MainMenu, ADamagedTitleIsDrawnNoWiderThanATitleCanBe) {
+  state.cellar.control.title = std::string(100000, 'X');
+  console.key("7");
+  run();
+  const Screen& s = console.screen();
+  EXPECT_EQ(row_of(s, 1), std::string(18, ' ') + "FILE: " + std::string(20, 'X') + " ----  12  WINES");
+  EXPECT_EQ(row_of(s, 4).substr(0, 17), std::string(14, ' ') + "╔");
+  EXPECT_EQ(state.cellar.control.title.size(), 100000u) << "the stored title stays as it is";
+}
+
 TEST_F(MainMenu, EachPartIsInItsStyle) {
   struct Case {
     bool colour;

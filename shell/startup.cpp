@@ -11,6 +11,7 @@
 #include "base/letters.h"
 #include "platform/disk.h"
 #include "store/journal.h"
+#include "store/set_resolution.h"
 #include "store/set_lock.h"
 #include "shell/first_screens.h"
 #include "shell/left_out_links.h"
@@ -109,7 +110,7 @@ void notice_screen(Console& console, const ControlSettings& control) {
   console.show_cursor(false);
   set_style(console, Style::Bright);
   console.locate(3, 1);
-  centred_line(console, control.title);
+  centred_line(console, std::string(control.shown_title()));
   set_style(console, Style::Normal);
   console.locate(12, 1);
   centred_line(console,
@@ -158,6 +159,12 @@ NameOutcome open_typed_name(AppState& state, const std::string& directory, int n
     }
     ChainHeads heads;
     files->load_chain_heads(heads);
+    if (!heads.counters_in_range()) {
+      // A count of -1 wines or a highest number of -32768 is damage, not a set to work in.
+      console.locate(name_row + 2, 1);
+      report(console, "The wine file " + state.cellar.base_name + " is damaged.  ");
+      return NameOutcome::kDrivePrompt;
+    }
     state.cellar.heads = heads;
     state.cellar.files = std::move(files);
     state.cellar.lock = std::move(lock);
@@ -177,6 +184,21 @@ NameOutcome open_typed_name(AppState& state, const std::string& directory, int n
     report(console, std::string(e.what()) + ".  ");
     clear_rows_from(console, name_row, 4);
     return NameOutcome::kNamePrompt;
+  } catch (const SetLinkRefused& e) {
+    // A link of someone else's set that would lead into another set, or out of the drive.
+    console.locate(console.row() + 2, 1);
+    std::string line = ascii_upper(e.link) + " on " + state.cellar.drive_prefix + " links to " + e.target +
+                       ", which is not followed.";
+    if (line.size() > static_cast<std::size_t>(Screen::kCols - 1)) line.resize(Screen::kCols - 1);
+    console.print(line);
+    console.locate(console.row() + 1, 1);
+    report(console, "The wine file " + state.cellar.base_name + " cannot be opened.  ");
+    return NameOutcome::kDrivePrompt;
+  } catch (const NotAPlainFile& e) {
+    // A named pipe or a device under a file's name: refused at once, naming it.
+    console.locate(console.row() + 2, 1);
+    report(console, ascii_upper(e.name) + " on " + state.cellar.drive_prefix + " is not a plain file.  ");
+    return NameOutcome::kDrivePrompt;
   } catch (const std::exception&) {
     console.locate(console.row() + 2, 1);
     report(console, "Can't find file named " + state.cellar.base_name + " on " + state.cellar.drive_prefix + ".  ");

@@ -36,7 +36,7 @@ class StartUp : public ::testing::Test {
       : real(make_real_disk()),
         disk(*real),
         drives([this](const std::string& variable) -> std::optional<std::string> {
-          if (variable == "CORKLORE_DRIVE_B") return b.path();
+          if (variable == "CORKLORE_DRIVE_B") return b_path_override.empty() ? b.path() : b_path_override;
           if (variable == "CORKLORE_DRIVE_C") return c.path();
           if (variable == "CORKLORE_DRIVE_D") return b.path() + "/no-such-directory";
           return std::nullopt;
@@ -60,6 +60,7 @@ class StartUp : public ::testing::Test {
   const Screen& at_wait(std::size_t n) const { return seen.at(n); }
 
   TempDir b, c;
+  std::string b_path_override;  // drive B elsewhere than `b`, for tests of many sets
   std::unique_ptr<Disk> real;
   FaultInjectingDisk disk;
   DriveMap drives;
@@ -223,6 +224,83 @@ TEST_F(StartUp, ChainHeadsThatCannotBeReadAreReportedLikeAMissingFile) {
   disk.fail_nth(1, DiskOp::read);
   EXPECT_EQ(choose().where, Destination::ExitScreen);
   EXPECT_EQ(row_of(seen[seen.size() - 2], 10), "Can't find file named CELLAR on B:.  Press any key to continue:");
+}
+
+// Someone else's set holding a named pipe or a directory under one of its names: refused at
+// once (an open that waited on the pipe would hang start-up for ever), the file named.
+TEST_F(StartUp, FileOfTheSetThatIsNoPlainFileIsRefusedNamingIt) {
+  struct Case {
+    std::string name;
+    bool pipe;
+  };
+  const Case cases[] = {{"CELLAR.W", true}, {"CELLAR.WPO", true}, {"CELLAR.WA", false}, {"CELLAR.WJ", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir d;
+    wine_file(d, {.file_base = "CELLAR", .wines = 1});
+    std::filesystem::remove(d.path() + "/" + c.name);
+    if (c.pipe) ASSERT_EQ(::mkfifo((d.path() + "/" + c.name).c_str(), 0644), 0);
+    else std::filesystem::create_directory(d.path() + "/" + c.name);
+    b_path_override = d.path();
+    seen.clear();
+    console.key("B").type("CELLAR\r").keys({" ", keys::kEscape});
+    EXPECT_EQ(choose().where, Destination::ExitScreen);
+    EXPECT_EQ(row_of(seen.at(seen.size() - 2), 10), c.name + " on B: is not a plain file.  Press any key to continue:");
+    EXPECT_EQ(state.cellar.files, nullptr);
+  }
+}
+
+// A friend's set copied with its links kept, its inventory a link to yours: refused at
+// start-up, naming the link and where it leads, and your set stays as it was.
+TEST_F(StartUp, ASetLinkedIntoAnotherIsRefusedNamingTheLink) {
+  wine_file(b, {.file_base = "MYCELLAR", .wines = 3});
+  wine_file(b, {.file_base = "FRIEND", .wines = 1});
+  const std::string mine = b.read("MYCELLAR.W");
+  std::filesystem::remove(b.path() + "/FRIEND.W");
+  std::filesystem::create_symlink("MYCELLAR.W", b.path() + "/FRIEND.W");
+  console.key("B").type("FRIEND\r").keys({" ", keys::kEscape});
+  EXPECT_EQ(choose().where, Destination::ExitScreen);
+  const Screen& refused = seen.at(seen.size() - 2);
+  EXPECT_EQ(row_of(refused, 10), "FRIEND.W on B: links to MYCELLAR.W, which is not followed.");
+  EXPECT_EQ(row_of(refused, 11), "The wine file FRIEND cannot be opened.  Press any key to continue:");
+  EXPECT_EQ(state.cellar.files, nullptr);
+  EXPECT_EQ(b.read("MYCELLAR.W"), mine);
+}
+
+TEST_F(StartUp, AControlFileThatIsNoPlainFileIsLeftOutOfTheListWithTheReason) {
+  wine_file(b, {.file_base = "CELLAR"});
+  ASSERT_EQ(::mkfifo((b.path() + "/PIPE.WNA").c_str(), 0644), 0);
+  console.key("B").type("PIPE\r").keys({" ", keys::kEscape});
+  EXPECT_EQ(choose().where, Destination::ExitScreen);
+  EXPECT_EQ(row_of(at_wait(1), 4), "PIPE.WNA is left out: it is not a plain file.");
+  EXPECT_EQ(row_of(seen.at(seen.size() - 2), 11), "PIPE.WNA on B: is not a plain file.  Press any key to continue:");
+}
+
+// Counters no set can hold (-1 wines, a highest number of -32768 or 10,000) are damage: the
+// set is not opened, so no screen shows "-1 WINES".
+TEST_F(StartUp, CountersOutsideWhatASetHoldsAreReportedAsDamage) {
+  struct Case {
+    int entry;
+    std::int16_t value;
+  };
+  const Case cases[] = {{kWineCountEntry, -1}, {kWineCountEntry, 10000}, {kHighestNumberEntry, -32768},
+                        {kHighestNumberEntry, 10000}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.entry) + " = " + std::to_string(c.value));
+    TempDir d;
+    wine_file(d, {.file_base = "CELLAR", .wines = 1});
+    std::string heads = d.read("CELLAR.WPO");
+    heads[2 * (c.entry - 1)] = static_cast<char>(c.value & 0xFF);
+    heads[2 * (c.entry - 1) + 1] = static_cast<char>((c.value >> 8) & 0xFF);
+    d.write("CELLAR.WPO", heads);
+    b_path_override = d.path();
+    seen.clear();
+    console.key("B").type("CELLAR\r").keys({" ", keys::kEscape});
+    EXPECT_EQ(choose().where, Destination::ExitScreen);
+    EXPECT_EQ(row_of(seen.at(seen.size() - 2), 10), "The wine file CELLAR is damaged.  Press any key to continue:");
+    EXPECT_EQ(state.cellar.files, nullptr);
+    EXPECT_EQ(d.read("CELLAR.WPO"), heads) << "nothing written";
+  }
 }
 
 TEST_F(StartUp, WineFileOpenInAnotherProgramIsReportedAndTheNameAskedAgain) {

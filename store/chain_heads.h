@@ -5,6 +5,8 @@
 #include <array>
 #include <cstdint>
 
+#include "store/record_layout.h"
+
 namespace corklore {
 
 inline constexpr int kChainHeads = 411;
@@ -25,6 +27,11 @@ struct ChainHeads {
   int head(int bucket) const { return entry[bucket]; }
   int wine_count() const { return entry[kWineCountEntry]; }
   int highest_number() const { return entry[kHighestNumberEntry]; }
+  // Both counters within what a set can hold (0 to 9,999); anything else is damage.
+  bool counters_in_range() const {
+    return wine_count() >= 0 && wine_count() <= kMaxWineNumber && highest_number() >= 0 &&
+           highest_number() <= kMaxWineNumber;
+  }
 };
 
 }  // namespace corklore

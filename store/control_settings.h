@@ -11,8 +11,12 @@
 
 #include <array>
 #include <string>
+#include <string_view>
 
 namespace corklore {
+
+// The longest title the control file's first line holds for the screens.
+inline constexpr int kMaxTitleLength = 20;
 
 struct ControlSettings {
   std::string title;
@@ -26,6 +30,10 @@ struct ControlSettings {
   std::array<std::string, 4> notice_line;  // lines 11..14 as read (empty when absent)
 
   bool index_is_on(int index) const { return index_on[index] != 0; }
+  // The title as the screens and the paper show it: a damaged, longer one is cut at the
+  // longest a title can be, so it never runs over what is drawn beside it. The stored title
+  // stays as it is.
+  std::string_view shown_title() const { return std::string_view(title).substr(0, kMaxTitleLength); }
   // The two flags as every part of the program reads them: only "N" (or a hand-typed "n")
   // says no; a flag that is anything else says yes, as the setup screen shows it.
   bool has_printer() const { return !says_no(printer_flag); }

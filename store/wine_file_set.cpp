@@ -15,6 +15,7 @@
 #include "store/journal.h"
 #include "store/record_layout.h"
 #include "store/set_files.h"
+#include "store/stored_digits.h"
 
 namespace corklore {
 
@@ -44,17 +45,6 @@ static_assert(kFieldOffset[kColourCodeField] + kFieldWidth[kColourCodeField] == 
 
 void check_wine_number(int n) {
   if (n < 1 || n > kMaxWineNumber) throw std::out_of_range("wine number " + std::to_string(n) + " outside 1..9999");
-}
-
-// A stored number group: leading blanks skipped, then decimal digits; anything else ends it.
-int digits_value(std::string_view text) {
-  if (text.size() == 4 && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
-    return (text[0] - '0') * 1000 + (text[1] - '0') * 100 + (text[2] - '0') * 10 + (text[3] - '0');  // a link
-  std::size_t i = 0;
-  while (i < text.size() && text[i] == ' ') ++i;
-  int value = 0;
-  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) value = value * 10 + (text[i] - '0');
-  return value;
 }
 
 // A stored field into a buffer that mostly has the room already (a walk reads wine after wine
@@ -108,6 +98,10 @@ class WineFileSet::GuardedFile : public RecordFile {
       : owner_(owner), name_(std::move(name)), record_size_(record_size), inner_(std::move(inner)) {}
 
   void read(std::int64_t index, std::span<char> out, char fill) override { inner_->read(index, out, fill); }
+  void read_part(std::int64_t index, int record_size, int offset, std::span<char> out, char fill) override {
+    inner_->read_part(index, record_size, offset, out, fill);
+  }
+  void prefetch(std::int64_t offset, std::int64_t length) override { inner_->prefetch(offset, length); }
   void write(std::int64_t index, std::span<const char> bytes) override {
     try {
       if (owner_.journalled_)
@@ -137,6 +131,11 @@ class WineFileSet::GuardedFile : public RecordFile {
 
 struct WineFileSet::Files {
   std::unique_ptr<GuardedFile> inventory, tasting, heads, free_numbers;
+  // What walks read of the inventory file, while it is known to say what the file says.
+  std::unique_ptr<InventoryImage> image;
+  // Made at the first walk that asks for it (start-up reads nothing of the inventory file);
+  // once dropped, not made again until the record files are opened again.
+  bool image_dropped = false;
 
   std::array<RecordFile*, 4> all() const { return {inventory.get(), tasting.get(), heads.get(), free_numbers.get()}; }
   void release_all() {
@@ -183,21 +182,33 @@ WineFileSet::~WineFileSet() {
 
 bool WineFileSet::is_valid_base_name(const std::string& base_name) { return is_plain_file_name(base_name); }
 
+const ResolvedSet& WineFileSet::resolved() const {
+  if (!resolved_) resolved_ = ResolvedSet::resolve(disk_, directory_, base_name_);
+  return *resolved_;
+}
+
 std::string WineFileSet::file_name(const std::string& suffix) const {
-  std::string name = base_name_ + suffix;
-  if (!is_valid_base_name(base_name_)) return name;
-  return disk_.resolve_case(directory_, name);
+  if (!is_valid_base_name(base_name_)) return base_name_ + suffix;
+  if (const SetMember* member = resolved().member(suffix)) return member->file;
+  // A file that was not there when the set was looked at is looked at when it is asked for.
+  resolved_.reset();
+  if (const SetMember* member = resolved().member(suffix)) return member->file;
+  return resolved().identity() + suffix;
 }
 
 std::string WineFileSet::journal_name() const {
   // Named after the control file the set's name leads to, so that every name of one set
   // (a link inside the drive, another case) finds the same journal.
-  const std::string control = disk_.resolve_link(directory_, file_name(".WNA"));
-  const std::size_t dot = control.rfind('.');
-  if (dot != std::string::npos && dot > 0 && control.size() - dot == 4) {
-    if (ascii_upper(control.substr(dot)) == ".WNA") return control.substr(0, dot) + ".WJ";
-  }
-  return base_name_ + ".WJ";
+  if (!is_valid_base_name(base_name_)) return base_name_ + ".WJ";
+  return resolved().journal_name();
+}
+
+std::string WineFileSet::member_file(const std::string& name) const {
+  if (!is_valid_base_name(base_name_)) throw DiskError("no wine file named \"" + base_name_ + "\"");
+  if (!resolved().member_for(name)) resolved_.reset();  // a file that is new since: looked at now
+  const std::optional<std::string> file = resolved().file_for(name);
+  if (!file) throw DiskError(name + " is no file of the wine file " + base_name_);
+  return *file;
 }
 
 WineFileSet::Files& WineFileSet::open_files() {
@@ -209,6 +220,8 @@ void WineFileSet::open(Recovery recovery) {
   abandon_change();
   files_.reset();
   if (!is_valid_base_name(base_name_)) throw DiskError("no wine file named \"" + base_name_ + "\"");
+  resolved_.reset();  // looked at afresh: every file of the set, every link among them
+  resolved();
   if (recovery == Recovery::kRollBack) recover();
   // The control file's first value proves the wine disk is in the drive.
   if (disk_.read_lines(directory_, file_name(".WNA")).empty())
@@ -225,20 +238,25 @@ void WineFileSet::reopen() {
   } catch (const ChangeStands& e) {
     stands = e;
   }
+  // Every change stands now, so the image of the inventory file says what it says, unless a
+  // journal is rolled back.
+  std::unique_ptr<InventoryImage> image = files_ && !files_->image_dropped ? std::move(files_->image) : nullptr;
   files_.reset();
   if (!is_valid_base_name(base_name_)) throw DiskError("no wine file named \"" + base_name_ + "\"");
   // A journal this set did not leave is not one to apply while the set is open: it came from
   // elsewhere, and the next change refuses to begin over it.
-  if (own_journal_left_) recover();
-  open_record_files();
+  if (own_journal_left_ && recover()) image.reset();
+  open_record_files(std::move(image));
   if (stands) throw *stands;
 }
 
-void WineFileSet::open_record_files() {
+void WineFileSet::open_record_files(std::unique_ptr<InventoryImage> image) {
   auto files = std::make_unique<Files>();
   auto guarded = [&](const std::string& suffix, int size) {
     const std::string name = file_name(suffix);
-    return std::make_unique<GuardedFile>(*this, name, size, disk_.open_record_file(directory_, name, size, true));
+    auto file = std::make_unique<GuardedFile>(*this, name, size, disk_.open_record_file(directory_, name, size, true));
+    resolved_->made(name);  // a record file that was missing is the set's from now on
+    return file;
   };
   files->inventory = guarded(".W", kInventoryRecordSize);
   files->tasting = guarded(".WA", kTastingRecordSize);
@@ -246,6 +264,47 @@ void WineFileSet::open_record_files() {
   files->free_numbers = guarded(".WAV", kIntegerRecordSize);
   if (operations_ > 0) hold_presence(*files);
   files_ = std::move(files);
+  files_->image = std::move(image);
+}
+
+void WineFileSet::make_image() {
+  // In one pass, a few hundred records at a time; a disk that fails meanwhile fails the open.
+  constexpr int kChunk = 256;
+  const Operation pass(*this);
+  RecordFile& file = *files_->inventory;
+  const int records = static_cast<int>(std::min<std::int64_t>(file.record_count(), kMaxWineNumber));
+  auto image = std::make_unique<InventoryImage>();
+  image->hold_records(records);
+  std::string chunk;
+  for (int first = 1; first <= records; first += kChunk) {
+    const int count = std::min(kChunk, records - first + 1);
+    chunk.resize(static_cast<std::size_t>(count) * kInventoryRecordSize);
+    file.read(first - 1, chunk, ' ');
+    for (int r = 0; r < count; ++r)
+      image->assign(first + r, std::string_view(chunk).substr(static_cast<std::size_t>(r) * kInventoryRecordSize,
+                                                             kInventoryRecordSize));
+  }
+  files_->image = std::move(image);
+}
+
+void WineFileSet::prefetch_wine(int n, std::uint32_t fields) const {
+  if (!files_ || n < 1 || n > kMaxWineNumber) return;
+  const std::int64_t record = static_cast<std::int64_t>(n - 1) * kInventoryRecordSize;
+  files_->inventory->prefetch(record, kHeaderSize);
+  for (int f = 1; f <= kInventoryFields; ++f)
+    if (fields & (1u << f)) files_->inventory->prefetch(record + kFieldOffset[f], kFieldWidth[f]);
+}
+
+const InventoryImage* WineFileSet::image() {
+  if (!files_) return nullptr;
+  if (!files_->image && !files_->image_dropped) make_image();
+  return files_->image.get();
+}
+
+void WineFileSet::drop_image() {
+  if (!files_) return;
+  files_->image.reset();
+  files_->image_dropped = true;
 }
 
 void WineFileSet::close() {
@@ -255,22 +314,26 @@ void WineFileSet::close() {
 
 bool WineFileSet::is_open() const { return files_ != nullptr; }
 
-void WineFileSet::recover() const {
-  if (!is_valid_base_name(base_name_)) return;
-  const Rollback outcome = roll_back_journal(disk_, directory_, journal_name());
+bool WineFileSet::recover() const {
+  if (!is_valid_base_name(base_name_)) return false;
+  const Rollback outcome = roll_back_journal(disk_, directory_, resolved());
   own_journal_left_ = false;
-  if (outcome == Rollback::kNoJournal) return;
+  if (outcome == Rollback::kNoJournal) return false;
+  // The files it made are gone and those it removed are back: the set is looked at again.
+  const std::string identity = resolved().identity();
+  resolved_.reset();
   if (outcome == Rollback::kUndone) undone_ = true;
   if (outcome == Rollback::kNothingWritten) empty_journal_removed_ = true;
   // Whatever the broken change left half made beside the set goes with it.
-  const std::vector<std::string> leftovers = set_temporary_names(disk_, directory_, base_name_);
+  const std::vector<std::string> leftovers = set_temporary_names(disk_, directory_, identity);
   for (const std::string& name : leftovers) disk_.remove(directory_, name);
   if (!leftovers.empty()) disk_.sync_directory(directory_);
+  return true;
 }
 
 std::vector<std::string> WineFileSet::remove_leftovers() {
   if (!is_valid_base_name(base_name_)) return {};
-  std::vector<std::string> removed = set_temporary_names(disk_, directory_, base_name_);
+  std::vector<std::string> removed = set_temporary_names(disk_, directory_, resolved().identity());
   for (const std::string& name : removed) disk_.remove(directory_, name);
   if (!removed.empty()) disk_.sync_directory(directory_);
   return removed;
@@ -279,8 +342,7 @@ std::vector<std::string> WineFileSet::remove_leftovers() {
 Journal& WineFileSet::change() {
   if (!change_) {
     if (!is_valid_base_name(base_name_)) throw DiskError("no wine file named \"" + base_name_ + "\"");
-    change_ =
-        std::make_unique<Journal>(disk_, directory_, journal_name(), set_file_names(disk_, directory_, base_name_));
+    change_ = std::make_unique<Journal>(disk_, directory_, journal_name(), resolved().files());
     change_failed_ = false;
   }
   return *change_;
@@ -370,29 +432,35 @@ void WineFileSet::begin_change() { change(); }
 
 void WineFileSet::write_text_file(const std::string& name, const std::vector<std::string>& lines) {
   file_step([&](Journal& journal) {
-    journal.before_replace(name);
-    disk_.write_lines(directory_, name, lines);
+    const std::string file = member_file(name);
+    journal.before_replace(file);
+    disk_.write_lines(directory_, file, lines);
+    resolved_->made(file);
   });
 }
 
 void WineFileSet::write_whole_file(const std::string& name, std::string_view bytes) {
   file_step([&](Journal& journal) {
-    journal.before_replace(name);
-    auto file = disk_.open_record_file(directory_, name, 1, true);
-    if (!bytes.empty()) file->write(0, std::span<const char>(bytes.data(), bytes.size()));
-    file->truncate(static_cast<std::int64_t>(bytes.size()));
-    file->sync();
+    const std::string file = member_file(name);
+    journal.before_replace(file);
+    auto handle = disk_.open_record_file(directory_, file, 1, true);
+    resolved_->made(file);
+    if (!bytes.empty()) handle->write(0, std::span<const char>(bytes.data(), bytes.size()));
+    handle->truncate(static_cast<std::int64_t>(bytes.size()));
+    handle->sync();
   });
 }
 
 void WineFileSet::note_made(const std::string& name) {
-  file_step([&](Journal& journal) { journal.before_create(name); });
+  file_step([&](Journal& journal) { journal.before_create(member_file(name)); });
 }
 
 void WineFileSet::remove_file(const std::string& name) {
   file_step([&](Journal& journal) {
-    journal.before_remove(name);
-    disk_.remove(directory_, name);
+    const std::string file = member_file(name);
+    journal.before_remove(file);
+    disk_.remove(directory_, file);
+    resolved_->removed(file);
   });
 }
 
@@ -436,39 +504,83 @@ void WineFileSet::read_inventory(int n) {
   open_files().inventory->read(n - 1, inventory_bytes_, ' ');
   ++inventory_reads_;
   body_owner_ = n;
+  fields_held_ = kEveryField;
+}
+
+void WineFileSet::read_inventory_header(int n) {
+  check_wine_number(n);
+  open_files().inventory->read_part(n - 1, kInventoryRecordSize, 0, std::span<char>(inventory_bytes_.data(), kHeaderSize), ' ');
+  ++inventory_reads_;
+  body_owner_ = n;
+  fields_held_ = 0;
+}
+
+void WineFileSet::hold_field(int f) const {
+  if (fields_held_ & (1u << f)) return;
+  if (operations_ == 0) {
+    // Outside an operation every access checks the disk: one read for the rest of the body.
+    hold_whole_record();
+    return;
+  }
+  if (!files_) throw DiskError("the wine file " + base_name_ + " is not open");
+  files_->inventory->read_part(body_owner_ - 1, kInventoryRecordSize, kFieldOffset[f],
+                               std::span<char>(inventory_bytes_.data() + kFieldOffset[f], kFieldWidth[f]), ' ');
+  fields_held_ |= 1u << f;
+}
+
+void WineFileSet::hold_whole_record() const {
+  if (fields_held_ == kEveryField) return;
+  if (!files_) throw DiskError("the wine file " + base_name_ + " is not open");
+  files_->inventory->read_part(body_owner_ - 1, kInventoryRecordSize, kHeaderSize,
+                               std::span<char>(inventory_bytes_.data() + kHeaderSize, kInventoryRecordSize - kHeaderSize), ' ');
+  fields_held_ = kEveryField;
 }
 
 void WineFileSet::write_inventory(int n) {
   check_wine_number(n);
-  open_files().inventory->write(n - 1, inventory_bytes_);
+  Files& files = open_files();
+  try {
+    files.inventory->write(n - 1, inventory_bytes_);
+  } catch (...) {
+    drop_image();  // the record may hold part of what was written
+    throw;
+  }
+  if (files.image) files.image->assign(n, inventory_bytes_);
   ++inventory_writes_;
   body_owner_ = n;
 }
 
 void WineFileSet::read_wine(int n, WineRecord& wine) {
-  read_header(n, wine);
+  read_inventory(n);
+  take_header(wine);
   for (int f = 1; f <= kInventoryFields; ++f) copy_field(wine[f], inventory_bytes_, f);
   wine.number = n;
 }
 
 void WineFileSet::read_header(int n, WineRecord& wine) {
-  read_inventory(n);
+  read_inventory_header(n);
+  take_header(wine);
+}
+
+void WineFileSet::take_header(WineRecord& wine) const {
   std::string_view bytes = inventory_bytes_;
-  wine.status = digits_value(bytes.substr(0, 1));
+  wine.status = stored_digits_value(bytes.substr(0, 1));
   for (int k = 1; k <= kIndexCount; ++k) {
-    wine.next[k] = digits_value(bytes.substr(1 + 8 * (k - 1), 4));
-    wine.prev[k] = digits_value(bytes.substr(5 + 8 * (k - 1), 4));
+    wine.next[k] = stored_digits_value(bytes.substr(1 + 8 * (k - 1), 4));
+    wine.prev[k] = stored_digits_value(bytes.substr(5 + 8 * (k - 1), 4));
   }
 }
 
 std::string_view WineFileSet::stored_field(int f) const {
   if (f < 1 || f > kInventoryFields) throw std::out_of_range("inventory field " + std::to_string(f));
+  hold_field(f);
   return std::string_view(inventory_bytes_).substr(kFieldOffset[f], kFieldWidth[f]);
 }
 
 void WineFileSet::write_header(int n, const WineRecord& wine) {
   std::string header = header_of(wine);
   if (body_owner_ != n && body_owner_ != kAssembledBody) read_inventory(n);
+  hold_whole_record();
   inventory_bytes_.replace(0, kHeaderSize, header);
   write_inventory(n);
 }
@@ -478,6 +590,7 @@ void WineFileSet::assemble_body(const WineRecord& wine) {
   for (int f = 1; f <= kInventoryFields; ++f) put_field(bytes, f, wine[f]);
   inventory_bytes_ = std::move(bytes);
   body_owner_ = kAssembledBody;
+  fields_held_ = kEveryField;
 }
 
 void WineFileSet::read_tasting(int n, WineRecord& wine) {
@@ -535,7 +648,10 @@ void WineFileSet::write_free_number_record(int r, int value) { write_integer(*op
 
 int WineFileSet::inventory_record_count() { return static_cast<int>(open_files().inventory->record_count()); }
 
-const std::string& WineFileSet::inventory_bytes() const { return inventory_bytes_; }
+const std::string& WineFileSet::inventory_bytes() const {
+  if (body_owner_ > 0) hold_whole_record();
+  return inventory_bytes_;
+}
 
 std::string unmark_empty(const std::string& stored) {
   return !stored.empty() && stored[0] == '\\' ? std::string() : stored;

@@ -5,7 +5,9 @@
 //   BASE.WAV free-number stack (2)     BASE.W0  supplement index (text), BASE.W1.. sections
 // All reading and writing of wines goes through the operations of this class.
 
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,6 +15,9 @@
 #include "platform/disk.h"
 #include "store/chain_heads.h"
 #include "store/control_settings.h"
+#include "store/inventory_image.h"
+#include "store/record_layout.h"
+#include "store/set_resolution.h"
 #include "store/wine_record.h"
 
 namespace corklore {
@@ -34,11 +39,16 @@ class WineFileSet {
   const std::string& directory() const { return directory_; }
   const std::string& base_name() const { return base_name_; }
   // The on-disk name of one file of the set, e.g. file_name(".WPO") -> "CELLAR.WPO"
-  // (matched case-insensitively against the directory).
+  // (matched case-insensitively against the directory): the plain file that holds it, which
+  // may be the one a link of the set leads to, or the name the set would make it under.
   std::string file_name(const std::string& suffix) const;
   // The journal of the set's changes: named after the control file the set's name leads to
   // (through a link inside the drive), "CELLAR.WJ".
   std::string journal_name() const;
+  // The set's files, resolved when the set is first looked at and again by each open:
+  // SetLinkRefused (from here, and from every operation that needs the files) for a link of
+  // the set that is not followed.
+  const ResolvedSet& resolved() const;
 
   // One operation on the set: a walk, a save, a delete. While one lives, the data disk's
   // presence is checked once per record file, at its first access (a DiskError if the disk is
@@ -141,8 +151,14 @@ class WineFileSet {
   // 9. Read only the status and links of record n into `wine` (fields untouched).
   void read_header(int n, WineRecord& wine);
   // Field f (1..19) of the inventory record last read (8, 9), at its full stored width, as a
-  // view into the bytes held; valid until the next read or write.
+  // view into the bytes held; valid until the next read or write. After a header read (9)
+  // the field is taken from the file when first asked for: within an operation alone, so a
+  // walk that tests one field of each wine reads no more; outside one, with the rest of the
+  // record.
   std::string_view stored_field(int f) const;
+  // Every field of the record last read held at once (one read where a header read left
+  // them out), for a wine about to be shown whole.
+  void hold_whole_record() const;
   // 10. Write record n: the header built from wine.status and the links, followed by the
   //     241 body bytes last read (8, 9) or assembled (11, 14). If the bytes held were read
   //     from another record, record n's own body is read first, so no wine's fields ever
@@ -170,6 +186,16 @@ class WineFileSet {
   int read_free_number_record(int r);
   void write_free_number_record(int r, int value);
 
+  // What walks read of each inventory record (status, next links, Appellation and Producer),
+  // held in memory and in step with the file: made in one pass over the inventory file when
+  // first asked for (a disk that fails meanwhile is a DiskError), kept across a reopen. None
+  // while the set is closed, or after a write to the inventory file failed, until the record
+  // files are opened again.
+  const InventoryImage* image();
+  // A hint that the header and fields `fields` (bit f for field f) of inventory record n are
+  // about to be read; changes nothing.
+  void prefetch_wine(int n, std::uint32_t fields) const;
+
   // Number of records in the inventory file (for tools adding wines after the last record).
   int inventory_record_count();
 
@@ -188,10 +214,13 @@ class WineFileSet {
   class GuardedFile;
   friend class GuardedFile;
   Files& open_files();
-  void open_record_files();
+  // With the image of the inventory file kept from before, or a new one made.
+  void open_record_files(std::unique_ptr<InventoryImage> image = nullptr);
+  void make_image();
+  void drop_image();
   // Rolls back the set's journal, if there is one, and removes the temporary files of the
-  // change it broke off.
-  void recover() const;
+  // change it broke off; true when there was a journal.
+  bool recover() const;
   // The change under way, begun if there is none.
   Journal& change();
   // Runs one step of the change on a file that is not a record file: a refusal before the
@@ -208,12 +237,23 @@ class WineFileSet {
   mutable bool undone_ = false;
   void hold_presence(Files& files);
   void read_inventory(int n);
+  void read_inventory_header(int n);
+  void take_header(WineRecord& wine) const;
+  // The body bytes of the record last read, taken from the file where a header read left
+  // them out: field f, or all of them.
+  void hold_field(int f) const;
   void write_inventory(int n);
+  // The plain file `name` stands for among the set's files; a DiskError for no file of the set.
+  std::string member_file(const std::string& name) const;
   Disk& disk_;
   std::string directory_;
   std::string base_name_;
+  mutable std::optional<ResolvedSet> resolved_;
   std::unique_ptr<Files> files_;
-  std::string inventory_bytes_;  // 274 bytes: header + the body kept for write_header
+  mutable std::string inventory_bytes_;  // 274 bytes: header + the body kept for write_header
+  // Which fields of body_owner_'s record inventory_bytes_ holds (bit f for field f).
+  static constexpr std::uint32_t kEveryField = ((1u << (kInventoryFields + 1)) - 1) & ~1u;
+  mutable std::uint32_t fields_held_ = kEveryField;
   std::string tasting_bytes_;    // 227 bytes
   // Whose body inventory_bytes_ holds: the wine number it was read from, or kAssembledBody
   // (not yet written anywhere). write_header never writes one wine's body into another's

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 
 #include "base/little_endian.h"
 #include "testing/fault_injecting_disk.h"
@@ -421,6 +422,89 @@ TEST_F(WineFileSetTest, EveryDiskFailureOfEveryOperationIsADiskError) {
     set.read_wine(1, w);
     EXPECT_EQ(w[field::kProducer].substr(0, 3), "ONE");
   }
+}
+
+}  // namespace
+}  // namespace corklore::test
+
+namespace corklore::test {
+namespace {
+
+// A header read leaves the fields in the file until they are asked for; whichever are asked
+// for, in or out of an operation, they are the record's own, and a header written back over a
+// record read this way leaves every byte of its body as it was.
+TEST_F(WineFileSetTest, FieldsAfterAHeaderReadAreTheRecordsOwnAndItsBodyStaysWhole) {
+  for (int n = 1; n <= 3; ++n) {
+    WineRecord wine = make_wine("APPELLATION " + std::to_string(n), "PRODUCER " + std::to_string(n));
+    wine[field::kFood] = "FOOD OF WINE " + std::to_string(n);
+    wine.status = 1;
+    set.write_whole_wine(n, wine, false);
+  }
+  WineRecord whole;
+  set.read_wine(2, whole);
+  const std::string record_2 = inventory(2);
+
+  for (const bool in_operation : {false, true}) {
+    SCOPED_TRACE(in_operation ? "in an operation" : "outside an operation");
+    std::optional<WineFileSet::Operation> operation;
+    if (in_operation) operation.emplace(set);
+    WineRecord header;
+    set.read_header(3, header);  // another record's bytes held before
+    set.read_header(2, header);
+    for (const int f : {field::kFood, field::kProducer, field::kSweetness, field::kFood})
+      EXPECT_EQ(set.stored_field(f), whole[f]) << "field " << f;
+    header.next[1] = 7;
+    set.write_header(2, header);
+    EXPECT_EQ(inventory(2).substr(kHeaderSize), record_2.substr(kHeaderSize));
+    EXPECT_EQ(inventory(2).substr(1, 4), "0007");
+    header.next[1] = 0;
+    set.write_header(2, header);
+    EXPECT_EQ(inventory(2), record_2);
+  }
+}
+
+// The image of what walks read says what the file says after every write, and is gone once a
+// write to the inventory file failed, until it is made again from the file.
+TEST_F(WineFileSetTest, ImageFollowsEveryInventoryWriteAndGoesWithAFailedOne) {
+  auto same_as_file = [&](int highest) {
+    WineFileSet fresh{*real, dir.path(), "CELLAR"};
+    set.commit_change();
+    fresh.open();
+    const InventoryImage* image = set.image();
+    ASSERT_NE(image, nullptr);
+    for (int n = 1; n <= highest + 2; ++n) {
+      EXPECT_EQ(image->status(n), fresh.image()->status(n)) << n;
+      for (int k = 1; k <= kIndexCount; ++k) EXPECT_EQ(image->next(k, n), fresh.image()->next(k, n)) << n;
+      for (const int f : {field::kAppellation, field::kProducer})
+        EXPECT_EQ(image->stored_name(f, n), fresh.image()->stored_name(f, n)) << n;
+      WineRecord w;
+      fresh.read_wine(n, w);
+      EXPECT_EQ(image->status(n), w.status) << n;
+      EXPECT_EQ(image->next(2, n), w.next[2]) << n;
+      EXPECT_EQ(image->stored_name(field::kProducer, n), w[field::kProducer]) << n;
+    }
+  };
+  ASSERT_NE(set.image(), nullptr);  // made from the empty file, then kept in step
+  WineRecord wine = make_wine("MEDOC", "CHATEAU A");
+  wine.status = 1;
+  wine.next = {0, 4, 3, 2, 1};
+  set.write_whole_wine(5, wine, false);  // beyond the end: records 1..4 read blank
+  same_as_file(5);
+  wine[field::kProducer] = "CHATEAU B";
+  wine.next[2] = 9;
+  set.write_whole_wine(2, wine, true);
+  set.read_header(5, wine);
+  wine.status = 0;
+  set.write_header(5, wine);
+  same_as_file(5);
+
+  set.read_wine(2, wine);
+  disk.fail_nth(1);
+  EXPECT_THROW(set.write_header(2, wine), DiskError);
+  disk.clear_faults();
+  EXPECT_EQ(set.image(), nullptr);
+  set.open();  // made again from the file as the open left it
+  same_as_file(5);
 }
 
 }  // namespace

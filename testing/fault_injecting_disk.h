@@ -27,7 +27,7 @@ enum class DiskOp {
   list,        // Disk::list
   read_text,   // Disk::read_lines
   write_text,  // Disk::write_lines
-  query,       // Disk::exists, Disk::resolve_case, Disk::stamp, Disk::resolve_link, Disk::writable
+  query,       // Disk::exists, Disk::resolve_case, Disk::stamp, Disk::symbolic_link, Disk::writable
   size,        // RecordFile::size_in_bytes
   truncate,    // RecordFile::truncate
   remove,      // Disk::remove
@@ -66,11 +66,13 @@ class FaultInjectingDisk : public Disk {
   bool remove(const std::string& dir, const std::string& name) override;
   void sync_directory(const std::string& dir) override;
   std::optional<FileStamp> stamp(const std::string& dir, const std::string& name) override;
-  std::string resolve_link(const std::string& dir, const std::string& name) override;
+  std::optional<SymbolicLink> symbolic_link(const std::string& dir, const std::string& name) override;
   bool writable(const std::string& dir, const std::string& name) override;
   void rename(const std::string& dir, const std::string& from, const std::string& to) override;
-  // The inner disk's clock, never failing.
-  std::int64_t clock_seconds() override { return inner_.clock_seconds(); }
+  // The inner disk's clock, never failing; or, once stood still, always that moment (so that
+  // a change run twice writes the same bytes, its history's time stamp included).
+  std::int64_t clock_seconds() override { return standing_clock_ ? *standing_clock_ : inner_.clock_seconds(); }
+  void stand_clock_at(std::int64_t seconds) { standing_clock_ = seconds; }
   // Not counted among the operations; a removed disk cannot be listed or locked either.
   std::vector<LinkLeftOut> links_left_out(const std::string& dir, const std::string& pattern) override;
   std::unique_ptr<FileLock> try_lock(const std::string& dir, const std::string& name, LockKind kind,
@@ -82,6 +84,7 @@ class FaultInjectingDisk : public Disk {
 
  private:
   Disk& inner_;
+  std::optional<std::int64_t> standing_clock_;
   std::shared_ptr<State> state_;
 };
 

@@ -1,7 +1,8 @@
 #pragma once
 // What a wine file set keeps inside, for tests and benchmarks only: the record reads and
 // writes it made since it was constructed (operations 8, 9 and 12 read; 10 and 14 write),
-// the raw tasting record last read or assembled, and a switch that turns its journal off.
+// the raw tasting record last read or assembled, a switch that turns its journal off, and one
+// that has its walks go by the file alone.
 
 #include <string>
 
@@ -19,6 +20,9 @@ class WineFileSetProbe {
   // Off, writes go straight into the files and a commit only flushes all four record files,
   // as before there was a journal: for measuring what the journal costs, never for use.
   static void set_journalled(WineFileSet& files, bool on) { files.journalled_ = on; }
+  // The image of the inventory file dropped until the set is opened again: walks then go by
+  // the file alone, for comparing walks with the image and without it.
+  static void drop_image(WineFileSet& files) { files.drop_image(); }
 };
 
 }  // namespace corklore::test

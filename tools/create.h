@@ -26,7 +26,6 @@ struct NewSetOptions {
   bool auto_line_feed = true;                       // the printer feeds paper on carriage return
 };
 
-inline constexpr int kMaxTitleLength = 20;
 inline constexpr int kMaxBaseNameLength = 8;
 
 // The control settings a new set starts with: the options, the built-in score scheme with

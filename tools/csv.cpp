@@ -59,12 +59,18 @@ bool Reader::next(Record& record) {
   record.line = line_;
   std::string field;
   const int sep = static_cast<unsigned char>(separator_);
+  std::size_t record_bytes = 0;
+  auto count_byte = [&](int column) {
+    if (++record_bytes > kLongestRecord)
+      throw SyntaxError(record.line, column, "a row is longer than " + std::to_string(kLongestRecord) + " bytes");
+  };
   for (;;) {
     const int column = static_cast<int>(record.fields.size()) + 1;
     field.clear();
     auto add = [&](char c) {
       if (field.size() == kLongestField)
         throw SyntaxError(line_, column, "a field is longer than " + std::to_string(kLongestField) + " bytes");
+      count_byte(column);
       field += c;
     };
     if (peek() == '"') {
@@ -99,7 +105,10 @@ bool Reader::next(Record& record) {
     const int end = peek();
     if (end < 0) return true;
     ++at_;
-    if (end == sep) continue;
+    if (end == sep) {
+      count_byte(column);
+      continue;
+    }
     if (end == '\r') {
       if (peek() != '\n') throw SyntaxError(line_, column, "a carriage return without a line feed");
       ++at_;

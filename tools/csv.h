@@ -32,13 +32,16 @@ inline constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 // The longest field read; no field of a wine holds more than 65 characters, and a longer
 // one is only read far enough to say how long it is.
 inline constexpr std::size_t kLongestField = 1 << 20;
+// The longest record read, separators counted: a wine's row holds a few thousand bytes, and a
+// line of separators without end must not become fields without end in memory.
+inline constexpr std::size_t kLongestRecord = 1 << 20;
 
 // Reads records one at a time from text that arrives in pieces, so that memory holds one
 // record and one piece, never the whole text. A leading byte-order mark is skipped. A line
 // break at the very end does not start another record. Throws SyntaxError for a quote
 // inside an unquoted field, text after a closing quote, a quoted field never closed, a
-// carriage return that is not followed by a line feed outside quotes, or a field longer
-// than kLongestField.
+// carriage return that is not followed by a line feed outside quotes, a field longer than
+// kLongestField, or a record longer than kLongestRecord.
 class Reader {
  public:
   // `source` appends the next piece of text to its argument and returns false at the end.

@@ -146,9 +146,28 @@ TEST(CsvReader, TheSeparatorIsFoundInTheHeaderLine) {
   EXPECT_EQ(read_in_pieces("a;b\n1;2\n", 64, ';')[1].fields, (std::vector<std::string>{"1", "2"}));
 }
 
-TEST(CsvReader, AFieldBeyondTheLongestIsRefused) {
+TEST(CsvReader, AFieldOrARowBeyondTheLongestIsRefused) {
   EXPECT_NO_THROW(read_in_pieces("a\n" + std::string(kLongestField, 'x') + "\n", 4096));
   EXPECT_THROW(read_in_pieces("a\n" + std::string(kLongestField + 1, 'x') + "\n", 4096), SyntaxError);
+  // A line of separators alone, or of short fields, is held to the same length as a row.
+  EXPECT_NO_THROW(read_in_pieces("a\n" + std::string(kLongestRecord, ',') + "\n", 4096));
+  struct Case {
+    std::string row;
+    int column;
+  };
+  std::string short_fields;
+  while (short_fields.size() <= kLongestRecord) short_fields += "abc,";
+  for (const Case& c : {Case{std::string(kLongestRecord + 1, ','), static_cast<int>(kLongestRecord) + 1},
+                        Case{short_fields, static_cast<int>(kLongestRecord / 4) + 1}}) {
+    try {
+      read_in_pieces("a\n" + c.row + "\n", 4096);
+      ADD_FAILURE() << "read a row of " << c.row.size() << " bytes";
+    } catch (const SyntaxError& e) {
+      EXPECT_EQ(std::string(e.what()), "a row is longer than 1048576 bytes");
+      EXPECT_EQ(e.line, 2);
+      EXPECT_EQ(e.column, c.column);
+    }
+  }
 }
 
 }  // namespace

@@ -3,11 +3,13 @@
 #include "store/record_layout.h"
 #include "store/wine_file_set.h"
 #include "tools/csv.h"
+#include "tools/formula_guard.h"
 #include "tools/wine_csv.h"
 
 namespace corklore {
 
-int export_wines(Disk& disk, const std::string& directory, const std::string& base_name, std::ostream& out) {
+int export_wines(Disk& disk, const std::string& directory, const std::string& base_name, std::ostream& out,
+                 const ExportOptions& options) {
   WineFileSet files(disk, directory, base_name);
   // Reading must not create anything: opening the set would make missing record files.
   for (const char* suffix : {".WNA", ".W", ".WA", ".WPO", ".WAV"})
@@ -24,7 +26,10 @@ int export_wines(Disk& disk, const std::string& directory, const std::string& ba
     files.read_wine(n, wine);
     if (wine.status != 1) continue;
     files.read_tasting(n, wine);
-    out << csv::format_record(export_row(n, wine));
+    std::vector<std::string> row = export_row(n, wine);
+    if (!options.raw)
+      for (std::size_t k = 1; k < row.size(); ++k) row[k] = guarded_cell(std::move(row[k]));
+    out << csv::format_record(row);
     ++count;
   }
   files.close();

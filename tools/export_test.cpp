@@ -14,6 +14,7 @@
 #include "store/wine_file_set.h"
 #include "tools/create.h"
 #include "tools/csv.h"
+#include "tools/formula_guard.h"
 #include "tools/import.h"
 
 namespace corklore::test {
@@ -121,6 +122,79 @@ TEST(Export, AMissingSetIsADiskErrorAndCreatesNothing) {
   dir.write("NONE.WNA", "X,Y,Y\r\n");
   EXPECT_THROW(export_wines(*disk, dir.path(), "NONE", out), DiskError);
   EXPECT_FALSE(std::filesystem::exists(dir.file("NONE.W")));
+}
+
+}  // namespace
+}  // namespace corklore::test
+
+namespace corklore::test {
+namespace {
+
+TEST(FormulaGuard, AGuardGoesBeforeWhatASpreadsheetRunsAndComesOffExactlyOnce) {
+  struct Case {
+    std::string stored, exported;
+  };
+  const Case cases[] = {
+      {"=HYPERLINK(\"X\")", "'=HYPERLINK(\"X\")"},
+      {"+1", "'+1"},
+      {"-2", "'-2"},
+      {"@SUM", "'@SUM"},
+      {"\tTAB", "'\tTAB"},
+      {"\rCR", "'\rCR"},
+      {"'=X", "''=X"},  // a guard of its own, kept apart from export's
+      {"''+Y", "'''+Y"},
+      {"'TIS", "'TIS"},  // no formula behind the apostrophe: nothing to guard
+      {"A=B", "A=B"},
+      {"'", "'"},
+      {"", ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(guarded_cell(c.stored), c.exported) << c.stored;
+    std::string back = c.exported;
+    take_off_guard(back);
+    EXPECT_EQ(back, c.stored) << c.exported;
+  }
+  // A hand-written "'=" is a spreadsheet's text mark, taken off as well.
+  std::string typed = "'=4";
+  take_off_guard(typed);
+  EXPECT_EQ(typed, "=4");
+}
+
+TEST(Export, FormulaLookingValuesAreGuardedAndTheRoundTripIsExact) {
+  // Only the fields after the six that place a wine in its indexes may begin with a sign.
+  const std::string csv =
+      "appellation,producer,vintage,type,country,region,vendor,occasion,food,comment1,comment2\n"
+      "A,B,1985,RED,FRANCE,MEDOC,=CMD|' /C CALC'!A0,+SUM(A1),@HOME,-- BEST --,=HYPERLINK(X)\n"
+      "A,C,1990,WHITE,FRANCE,LOIRE,'=KEPT,'TIS,A=B,''+Y,plain\n";
+  NewSet first;
+  const ImportReport report = import_wines(*first.disk, first.dir.path(), "X", csv, {.raw = true});
+  ASSERT_EQ(report.problem_count, 0) << report.problems.front().message;
+  const std::string guarded = first.exported();
+  const auto rows = csv::parse(guarded);
+  ASSERT_EQ(rows.size(), 3u);
+  const std::vector<std::pair<std::size_t, std::string>> first_row = {
+      {7, "'=CMD|' /C CALC'!A0"}, {13, "'+SUM(A1)"}, {14, "'@HOME"}, {35, "'-- BEST --"},
+      {36, "'=HYPERLINK(X)"}, {2, "B"}};
+  for (const auto& [column, value] : first_row) EXPECT_EQ(rows[1].fields[column], value);
+  const std::vector<std::pair<std::size_t, std::string>> second_row = {
+      {7, "''=KEPT"}, {13, "'TIS"}, {14, "A=B"}, {35, "'''+Y"}, {36, "plain"}};
+  for (const auto& [column, value] : second_row) EXPECT_EQ(rows[2].fields[column], value);
+
+  // Imported again, the wines are the same bytes, and export writes the same file.
+  NewSet second;
+  import_wines(*second.disk, second.dir.path(), "X", guarded);
+  EXPECT_EQ(second.dir.read("X.W"), first.dir.read("X.W"));
+  EXPECT_EQ(second.dir.read("X.WA"), first.dir.read("X.WA"));
+  EXPECT_TRUE(second.exported() == guarded);
+
+  // --raw: the values exactly as stored, and taken exactly as they stand.
+  std::ostringstream raw;
+  export_wines(*first.disk, first.dir.path(), "X", raw, {.raw = true});
+  EXPECT_EQ(csv::parse(raw.str())[1].fields[7], "=CMD|' /C CALC'!A0");
+  EXPECT_EQ(csv::parse(raw.str())[2].fields[7], "'=KEPT");
+  NewSet third;
+  import_wines(*third.disk, third.dir.path(), "X", raw.str(), {.raw = true});
+  EXPECT_EQ(third.dir.read("X.W"), first.dir.read("X.W"));
 }
 
 }  // namespace

@@ -286,7 +286,9 @@ TEST_F(ImportTest, EveryBadValueIsReportedAndNothingIsImported) {
       {"accents too wide", kKeys + ",bin\n" + good + ",\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\n", 2, 7,
        "\"\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\" is 5 characters long; the field holds 4"},
       {"row too short", kKeys + "\n" + good + "\nBORDEAUX,X\n", 3, 0, "the row has 2 values; the header has 6 columns"},
-      {"unknown column", kKeys + ",colour\n" + good + ",1\n", 1, 7, "unknown column \"colour\""},
+      {"unknown column", kKeys + ",colour\n" + good + ",1\n", 1, 7,
+       "unknown column \"colour\" (leave it out with --ignore-column \"colour\", or every unknown column with "
+       "--ignore-unknown-columns)"},
       {"no header", "", 1, 0, "the file is empty; it needs a header row naming the columns"},
       {"not CSV", kKeys + "\n" + good + "\n\"open,X\n", 3, 1, "a quoted field is never closed"},
       {"a carriage return alone", kKeys + "\r" + good + "\r", 1, 6, "a carriage return without a line feed"},
@@ -307,7 +309,7 @@ TEST_F(ImportTest, EveryBadRowIsNamedUpToTheLimitAndAllAreCounted) {
   std::string text = kKeys + "\n";
   for (int i = 0; i < 30; ++i) text += "BORDEAUX,X," + std::string(i % 2 ? "85" : "1990") + ",RED,FRANCE,MEDOC\n";
   text += "bordeaux,X,1990,RED,FRANCE,\n";  // the last row, with a problem of its own
-  const ImportReport r = import(text, {.problem_limit = 5});
+  const ImportReport r = import(text, {.problem_limit = 5, .allow_duplicates = true});
   EXPECT_EQ(r.problem_count, 16);
   ASSERT_EQ(r.problems.size(), 5u);
   for (int k = 0; k < 5; ++k) EXPECT_EQ(r.problems[k].line, 3 + 2 * k);
@@ -421,7 +423,7 @@ TEST_F(ImportTest, NoNumbersBeyond9999) {
     ADD_FAILURE() << "imported";
   } catch (const ImportError& e) {
     EXPECT_EQ(std::string(e.what()),
-              "the file holds 2 wines; the wine file has room for 1 more (wine numbers stop at 9999)");
+              "line 3 holds wine 2 of the file; the wine file has room for 1 more (wine numbers stop at 9999)");
   }
   EXPECT_TRUE(all_bytes() == before);
   EXPECT_EQ(accepted(kKeys + "\nBORDEAUX,A,1985,RED,FRANCE,MEDOC\n").numbers, std::vector<int>{9999});
@@ -429,9 +431,56 @@ TEST_F(ImportTest, NoNumbersBeyond9999) {
     import(kKeys + "\nBORDEAUX,C,1985,RED,FRANCE,MEDOC\n");
     ADD_FAILURE() << "imported a wine number 10000";
   } catch (const ImportError& e) {
-    EXPECT_EQ(std::string(e.what()), "the file holds 1 wine; the wine file has room for no more (wine numbers stop at 9999)");
+    EXPECT_EQ(std::string(e.what()), "line 2 holds wine 1 of the file; the wine file has room for no more (wine numbers stop at 9999)");
   }
   expect_sound();
+}
+
+// Rows without end, as a program that never stops writes them to standard input; counts
+// what was taken from it.
+class EndlessRows : public std::streambuf {
+ public:
+  explicit EndlessRows(std::string header) : header_(std::move(header)) {}
+  std::size_t bytes_handed_out = 0;
+
+ protected:
+  int_type underflow() override {
+    piece_ = bytes_handed_out == 0 ? header_ : std::string();
+    while (piece_.size() < 4096) piece_ += "BORDEAUX,A,1985,RED,FRANCE,MEDOC\n";
+    bytes_handed_out += piece_.size();
+    setg(piece_.data(), piece_.data(), piece_.data() + piece_.size());
+    return traits_type::to_int_type(piece_[0]);
+  }
+
+ private:
+  std::string header_;
+  std::string piece_;
+};
+
+TEST_F(ImportTest, TextWithoutEndStopsAtTheFirstWineBeyondTheRoom) {
+  const std::string before = all_bytes();
+  {
+    EndlessRows rows(kKeys + "\n");
+    std::istream in(&rows);
+    try {
+      import_wines(*disk_, dir_.path(), "CELLAR", in, {.allow_duplicates = true});  // the rows repeat
+      ADD_FAILURE() << "imported";
+    } catch (const ImportError& e) {
+      EXPECT_EQ(std::string(e.what()),
+                "line 10001 holds wine 10000 of the file; the wine file has room for 9999 more (wine numbers stop at "
+                "9999)");
+    }
+    EXPECT_LT(rows.bytes_handed_out, 10001u * 40 + 200 * 1024) << "read on past the first wine beyond the room";
+  }
+  {
+    // Every row a problem (the numbers are missing): the reading stops at the same place.
+    EndlessRows rows("number," + kKeys + "\n");
+    std::istream in(&rows);
+    const ImportReport report = import_wines(*disk_, dir_.path(), "CELLAR", in, {.keep_numbers = true});
+    EXPECT_EQ(report.problem_count, 9999);
+    EXPECT_LT(rows.bytes_handed_out, 10001u * 40 + 200 * 1024) << "read on past the first wine beyond the room";
+  }
+  EXPECT_TRUE(all_bytes() == before);
 }
 
 TEST_F(ImportTest, DamagedSetsAreRefused) {

@@ -1,22 +1,23 @@
 #include "tools/supplement_cli.h"
 
-#include <cerrno>
-#include <cstring>
-#include <fstream>
 #include <iostream>
-#include <iterator>
 #include <optional>
 
 #include "base/cp437.h"
 #include "base/letters.h"
 #include "store/journal.h"
 #include "store/wine_file_set.h"
+#include "tools/command_input.h"
 #include "tools/supplement.h"
 #include "tools/winefile_cli.h"
 
 namespace corklore {
 
 namespace {
+
+// Far more than anyone reads as pages of 76 columns; a text without end (a device, endless
+// standard input) is refused instead of filling memory.
+constexpr std::size_t kLongestSectionText = 4 * 1024 * 1024;
 
 struct InfoUsageError : std::runtime_error {
   using std::runtime_error::runtime_error;
@@ -76,17 +77,13 @@ int add(const std::vector<std::string>& args, Disk& disk, std::istream& in, std:
   if (positional.size() != 2 || !subject)
     throw InfoUsageError("info add needs DIR/BASE, --subject TEXT and a text file");
   const SetPath path = checked_set_path(positional[0]);
-  const std::string& source = positional[1];
+  CommandInput source(positional[1], in);
   std::string text;
-  if (source == "-") {
-    text.assign(std::istreambuf_iterator<char>(in), {});
-  } else {
-    std::ifstream file(source, std::ios::binary);
-    if (!file) {
-      err << "winefile: cannot read " << source << ": " << std::strerror(errno) << "\n";
-      return kExitUsage;
-    }
-    text.assign(std::istreambuf_iterator<char>(file), {});
+  try {
+    text = source.read_all(kLongestSectionText, "a section");
+  } catch (const InputTooLong& e) {
+    err << "winefile: " << e.what() << "; nothing was added\n";
+    return kExitProblems;
   }
   std::vector<std::string> notices;
   auto tell_notices = [&] {
@@ -109,7 +106,7 @@ int add(const std::vector<std::string>& args, Disk& disk, std::istream& in, std:
   } catch (const SupplementError& e) {
     tell_notices();
     err << "winefile: ";
-    if (e.line > 0) err << (source == "-" ? "standard input" : source) << ":" << e.line << ": column " << e.column << ": ";
+    if (e.line > 0) err << source.shown() << ":" << e.line << ": column " << e.column << ": ";
     err << e.what() << "; nothing was added\n";
     return kExitProblems;
   }

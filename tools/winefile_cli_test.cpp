@@ -210,12 +210,10 @@ TEST_F(WinefileCli, AnUnexpectedErrorIsOneLineNamingTheCommandAndExit2) {
   const std::string folder = dir_.path() + "/adir";
   std::filesystem::create_directory(folder);
 
+  // A directory to read is no longer unexpected: it is refused with its name.
   Outcome r = run({"info", "add", set(), "--subject", "Two words", folder});
   EXPECT_EQ(r.status, 2);
-  EXPECT_TRUE(r.err.starts_with("winefile: info add " + set() + " --subject \"Two words\" " + folder +
-                                ": stopped on an unexpected error: "))
-      << r.err;
-  EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+  EXPECT_EQ(r.err, "winefile: cannot read " + folder + ": it is a directory\n");
   EXPECT_EQ(run({"info", set()}).out, "CELLAR: no supplementary information\n");  // nothing was added
 
   struct Case {

@@ -39,7 +39,7 @@ class Outcomes : public testing::Test {
     EXPECT_EQ(run({"import", set(), "-"}, kWines).status, 0);
     EXPECT_EQ(run({"info", "add", set(), "--subject", "NOTES", "-"}, "Some notes.\n").status, 0);
     EXPECT_EQ(run({"backup", set(), backup_dir()}).status, 0);
-    EXPECT_EQ(run({"import", set(), "-"}, kWines).status, 0);  // the set moves on from its backup
+    EXPECT_EQ(run({"import", set(), "-", "--allow-duplicates"}, kWines).status, 0);  // the set moves on from its backup: the same wines again
   }
 
   Outcome run(const std::vector<std::string>& args, const std::string& input = "", Disk* disk = nullptr) {
@@ -78,7 +78,7 @@ struct WritingCommand {
 
 std::vector<WritingCommand> writing_commands() {
   return {
-      {"import", {"import", "SET", "-"}, kWines, "the wines are stored"},
+      {"import", {"import", "SET", "-", "--allow-duplicates"}, kWines, "the wines are stored"},
       {"add",
        {"add", "SET", "--appellation", "RIOJA", "--producer", "MUGA", "--vintage", "2001", "--type", "RED", "--country",
         "SPAIN", "--region", "ALTA"},
@@ -107,6 +107,7 @@ TEST_F(Outcomes, AFailedFlushAfterTheCommitReportsTheChangeAsStanding) {
 
     // The whole command once, to count its directory flushes, and what it leaves.
     FaultInjectingDisk counting(*real_);
+    counting.stand_clock_at(1798137000);  // both runs stamp their history entries alike
     ASSERT_EQ(run(args, c.input, &counting).status, 0);
     const long flushes = counting.operations(DiskOp::sync_dir);
     const auto after = files_in(set_dir());
@@ -115,6 +116,7 @@ TEST_F(Outcomes, AFailedFlushAfterTheCommitReportsTheChangeAsStanding) {
       if (!start.count(name)) fs::remove(set_dir() + "/" + name);
 
     FaultInjectingDisk failing(*real_);
+    failing.stand_clock_at(1798137000);
     failing.fail_nth(flushes, DiskOp::sync_dir);
     const Outcome r = run(args, c.input, &failing);
     EXPECT_EQ(r.status, kExitUsage) << r.err;
@@ -155,14 +157,15 @@ TEST_F(Outcomes, AJournalOfZerosIsRemovedWithANotice) {
   EXPECT_EQ(files_in(set_dir()), start);
 }
 
-// The journal cannot be made (a directory stands under its name): the change is refused in
-// those words, with nothing written, and no word of a missing disk or an undone change.
+// The journal cannot be made (a directory stands under its name): the change is refused,
+// naming what stands there, with nothing written, and no word of a missing disk or an undone
+// change.
 TEST_F(Outcomes, AChangeWhoseJournalCannotBeMadeSaysSo) {
   fs::create_directory(set_dir() + "/CELLAR.WJ");
   const auto start = files_in(set_dir());
-  const Outcome r = run({"import", set(), "-"}, kWines);
-  EXPECT_EQ(r.status, kExitProblems);
-  EXPECT_NE(r.err.find("the journal CELLAR.WJ cannot be made"), std::string::npos) << r.err;
+  const Outcome r = run({"import", set(), "-", "--allow-duplicates"}, kWines);
+  EXPECT_EQ(r.status, kExitUsage);
+  EXPECT_NE(r.err.find("CELLAR.WJ is a directory, not a plain file"), std::string::npos) << r.err;
   EXPECT_NE(r.err.find("nothing was imported"), std::string::npos) << r.err;
   EXPECT_EQ(r.err.find("undone"), std::string::npos) << r.err;
   EXPECT_EQ(files_in(set_dir()), start);
@@ -177,7 +180,7 @@ TEST_F(Outcomes, LeftoversAreReportedByCheckAndRemovedByTheNextChange) {
   EXPECT_EQ(checked.status, kExitProblems);
   EXPECT_NE(checked.out.find(".CELLAR.WNA.new is a temporary file"), std::string::npos) << checked.out;
   EXPECT_NE(checked.out.find("CELLAR.W.part is a temporary file"), std::string::npos) << checked.out;
-  const Outcome imported = run({"import", set(), "-"}, kWines);
+  const Outcome imported = run({"import", set(), "-", "--allow-duplicates"}, kWines);
   EXPECT_EQ(imported.status, kExitOk) << imported.err;
   EXPECT_NE(imported.err.find("CELLAR.W.part, a temporary file left by a change cut short, was removed"),
             std::string::npos)

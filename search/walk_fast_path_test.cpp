@@ -1,0 +1,221 @@
+// A Producer or Appellation walk with a criterion of its own passes over, in memory, the wines
+// at the head of its bucket that sort before the criterion (the image of the inventory file
+// says which). Over seeded random cellars whose names share long beginnings, and criteria of
+// many kinds, every walk must show the same wines in the same order and end where the walk
+// from the file alone ends; so too in cellars whose chains were damaged by hand (links out of
+// order, in loops, out of the file, to erased wines, names changed behind the chains' back).
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "index/chains.h"
+#include "index/walk.h"
+#include "search/search_order.h"
+#include "search/wine_search.h"
+#include "state/app_state.h"
+#include "store/record_layout.h"
+#include "testing/cellar_fixture.h"
+#include "testing/recording_printer.h"
+#include "testing/test_console.h"
+#include "testing/wine_file_fixture.h"
+#include "testing/wine_file_set_probe.h"
+
+namespace corklore::test {
+namespace {
+
+class Dice {
+ public:
+  explicit Dice(std::uint32_t seed) : engine_(seed) {}
+  std::size_t below(std::size_t n) { return n == 0 ? 0 : engine_() % n; }
+  bool one_in(std::size_t n) { return below(n) == 0; }
+  template <class T>
+  const T& pick(const std::vector<T>& from) {
+    return from[below(from.size())];
+  }
+
+ private:
+  std::mt19937 engine_;
+};
+
+// Names that share long beginnings, so a bucket holds many before and after a criterion.
+std::string random_name(Dice& dice) {
+  static const std::vector<std::string> kStarts = {"CHATEAU ", "CHATEAU L", "CHAMP", "CH", "C", "CLOS ", "BORDEAUX",
+                                                   "BO", "B", "Z", "ZZ", "", "\\", "CHATEAU\\"};
+  static const std::vector<std::string> kEnds = {"", "A", "M", "MARGAUX", "LATOUR", " ", "  X", "Z", "a", "\xff"};
+  std::string name = dice.pick(kStarts) + dice.pick(kEnds);
+  if (dice.one_in(3)) name += dice.pick(kEnds);
+  return name.substr(0, 31);
+}
+
+std::string random_criterion(Dice& dice, const std::vector<WineRecord>& wines, int f) {
+  switch (dice.below(5)) {
+    case 0: return random_name(dice);
+    case 1: return dice.pick(std::vector<std::string>{"C", "CH", "CHATEAU", "CHATEAU ", "CHATEAU M", "B", "Z", " ", "\\"});
+    default: {
+      const std::string& name = wines[dice.below(wines.size())][f];
+      if (name.empty()) return "CHATEAU";
+      return name.substr(0, 1 + dice.below(name.size()));
+    }
+  }
+}
+
+Criteria random_criteria(Dice& dice, const std::vector<WineRecord>& wines) {
+  Criteria c;
+  const int own = dice.one_in(2) ? field::kProducer : field::kAppellation;
+  c.text[own] = random_criterion(dice, wines, own);
+  if (dice.one_in(3)) c.text[own == field::kProducer ? field::kAppellation : field::kProducer] =
+      random_criterion(dice, wines, own == field::kProducer ? field::kAppellation : field::kProducer);
+  if (dice.one_in(4)) c.text[field::kRegion] = dice.pick(std::vector<std::string>{"MEDOC", "A", "X"});
+  if (dice.one_in(4)) c.text[field::kType] = dice.pick(std::vector<std::string>{"RED", "WHITE", "R"});
+  return c;
+}
+
+WineRecord random_wine(Dice& dice) {
+  static const std::vector<std::string> kRegions = {"MEDOC", "HAUT MEDOC", "NAPA", ""};
+  static const std::vector<std::string> kTypes = {"RED", "WHITE", "ROSE"};
+  return make_wine(random_name(dice), random_name(dice), std::to_string(1960 + dice.below(60)), dice.pick(kTypes),
+                   "FRANCE", dice.pick(kRegions));
+}
+
+// Damage by hand, written as another program might have left it: links changed, wines erased
+// in their chains, names changed without refiling.
+void damage(Dice& dice, WineFileSet& files, int highest) {
+  for (int times = 1 + static_cast<int>(dice.below(6)); times > 0; --times) {
+    const int n = 1 + static_cast<int>(dice.below(static_cast<std::size_t>(highest)));
+    WineRecord w;
+    files.read_wine(n, w);
+    switch (dice.below(5)) {
+      case 0: w.next[1 + dice.below(2)] = 1 + static_cast<int>(dice.below(static_cast<std::size_t>(highest))); break;
+      case 1: w.next[1 + dice.below(2)] = n; break;                        // a loop
+      case 2: w.next[1 + dice.below(2)] = highest + 1 + static_cast<int>(dice.below(50)); break;  // out of the file
+      case 3: w.status = 0; break;                                         // erased, still linked
+      default: w[1 + static_cast<int>(dice.below(2))] = random_name(dice); files.assemble_body(w); break;
+    }
+    files.write_header(n, w);
+  }
+}
+
+struct Outcome {
+  std::vector<int> shown;
+  int ended_at = 0;
+  std::string fields;  // the shown wines' prepared fields 1..19
+
+  std::string describe() const {
+    std::ostringstream out;
+    out << "shown";
+    for (int w : shown) out << " " << w;
+    out << ", ended at " << ended_at;
+    return out.str();
+  }
+};
+
+// The search's own steps from these criteria to the end of the order, every match taken as
+// Forward takes it.
+Outcome walk(AppState& state, const Criteria& criteria) {
+  Outcome outcome;
+  state.criteria.search = criteria;
+  SearchSession session(state);
+  session.order = choose_search_order(criteria, state.cellar.control);
+  session.walk = start_walk(session.order, walk_criteria_of(criteria), state.cellar.files->inventory_record_count());
+  state.wine.number = first_wine(session.walk, state.cellar.heads);
+  if (state.wine.number == 0) return outcome;
+  const WineFileSet::Operation operation(*state.cellar.files);
+  SearchStep step = SearchStep::Searching;
+  while (step != SearchStep::NotFound) {
+    step = step == SearchStep::Searching ? search_candidate(session) : next_candidate(session);
+    if (step == SearchStep::ShowWine) {
+      outcome.shown.push_back(state.wine.number);
+      for (int f = 1; f <= kInventoryFields; ++f) outcome.fields += state.wine[f] + "|";
+      step = SearchStep::NextCandidate;
+    }
+  }
+  outcome.ended_at = state.wine.number;
+  return outcome;
+}
+
+TEST(WalkFastPath, ShowsTheWinesOfTheWalkFromTheFileAndEndsWhereItEnds) {
+  long skipped_reads = 0, walks = 0;
+  for (std::uint32_t seed = 1; seed <= 60; ++seed) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    Dice dice(seed);
+    CellarFixture cellar;
+    ASSERT_NE(cellar.files->image(), nullptr);  // made before the wines: kept in step with every write
+    std::vector<WineRecord> wines;
+    for (int i = 0, count = 20 + static_cast<int>(dice.below(120)); i < count; ++i) {
+      wines.push_back(random_wine(dice));
+      cellar.add(wines.back());
+    }
+    const bool damaged = seed % 3 == 0;
+    if (damaged) damage(dice, *cellar.files, cellar.heads.highest_number());
+    cellar.files->commit_change();  // before the set is opened a second time
+
+    TestConsole console;
+    RecordingPrinter printer;
+    AppState state(console, *cellar.disk, printer);
+    state.cellar.control = cellar.control;
+    state.cellar.heads = cellar.heads;
+    state.cellar.files = std::move(cellar.files);
+    // The same set opened again, walked from the file alone.
+    AppState plain_state(console, *cellar.disk, printer);
+    plain_state.cellar.control = cellar.control;
+    plain_state.cellar.heads = cellar.heads;
+    plain_state.cellar.files = std::make_unique<WineFileSet>(*cellar.disk, cellar.dir.path(), "CELLAR");
+    plain_state.cellar.files->open();
+    WineFileSetProbe::drop_image(*plain_state.cellar.files);
+
+    for (int c = 0; c < 25; ++c) {
+      const Criteria criteria = random_criteria(dice, wines);
+      const long fast_before = WineFileSetProbe::inventory_reads(*state.cellar.files);
+      const long plain_before = WineFileSetProbe::inventory_reads(*plain_state.cellar.files);
+      const Outcome fast = walk(state, criteria);
+      const Outcome plain = walk(plain_state, criteria);
+      ++walks;
+      skipped_reads += (WineFileSetProbe::inventory_reads(*plain_state.cellar.files) - plain_before) -
+                       (WineFileSetProbe::inventory_reads(*state.cellar.files) - fast_before);
+      ASSERT_EQ(fast.describe(), plain.describe())
+          << (damaged ? "damaged chains; " : "") << "producer \"" << criteria.text[field::kProducer]
+          << "\", appellation \"" << criteria.text[field::kAppellation] << "\"";
+      ASSERT_EQ(fast.fields, plain.fields);
+    }
+  }
+  // The fast path did pass over wines, or this compared nothing.
+  EXPECT_GT(skipped_reads, walks);
+}
+
+// The image follows every write: a wine re-filed after the image was made is passed over or
+// met at its new place, as the file says.
+TEST(WalkFastPath, FollowsTheChainsAsTheyChange) {
+  CellarFixture cellar;
+  for (const char* producer : {"CHATEAU A", "CHATEAU B", "CHATEAU C", "CHATEAU M", "CHATEAU N"})
+    cellar.add(make_wine("MEDOC", producer));
+  TestConsole console;
+  RecordingPrinter printer;
+  AppState state(console, *cellar.disk, printer);
+  state.cellar.control = cellar.control;
+  state.cellar.files = std::move(cellar.files);
+  state.cellar.heads = cellar.heads;
+  Criteria criteria;
+  criteria.text[field::kProducer] = "CHATEAU M";
+  const long before = WineFileSetProbe::inventory_reads(*state.cellar.files);
+  EXPECT_EQ(walk(state, criteria).shown, std::vector<int>{4});
+  EXPECT_EQ(WineFileSetProbe::inventory_reads(*state.cellar.files) - before, 2) << "CHATEAU M, then N past it";
+
+  // Wine 1 renamed CHATEAU MA and linked again at its new place, after wine 4.
+  WineRecord w;
+  WineFileSet& files = *state.cellar.files;
+  files.read_wine(1, w);
+  const WineLinks links = WineLinks::of(w);
+  const KeyFields old_keys = key_fields_of(w);
+  unlink_wine(files, state.cellar.heads, state.cellar.control, 1, old_keys, links);
+  w[field::kProducer] = "CHATEAU MA";
+  link_wine(files, state.cellar.heads, state.cellar.control, 1, w);
+  EXPECT_EQ(walk(state, criteria).shown, (std::vector<int>{4, 1}));
+}
+
+}  // namespace
+}  // namespace corklore::test
