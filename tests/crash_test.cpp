@@ -286,7 +286,8 @@ std::function<void(CrashDisk&)> then(std::function<void(CrashDisk&)> first, std:
 
 // The changes made from the history.
 void drink(CrashDisk& disk) {
-  command([&] { drink_wine(disk, kDir, kBase, {.wine = 5, .bottles = 2, .date = "12/20/26", .note = "with friends"}); });
+  command(
+      [&] { drink_wine(disk, kDir, kBase, {.wine = 5, .bottles = 2, .date = "12/20/26", .note = "with friends"}); });
 }
 void undelete(CrashDisk& disk) {
   command([&] { undelete_wine(disk, kDir, kBase, 6, false); });
@@ -315,8 +316,10 @@ const Operation kOperations[] = {
     {"tasting save", cellar(12), in_program(save_tasting), nullptr, Kind::kEdit},
     {"delete", cellar(12), in_program(delete_wine), nullptr, Kind::kDelete},
     {"printer setup (control file)", cellar(12), in_program(set_up_printer)},
-    {"winefile import of 300 wines into a new file", cellar(0), [](CrashDisk& disk) { import(disk, import_csv(300, 0)); }, nullptr, Kind::kImport},
-    {"winefile import of 300 wines into a file of 50", cellar(50), [](CrashDisk& disk) { import(disk, import_csv(300, 50)); }, nullptr, Kind::kImport},
+    {"winefile import of 300 wines into a new file", cellar(0),
+     [](CrashDisk& disk) { import(disk, import_csv(300, 0)); }, nullptr, Kind::kImport},
+    {"winefile import of 300 wines into a file of 50", cellar(50),
+     [](CrashDisk& disk) { import(disk, import_csv(300, 50)); }, nullptr, Kind::kImport},
     {"winefile create", cellar(-1),
      [](CrashDisk& disk) { command([&] { create_wine_file(disk, kDir, kBase, {.title = "NEW CELLAR"}); }); }},
     {"winefile restore onto a set with more sections", cellar(20, 3, 8, 1), restore},

@@ -799,8 +799,8 @@ std::vector<std::string> problems_found(Disk& disk, const SetPath& path) {
     if (disk.exists(path.directory, files.file_name(".W")) && disk.exists(path.directory, history_file_name(files))) {
       const int records = static_cast<int>(
           disk.open_record_file(path.directory, files.file_name(".W"), kInventoryRecordSize, false)->record_count());
-      for (auto& p : history_problems(read_history(disk, path.directory, path.base_name), history_file_name(files),
-                                      records))
+      for (auto& p :
+           history_problems(read_history(disk, path.directory, path.base_name), history_file_name(files), records))
         problems.push_back(std::move(p));
     }
   }
