@@ -238,7 +238,7 @@ class RealRecordFile : public RecordFile {
  public:
   RealRecordFile(std::string dir, std::string name, int record_size, Fd dir_fd, Fd fd, bool created)
       : dir_(std::move(dir)), name_(std::move(name)), record_size_(record_size), dir_fd_(std::move(dir_fd)),
-        fd_(std::move(fd)), created_(created) {
+        fd_(std::move(fd)), created_(created), path_(dir_.empty() ? name_ : dir_ + "/" + name_) {
     file_id_ = examine();
     if (::fstat(dir_fd_.get(), &dir_id_) != 0) fail("cannot examine directory", dir_, "", errno);
   }
@@ -374,10 +374,20 @@ class RealRecordFile : public RecordFile {
   }
 
   // The file's status, once it is known to be the open file and named in its directory: the
-  // name leads to the open file (so it was neither removed nor replaced), and the directory's
-  // path to the directory opened. Two system calls: the identities of the open file and of its
-  // directory are taken once, when the file is opened, as an open file's cannot change.
+  // directory's path and the name lead to the open file (so it was neither removed nor
+  // replaced, nor its directory moved away). One system call while all is well: the identity
+  // of the open file is taken once, when it is opened, as an open file's cannot change; where
+  // the path leads elsewhere, two more say what went.
   struct stat check_present() const {
+    struct stat named_file {};
+    if (::fstatat(AT_FDCWD, path_.c_str(), &named_file, AT_SYMLINK_NOFOLLOW) == 0 && same_file(file_id_, named_file))
+      return named_file;
+    return why_not_present();
+  }
+
+  // What became of a file whose path no longer leads to it: the name in the directory opened,
+  // then the directory's path. The file's status when both are as they were after all.
+  struct stat why_not_present() const {
     struct stat named_file {}, dir_now {};
     if (::fstatat(dir_fd_.get(), name_.c_str(), &named_file, AT_SYMLINK_NOFOLLOW) != 0) {
       const int err = errno;
@@ -415,6 +425,7 @@ class RealRecordFile : public RecordFile {
   Fd dir_fd_;
   Fd fd_;
   bool created_;
+  std::string path_;  // the directory's path and the name: what the presence check looks up
   struct stat file_id_ {}, dir_id_ {};  // device and inode of the open file and its directory
   int holds_ = 0;
   bool checked_in_hold_ = false;

@@ -228,6 +228,11 @@ TEST_F(RealDiskTest, FileOrDirectoryGoneWhileOpenFailsEveryAccess) {
        }},
       {"directory removed", [](const TempDir& d) { fs::remove_all(d.file("drive")); }},
       {"directory moved away", [](const TempDir& d) { fs::rename(d.file("drive"), d.file("elsewhere")); }},
+      {"directory replaced by one with a file of the name", [](const TempDir& d) {
+         fs::rename(d.file("drive"), d.file("elsewhere"));
+         fs::create_directory(d.file("drive"));
+         d.write("drive/DATA.W", "AAAA");
+       }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

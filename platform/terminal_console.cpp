@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -44,6 +45,11 @@ struct OpenTerminal {
   termios raw{};
   int wake_read = -1;
   int wake_write = -1;
+  // A key read sleeps in the read of the terminal itself (or is about to): a handler that must
+  // wake the program makes the input non-blocking, so that the read returns at once, and notes
+  // it here, for the reader to make it blocking again.
+  volatile std::sig_atomic_t in_key_read = 0;
+  volatile std::sig_atomic_t made_nonblocking = 0;
   struct sigaction previous_ending[std::size(kEndingSignals)]{};
   bool ending_installed[std::size(kEndingSignals)]{};
   struct sigaction previous_resize{};
@@ -66,7 +72,28 @@ void write_quietly(int fd, const char* bytes, std::size_t length) {
   }
 }
 
+// Async-signal-safe: the input made blocking again if a handler made it non-blocking.
+void input_blocking_again() {
+  if (!open_terminal.made_nonblocking) return;
+  const int flags = ::fcntl(open_terminal.fd, F_GETFL);
+  if (flags >= 0) ::fcntl(open_terminal.fd, F_SETFL, flags & ~O_NONBLOCK);
+  open_terminal.made_nonblocking = 0;
+}
+
+// Async-signal-safe: wakes a program waiting for a key, in poll() or in the read itself.
+void wake_key_wait() {
+  if (open_terminal.wake_write >= 0) {
+    char wake = 1;
+    [[maybe_unused]] ssize_t n = ::write(open_terminal.wake_write, &wake, 1);
+  }
+  if (open_terminal.in_key_read && !open_terminal.made_nonblocking && open_terminal.fd >= 0) {
+    const int flags = ::fcntl(open_terminal.fd, F_GETFL);
+    if (flags >= 0 && ::fcntl(open_terminal.fd, F_SETFL, flags | O_NONBLOCK) == 0) open_terminal.made_nonblocking = 1;
+  }
+}
+
 void restore_terminal_now() {
+  input_blocking_again();
   if (!open_terminal.armed) return;
   open_terminal.armed = 0;
   write_quietly(open_terminal.out_fd, kLeave, sizeof kLeave - 1);
@@ -92,10 +119,7 @@ void take_terminal_again() {
   write_quietly(open_terminal.out_fd, kEnter.data(), kEnter.size());
   open_terminal.armed = 1;
   open_terminal.resized = 1;
-  if (open_terminal.wake_write >= 0) {
-    char wake = 1;
-    [[maybe_unused]] ssize_t n = ::write(open_terminal.wake_write, &wake, 1);
-  }
+  wake_key_wait();
 }
 
 extern "C" void on_stop(int);
@@ -142,10 +166,7 @@ extern "C" void on_continue(int) {
 extern "C" void on_resize(int) {
   int saved_errno = errno;
   open_terminal.resized = 1;
-  if (open_terminal.wake_write >= 0) {
-    char wake = 1;
-    [[maybe_unused]] ssize_t n = ::write(open_terminal.wake_write, &wake, 1);
-  }
+  wake_key_wait();
   errno = saved_errno;
 }
 
@@ -198,8 +219,8 @@ termios raw_mode(termios t) {
   t.c_cc[VINTR] = _POSIX_VDISABLE;
   t.c_cc[VQUIT] = _POSIX_VDISABLE;
   t.c_lflag &= ~static_cast<tcflag_t>(IEXTEN);  // CTRL-V and CTRL-O are keys too
-  t.c_cc[VMIN] = 0;   // a read returns what has arrived ...
-  t.c_cc[VTIME] = 0;  // ... at once: poll() does the waiting
+  t.c_cc[VMIN] = 1;   // a read waits for a byte (where it must not wait, poll() has said one is there) ...
+  t.c_cc[VTIME] = 0;  // ... and returns what has arrived
   return t;
 }
 
@@ -292,7 +313,12 @@ TerminalConsole::TerminalConsole(int input, int output, const termios& saved, Te
   t.wake_read = wake[0];
   t.wake_write = wake[1];
   t.resized = 0;
+  t.in_key_read = 0;
+  t.made_nonblocking = 0;
   t.armed = 1;
+  // Input that someone else made non-blocking cannot be slept on: poll() waits for it instead.
+  const int input_flags = ::fcntl(input_, F_GETFL);
+  sleep_in_read_ = input_flags >= 0 && (input_flags & O_NONBLOCK) == 0;
 
   static bool exit_hook = false;
   if (!exit_hook) exit_hook = std::atexit(restore_at_exit) == 0;
@@ -414,12 +440,7 @@ bool TerminalConsole::wait_for_input(int timeout_ms, bool discard) {
       char buffer[4096];
       ssize_t n = ::read(input_, buffer, sizeof buffer);
       if (n > 0) {
-        if (discard) {
-          decoder_ = KeyDecoder(decoder_.escape_timeout_ms());
-        } else {
-          for (Key& k : decoder_.feed(std::string_view(buffer, static_cast<std::size_t>(n)), now_ms()))
-            keys_.push_back(std::move(k));
-        }
+        take_input(std::string_view(buffer, static_cast<std::size_t>(n)), discard);
       } else if ((n == 0 && (fds[1].revents & POLLHUP)) || (n < 0 && errno != EINTR && errno != EAGAIN)) {
         hang_up();
       }
@@ -430,6 +451,36 @@ bool TerminalConsole::wait_for_input(int timeout_ms, bool discard) {
   if (!discard)
     for (Key& k : decoder_.on_timeout(now_ms())) keys_.push_back(std::move(k));
   return open_terminal.resized != 0;  // left for the next frame to take
+}
+
+void TerminalConsole::take_input(std::string_view bytes, bool discard) {
+  if (discard) {
+    decoder_ = KeyDecoder(decoder_.escape_timeout_ms());
+  } else {
+    for (Key& k : decoder_.feed(bytes, now_ms())) keys_.push_back(std::move(k));
+  }
+}
+
+void TerminalConsole::read_keys() {
+  char buffer[4096];
+  ssize_t n = -1;
+  int error = EINTR;
+  OpenTerminal& t = open_terminal;
+  t.in_key_read = 1;
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  // A handler that came before this point has left its resize to take; one that comes from
+  // here on makes the read return at once.
+  if (!t.resized) {
+    n = ::read(input_, buffer, sizeof buffer);
+    error = errno;
+  }
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  t.in_key_read = 0;
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  input_blocking_again();
+  if (n > 0) take_input(std::string_view(buffer, static_cast<std::size_t>(n)), false);
+  else if (n == 0 || (error != EINTR && error != EAGAIN && error != EWOULDBLOCK)) hang_up();  // the terminal is gone
+  for (Key& k : decoder_.on_timeout(now_ms())) keys_.push_back(std::move(k));
 }
 
 namespace {
@@ -536,10 +587,12 @@ Key TerminalConsole::wait_key() {
       return k;
     }
     render("");
-    int timeout = -1;
     if (auto deadline = decoder_.deadline_ms())
-      timeout = static_cast<int>(std::max<std::int64_t>(0, *deadline - now_ms()));
-    wait_for_input(timeout, false);
+      wait_for_input(static_cast<int>(std::max<std::int64_t>(0, *deadline - now_ms())), false);
+    else if (sleep_in_read_)
+      read_keys();  // one system call per key
+    else
+      wait_for_input(-1, false);
   }
 }
 

@@ -82,6 +82,10 @@ class TerminalConsole : public Console {
   // Waits up to `timeout_ms` (-1: no limit) for input or a resize; feeds what arrives to the
   // decoder (or drops it, with `discard`). Returns true if a resize is waiting to be taken.
   bool wait_for_input(int timeout_ms, bool discard);
+  // Sleeps in the read of the terminal until input comes, or a resize or a continue wakes it;
+  // feeds what arrives to the decoder.
+  void read_keys();
+  void take_input(std::string_view bytes, bool discard);
   // Waits up to `timeout_ms` for a resize, leaving input alone; true if one came (not taken).
   bool wait_for_resize(int timeout_ms);
   bool take_resize();
@@ -101,6 +105,8 @@ class TerminalConsole : public Console {
   bool asked_to_grow_ = false;
   // When poll_key last looked at the input (milliseconds of the steady clock).
   std::int64_t last_poll_ms_ = -1;
+  // Waiting for a key sleeps in the read itself, not in poll() before it.
+  bool sleep_in_read_ = false;
 };
 
 // Runs `program` on the terminal: opens it (when that fails, prints why on standard error and

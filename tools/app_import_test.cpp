@@ -9,6 +9,7 @@
 #include "base/cp437.h"
 #include "store/record_layout.h"
 #include "testing/temp_dir.h"
+#include "tools/app_mapping.h"
 #include "tools/cellar_wines.h"
 #include "tools/wine_csv.h"
 #include "tools/winefile_cli.h"
@@ -207,7 +208,7 @@ TEST_F(AppImport, VivinoWineListTakesStarsWindowsAndReviews) {
   const std::vector<Row> rows = {
       {{"Winery", "Cantina Test"}, {"Wine name", "Barolo Riserva"}, {"Vintage", "2016"}, {"Region", "Barolo"},
        {"Country", "Italy"}, {"Your rating", "4.5"}, {"Your review", "Tar and roses."},
-       {"Personal Note", "Bought in Alba."}, {"Wine type", "Red Wine"}, {"Drinking Window", "2024 - 2036"},
+       {"Personal Note", "Bought in Alba from Ji\xC5\x99\xC3\xAD."}, {"Wine type", "Red Wine"}, {"Drinking Window", "2024 - 2036"},
        {"Scan date", "2023-05-02 18:30:00"}, {"Average rating", "4.3"}},
       {{"Winery", "Bulles"}, {"Wine name", "Brut"}, {"Vintage", "N.V."}, {"Region", "Champagne"},
        {"Country", "France"}, {"Wine type", "Sparkling"}},
@@ -223,7 +224,7 @@ TEST_F(AppImport, VivinoWineListTakesStarsWindowsAndReviews) {
   ASSERT_EQ(w.size(), 2u);
   expect_wine(w[0], {{kAppellation, "BAROLO"}, {kProducer, "CANTINA TEST"}, {kRegion, "BAROLO"}, {kCountry, "ITALY"},
                      {kType, "RED"}, {kColourCode, "1"}, {kRating, "18"}, {kYearReady, "2024"}, {kDrinkBy, "2036"},
-                     {kTastingDate, "05/02/23"}, {kComment1, "Tar and roses. Bought in Alba."}});
+                     {kTastingDate, "05/02/23"}, {kComment1, "Tar and roses. Bought in Alba from Jir\xC3\xAD."}});
   expect_wine(w[1], {{kVintage, "NV"}, {kType, "SPARKLING"}, {kColourCode, "2"}});
 }
 
@@ -280,6 +281,20 @@ TEST_F(AppImport, WinesTheMappingCannotTakeAreNamedAndNothingIsImported) {
   EXPECT_TRUE(has(r.err, "list.csv:3: column 32 (MY): \"great\" is no score of 1 to 100 points")) << r.err;
   EXPECT_TRUE(has(r.err, "2 problems; nothing was imported")) << r.err;
   EXPECT_TRUE(wines().empty());
+}
+
+TEST(AppMappingText, CommentsKeepTheirLettersWhereTheCodePageHasThemAndTakeThePlainOnesElsewhere) {
+  // Ř ě Ł ő é ñ: the code page has é and ñ only.
+  EXPECT_EQ(with_plain_letters("\xC5\x98 \xC4\x9B \xC5\x81 \xC5\x91 \xC3\xA9 \xC3\xB1"),
+            "R e L o \xC3\xA9 \xC3\xB1");
+  bool cut = false;
+  EXPECT_EQ(spread_over_fields("one two three", 5, 3, cut), (std::vector<std::string>{"one", "two", "three"}));
+  EXPECT_FALSE(cut);
+  EXPECT_EQ(spread_over_fields("one two three four", 5, 3, cut), (std::vector<std::string>{"one", "two", "three"}));
+  EXPECT_TRUE(cut);
+  EXPECT_EQ(cut_at_word("Abcdefghij klm", 6), "Abcdef");  // one word too long is cut inside it
+  EXPECT_EQ(short_country("New Zealand"), "N. ZEALAND");
+  EXPECT_EQ(short_country("Chile"), "Chile");
 }
 
 }  // namespace

@@ -123,6 +123,43 @@ std::string short_country_table() {
   return out;
 }
 
+namespace {
+
+// A small Latin letter beyond ASCII (à..ÿ, and the small one of each pair of Ā..ž, Ș..ț).
+bool is_small_latin(char32_t cp) {
+  if (cp >= 0xDF && cp <= 0xFF) return cp != 0xF7;
+  const bool odd_capitals = (cp >= 0x139 && cp <= 0x148) || (cp >= 0x179 && cp <= 0x17E);
+  if ((cp >= 0x100 && cp <= 0x17F) || (cp >= 0x218 && cp <= 0x21B)) return (cp % 2 == 1) != odd_capitals;
+  return false;
+}
+
+}  // namespace
+
+std::string with_plain_letters(std::string_view utf8) {
+  std::string out;
+  for (std::size_t i = 0; i < utf8.size();) {
+    const auto c = static_cast<unsigned char>(utf8[i]);
+    const std::size_t length = c < 0x80 ? 1 : (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : (c & 0xF8) == 0xF0 ? 4 : 1;
+    if (length == 1 || i + length > utf8.size()) {
+      out += utf8[i++];
+      continue;
+    }
+    char32_t cp = c & (0xFF >> (length + 1));
+    for (std::size_t k = 1; k < length; ++k) cp = (cp << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
+    std::string plain;
+    if (stored_form(cp, LetterRule::kAsTyped).empty()) plain = stored_form(cp, LetterRule::kKeyField);
+    if (plain.empty()) {
+      out.append(utf8.substr(i, length));
+    } else {
+      if (is_small_latin(cp))
+        for (char& ch : plain) ch = static_cast<char>(ch - 'A' + 'a');
+      out += plain;
+    }
+    i += length;
+  }
+  return out;
+}
+
 std::size_t characters(std::string_view utf8) {
   std::size_t n = 0;
   for (char c : utf8) n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;

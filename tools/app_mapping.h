@@ -116,6 +116,10 @@ struct TypeWords {
 };
 TypeWords type_from_words(std::string_view type_words, std::string_view colour_words);
 
+// Free text for the comments, which keep letters as typed: a Latin letter the code page
+// lacks (ě, ł, ő) as its plain letter (e, l, o), so that a note is not refused for one accent.
+std::string with_plain_letters(std::string_view utf8);
+
 // The number of characters of UTF-8 text.
 std::size_t characters(std::string_view utf8);
 

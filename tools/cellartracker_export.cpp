@@ -230,10 +230,12 @@ class CellarTrackerMapping : public AppMapping {
       const Note& n = note->second;
       row.set(kTastingDate, n.date, 0, options_.notes_name + ":" + std::to_string(n.line) + " TastingDate");
       bool cut = false;
-      const auto comments = spread_over_fields(n.text, static_cast<std::size_t>(kFieldWidth[kComment1]), 3, cut);
+      const std::string plain = with_plain_letters(n.text);
+      const auto comments = spread_over_fields(plain, static_cast<std::size_t>(kFieldWidth[kComment1]), 3, cut);
       for (std::size_t k = 0; k < comments.size(); ++k)
         row.set(kComment1 + static_cast<int>(k), comments[k], 0,
                 options_.notes_name + ":" + std::to_string(n.line) + " TastingNotes");
+      if (plain != n.text && !comments.empty()) row.changed(kComment1, ChangeKind::kLetters, n.text, plain);
       if (cut) row.changed(kComment3, ChangeKind::kCut, n.text, comments.back() + " (the note's end left out)");
       if (score.empty() && !n.rating.empty()) {
         score = n.rating;

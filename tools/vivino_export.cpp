@@ -102,9 +102,11 @@ class VivinoMapping : public AppMapping {
     std::string text = value(record, "Your review");
     if (const std::string note = value(record, "Personal Note"); !note.empty()) text += (text.empty() ? "" : " ") + note;
     bool cut = false;
-    const auto comments = spread_over_fields(text, static_cast<std::size_t>(kFieldWidth[kComment1]), 3, cut);
+    const std::string plain = with_plain_letters(text);
+    const auto comments = spread_over_fields(plain, static_cast<std::size_t>(kFieldWidth[kComment1]), 3, cut);
     for (std::size_t k = 0; k < comments.size(); ++k)
       row.set(kComment1 + static_cast<int>(k), comments[k], columns_.find("Your review"), "Your review");
+    if (plain != text && !comments.empty()) row.changed(kComment1, ChangeKind::kLetters, text, plain);
     if (cut) row.changed(kComment3, ChangeKind::kCut, text, comments.back() + " (the review's end left out)");
     out.push_back(std::move(row));
   }

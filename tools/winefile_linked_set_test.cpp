@@ -206,16 +206,22 @@ TEST_F(LinkedSet, ASoundBackupIsRestoredAndStaysAsItWas) {
   EXPECT_EQ(files_in(drive_.path()), kept);
 }
 
-// backup of a set with an interrupted change undoes it first, and says so.
-TEST_F(LinkedSet, BackupSaysWhenItUndoesAnInterruptedChange) {
-  TempDir backup;
-  make(drive_.path(), "CELLAR");
-  const std::string inventory = drive_.read("CELLAR.W");
-  drive_.write("CELLAR.WJ", interrupted_journal(drive_.path(), "CELLAR"));
-  const Outcome r = run({"backup", drive_.path() + "/CELLAR", backup.path(), "--force"});
-  EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_NE(r.err.find("winefile: an interrupted change to CELLAR was undone"), std::string::npos) << r.err;
-  EXPECT_EQ(backup.read("CELLAR.W"), inventory);
+// backup and info, finding an interrupted change in the set they read, undo it first and say so.
+TEST_F(LinkedSet, BackupAndInfoSayWhenTheyUndoAnInterruptedChange) {
+  for (const char* command : {"backup", "info"}) {
+    SCOPED_TRACE(command);
+    TempDir drive, backup;
+    make(drive.path(), "CELLAR");
+    const std::string inventory = drive.read("CELLAR.W");
+    drive.write("CELLAR.WJ", interrupted_journal(drive.path(), "CELLAR"));
+    const std::string set = drive.path() + "/CELLAR";
+    const Outcome r = std::string(command) == "backup" ? run({"backup", set, backup.path(), "--force"})
+                                                       : run({"info", set});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("winefile: an interrupted change to CELLAR was undone"), std::string::npos) << r.err;
+    EXPECT_EQ(drive.read("CELLAR.W"), inventory);
+    EXPECT_FALSE(fs::exists(drive.file("CELLAR.WJ")));
+  }
 }
 
 }  // namespace
