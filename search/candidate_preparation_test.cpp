@@ -27,6 +27,7 @@
 #include "search/matching.h"
 #include "search/wine_search.h"
 #include "store/record_layout.h"
+#include "testing/dice.h"
 #include "testing/recording_printer.h"
 #include "testing/temp_dir.h"
 #include "testing/test_console.h"
@@ -65,21 +66,6 @@ const std::array<Texts, 20> kSamples = {{
     {"17", "0", "99", "5", "1A", "AB", "-3"},
     {"0", "1", "2", "5", "9", "A", "-"},
 }};
-
-class Dice {
- public:
-  explicit Dice(std::uint32_t seed) : engine_(seed) {}
-  // 0..n-1, the same for a seed with every standard library.
-  std::size_t below(std::size_t n) { return n == 0 ? 0 : engine_() % n; }
-  bool one_in(std::size_t n) { return below(n) == 0; }
-  template <class T>
-  const T& pick(const std::vector<T>& from) {
-    return from[below(from.size())];
-  }
-
- private:
-  std::mt19937 engine_;
-};
 
 std::string lower_some(Dice& dice, std::string text) {
   for (char& c : text)

@@ -19,6 +19,7 @@
 #include "search/wine_search.h"
 #include "state/app_state.h"
 #include "store/record_layout.h"
+#include "testing/dice.h"
 #include "testing/cellar_fixture.h"
 #include "testing/recording_printer.h"
 #include "testing/test_console.h"
@@ -27,20 +28,6 @@
 
 namespace corklore::test {
 namespace {
-
-class Dice {
- public:
-  explicit Dice(std::uint32_t seed) : engine_(seed) {}
-  std::size_t below(std::size_t n) { return n == 0 ? 0 : engine_() % n; }
-  bool one_in(std::size_t n) { return below(n) == 0; }
-  template <class T>
-  const T& pick(const std::vector<T>& from) {
-    return from[below(from.size())];
-  }
-
- private:
-  std::mt19937 engine_;
-};
 
 // Names that share long beginnings, so a bucket holds many before and after a criterion.
 std::string random_name(Dice& dice) {
