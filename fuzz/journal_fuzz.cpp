@@ -57,7 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   files["FUZZ.WJ"] = bytes;
   disk.put_directory(fuzz::kDir, files);
   try {
-    roll_back_journal(disk, fuzz::kDir, "FUZZ.WJ");
+    roll_back_journal(disk, fuzz::kDir, ResolvedSet::resolve(disk, fuzz::kDir, fuzz::kBase));
   } catch (const JournalError&) {
     if (disk.files(fuzz::kDir) != files) std::abort();  // refused: nothing touched
     return 0;

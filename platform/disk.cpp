@@ -95,7 +95,7 @@ std::optional<FileStamp> Disk::stamp(const std::string& dir, const std::string& 
   if (!exists(dir, name)) return std::nullopt;
   return FileStamp{open_record_file(dir, name, 1, false)->size_in_bytes(), 0};
 }
-std::string Disk::resolve_link(const std::string&, const std::string& name) { return name; }
+std::optional<SymbolicLink> Disk::symbolic_link(const std::string&, const std::string&) { return std::nullopt; }
 bool Disk::writable(const std::string&, const std::string&) { return true; }
 void Disk::rename(const std::string&, const std::string&, const std::string&) {
   throw DiskError("this disk cannot rename a file");
@@ -512,6 +512,61 @@ Entry link_target(const Fd& dir_fd, const std::string& dir, const std::string& n
   return {Entry::Kind::kFile, leaf, LinkFault::kMissing};
 }
 
+std::string link_text(const Fd& dir_fd, const std::string& dir, const std::string& name) {
+  std::string text(256, '\0');
+  for (;;) {
+    const ssize_t got = ::readlinkat(dir_fd.get(), name.c_str(), text.data(), text.size());
+    if (got < 0) fail("cannot read the link", dir, name, errno);
+    if (static_cast<std::size_t>(got) < text.size()) {
+      text.resize(static_cast<std::size_t>(got));
+      return text;
+    }
+    text.resize(text.size() * 2);
+  }
+}
+
+// One step along the link `name`: the directory the name it leads to stands in must be the
+// link's own (the same directory, however the link spells it), and that name is looked at
+// without following it further.
+SymbolicLink one_step(const Fd& dir_fd, const std::string& dir, const std::string& name) {
+  using Leads = SymbolicLink::Leads;
+  SymbolicLink link;
+  link.target = link_text(dir_fd, dir, name);
+  if (link.target.empty()) return link;
+  const std::string base = dir.empty() ? "." : dir;
+  const std::string path = link.target.front() == '/' ? link.target : base + "/" + link.target;
+  const std::size_t slash = path.rfind('/');
+  const std::string leaf = path.substr(slash + 1);
+  int err = 0;
+  if (!is_plain_file_name(leaf)) {
+    // "sub/", "..", ".": whatever they name has no name of its own in the directory.
+    struct stat st {};
+    link.leads = ::stat(path.c_str(), &st) != 0 ? Leads::kNothing : S_ISDIR(st.st_mode) ? Leads::kNotAFile : Leads::kOutside;
+    return link;
+  }
+  const std::string real_dir = real_path(base, err);
+  if (real_dir.empty()) fail("cannot examine directory", dir, "", err);
+  const std::string parent = real_path(slash == 0 ? "/" : path.substr(0, slash), err);
+  if (parent.empty()) {
+    link.leads = Leads::kNothing;  // through a directory that is not there
+    return link;
+  }
+  if (parent != real_dir) {
+    link.leads = Leads::kOutside;
+    return link;
+  }
+  struct stat st {};
+  if (::fstatat(dir_fd.get(), leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+    if (errno != ENOENT) fail("cannot examine", dir, leaf, errno);
+    link.leads = Leads::kNothing;
+    return link;
+  }
+  link.file = leaf;
+  link.leads = S_ISREG(st.st_mode) ? Leads::kPlainFile : S_ISLNK(st.st_mode) ? Leads::kLink : Leads::kNotAFile;
+  if (link.leads == Leads::kNotAFile) link.file.clear();
+  return link;
+}
+
 Entry look_up(const Fd& dir_fd, const std::string& dir, const std::string& name) {
   struct stat st {};
   if (::fstatat(dir_fd.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
@@ -705,11 +760,16 @@ class RealDisk : public Disk {
     return FileStamp{st.st_size, static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
   }
 
-  std::string resolve_link(const std::string& dir, const std::string& name) override {
-    if (!is_plain_file_name(name)) return name;
+  std::optional<SymbolicLink> symbolic_link(const std::string& dir, const std::string& name) override {
+    if (!is_plain_file_name(name)) return std::nullopt;
     Fd dir_fd = open_directory(dir);
-    const Entry e = look_up(dir_fd, dir, name);
-    return e.kind == Entry::Kind::kFile ? e.file : name;
+    struct stat st {};
+    if (::fstatat(dir_fd.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+      if (errno == ENOENT) return std::nullopt;
+      fail("cannot examine", dir, name, errno);
+    }
+    if (!S_ISLNK(st.st_mode)) return std::nullopt;
+    return one_step(dir_fd, dir, name);
   }
 
   bool writable(const std::string& dir, const std::string& name) override {

@@ -55,6 +55,21 @@ struct LinkLeftOut {
   LinkFault why;
 };
 
+// A symbolic link looked at one step deep: what it says, and what stands under the name it
+// leads to.
+struct SymbolicLink {
+  enum class Leads {
+    kPlainFile,  // a plain file in the link's own directory
+    kLink,       // another link in the link's own directory
+    kNothing,    // nothing by that name
+    kNotAFile,   // a directory, a named pipe, a device
+    kOutside,    // somewhere outside the link's own directory (a sub-directory counts as out)
+  };
+  std::string target;  // the link's text, as it stands
+  Leads leads = Leads::kNothing;
+  std::string file;    // kPlainFile, kLink: the name it leads to in the directory
+};
+
 // A file's length and its last modification, as far as the disk tells it: what a set's journal
 // records of each file, to know the set again when it rolls a change back.
 struct FileStamp {
@@ -135,9 +150,9 @@ class Disk {
 
   // The stamp of the plain file `name` stands for; nullopt when there is none.
   virtual std::optional<FileStamp> stamp(const std::string& dir, const std::string& name);
-  // The plain file `name` stands for in `dir`: the name itself, or the file a symbolic link
-  // leads to inside the directory; the name itself when there is no such file.
-  virtual std::string resolve_link(const std::string& dir, const std::string& name);
+  // The symbolic link `name` in `dir`, one step deep; nullopt when the name is no link. A
+  // disk without links has none.
+  virtual std::optional<SymbolicLink> symbolic_link(const std::string& dir, const std::string& name);
   // False for a file that cannot be written: write permission off for everyone (as a
   // write-protected file counts even for a user the system lets write it), refused to this
   // user, or on a read-only medium. A missing file counts as writable.

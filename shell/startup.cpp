@@ -11,6 +11,7 @@
 #include "base/letters.h"
 #include "platform/disk.h"
 #include "store/journal.h"
+#include "store/set_resolution.h"
 #include "store/set_lock.h"
 #include "shell/first_screens.h"
 #include "shell/left_out_links.h"
@@ -183,6 +184,16 @@ NameOutcome open_typed_name(AppState& state, const std::string& directory, int n
     report(console, std::string(e.what()) + ".  ");
     clear_rows_from(console, name_row, 4);
     return NameOutcome::kNamePrompt;
+  } catch (const SetLinkRefused& e) {
+    // A link of someone else's set that would lead into another set, or out of the drive.
+    console.locate(console.row() + 2, 1);
+    std::string line = ascii_upper(e.link) + " on " + state.cellar.drive_prefix + " links to " + e.target +
+                       ", which is not followed.";
+    if (line.size() > static_cast<std::size_t>(Screen::kCols - 1)) line.resize(Screen::kCols - 1);
+    console.print(line);
+    console.locate(console.row() + 1, 1);
+    report(console, "The wine file " + state.cellar.base_name + " cannot be opened.  ");
+    return NameOutcome::kDrivePrompt;
   } catch (const NotAPlainFile& e) {
     // A named pipe or a device under a file's name: refused at once, naming it.
     console.locate(console.row() + 2, 1);

@@ -250,6 +250,23 @@ TEST_F(StartUp, FileOfTheSetThatIsNoPlainFileIsRefusedNamingIt) {
   }
 }
 
+// A friend's set copied with its links kept, its inventory a link to yours: refused at
+// start-up, naming the link and where it leads, and your set stays as it was.
+TEST_F(StartUp, ASetLinkedIntoAnotherIsRefusedNamingTheLink) {
+  wine_file(b, {.file_base = "MYCELLAR", .wines = 3});
+  wine_file(b, {.file_base = "FRIEND", .wines = 1});
+  const std::string mine = b.read("MYCELLAR.W");
+  std::filesystem::remove(b.path() + "/FRIEND.W");
+  std::filesystem::create_symlink("MYCELLAR.W", b.path() + "/FRIEND.W");
+  console.key("B").type("FRIEND\r").keys({" ", keys::kEscape});
+  EXPECT_EQ(choose().where, Destination::ExitScreen);
+  const Screen& refused = seen.at(seen.size() - 2);
+  EXPECT_EQ(row_of(refused, 10), "FRIEND.W on B: links to MYCELLAR.W, which is not followed.");
+  EXPECT_EQ(row_of(refused, 11), "The wine file FRIEND cannot be opened.  Press any key to continue:");
+  EXPECT_EQ(state.cellar.files, nullptr);
+  EXPECT_EQ(b.read("MYCELLAR.W"), mine);
+}
+
 TEST_F(StartUp, AControlFileThatIsNoPlainFileIsLeftOutOfTheListWithTheReason) {
   wine_file(b, {.file_base = "CELLAR"});
   ASSERT_EQ(::mkfifo((b.path() + "/PIPE.WNA").c_str(), 0644), 0);

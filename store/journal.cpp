@@ -51,110 +51,20 @@ std::string whole_file(Disk& disk, const std::string& directory, const std::stri
   return bytes;
 }
 
-// BASE of BASE.WJ, which names the files of a first-version journal.
-std::string base_of(std::string_view journal_name) {
-  const std::size_t dot = journal_name.rfind('.');
-  return std::string(journal_name.substr(0, dot == std::string_view::npos ? journal_name.size() : dot));
-}
-
 }  // namespace
-
-std::uint32_t crc32(std::string_view bytes, std::uint32_t crc) {
-  static const std::array<std::uint32_t, 256> table = [] {
-    std::array<std::uint32_t, 256> t{};
-    for (std::uint32_t i = 0; i < 256; ++i) {
-      std::uint32_t c = i;
-      for (int k = 0; k < 8; ++k) c = c & 1 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-      t[i] = c;
-    }
-    return t;
-  }();
-  crc = ~crc;
-  for (char ch : bytes) crc = table[(crc ^ static_cast<std::uint8_t>(ch)) & 0xFF] ^ (crc >> 8);
-  return ~crc;
-}
-
-ParsedJournal parse_journal(std::string_view bytes, std::string_view base_name) {
-  ParsedJournal parsed;
-  const std::string_view header = bytes.substr(0, std::min<std::size_t>(bytes.size(), kHeaderSize));
-  // A header that never reached the disk (short, or an extent of zeros) guards nothing: the
-  // journal is flushed before the first byte it guards is overwritten.
-  if (bytes.size() < static_cast<std::size_t>(kHeaderSize) ||
-      std::all_of(header.begin(), header.end(), [](char c) { return c == '\0'; })) {
-    parsed.header_torn = true;
-    parsed.torn_bytes = static_cast<std::int64_t>(bytes.size());
-    return parsed;
-  }
-  const std::string_view magic = bytes.substr(0, kMagic.size());
-  parsed.first_version = magic == kFirstMagic;
-  if (magic != kMagic && !parsed.first_version) throw JournalError("it is not a journal of this program");
-  if (crc32(bytes.substr(0, kHeaderChecksumOffset)) != little_endian::read(bytes, kHeaderChecksumOffset, 4))
-    throw JournalError("its header is damaged");
-  const auto salt = static_cast<std::uint32_t>(little_endian::read(bytes, kSaltOffset, 4));
-  const std::string salted = salt_bytes(salt);
-  if (parsed.first_version)
-    for (std::string_view suffix : kFirstSuffix)
-      parsed.files.push_back({std::string(base_name) + std::string(suffix), {}});
-  const auto never_written = [] { return JournalError("it holds a record this program never writes"); };
-  // A first version's control file was saved as its length and one region from byte 0.
-  constexpr int kFirstControl = 4;
-
-  std::size_t at = kHeaderSize;
-  while (bytes.size() - at >= static_cast<std::size_t>(kRecordHeadSize)) {
-    const std::string_view head = bytes.substr(at, kRecordHeadSize);
-    const std::uint64_t length = little_endian::read(head, kLengthOffset, 4);
-    if (length > bytes.size() - at - kRecordHeadSize) break;  // cut short
-    const std::string_view data = bytes.substr(at + kRecordHeadSize, length);
-    std::uint32_t crc = crc32(salted);
-    crc = crc32(head.substr(0, kRecordChecksumOffset), crc);
-    crc = crc32(data, crc);
-    if (crc != little_endian::read(head, kRecordChecksumOffset, 4)) break;  // torn: never finished
-    at += kRecordHeadSize + length;
-    const auto kind = static_cast<std::uint8_t>(head[kKindOffset]);
-    const std::uint64_t position = little_endian::read(head, kPositionOffset, 8);
-    const int file = parsed.first_version ? static_cast<std::uint8_t>(head[kFirstFileOffset])
-                                          : static_cast<int>(little_endian::read(head, kFileOffset, 2));
-    if (kind == kFile && !parsed.first_version) {
-      if (file != static_cast<int>(parsed.files.size()) || data.size() < static_cast<std::size_t>(kStampBytes))
-        throw never_written();
-      JournalFileEntry entry{std::string(data.substr(kStampBytes)), std::nullopt};
-      if (!is_plain_file_name(entry.name)) throw JournalError("it names a file outside its directory");
-      for (const JournalFileEntry& other : parsed.files)
-        if (other.name == entry.name) throw never_written();
-      if (position != kNoFile) {
-        if (position > static_cast<std::uint64_t>(kMaxJournalBytes) * 1024) throw never_written();
-        entry.at_start = FileStamp{static_cast<std::int64_t>(position),
-                                   static_cast<std::int64_t>(little_endian::read(data, 0, kStampBytes))};
-      }
-      parsed.files.push_back(std::move(entry));
-      continue;
-    }
-    const bool known = kind == kLength || kind == kRegion || kind == kAbsent ||
-                       (kind == kWhole && !parsed.first_version);
-    if (!known || file >= static_cast<int>(parsed.files.size()) ||
-        position > static_cast<std::uint64_t>(kMaxJournalBytes) * 1024 ||
-        (kind != kRegion && kind != kWhole && length != 0) || (kind == kWhole && position != length))
-      throw never_written();
-    JournalRecord r{static_cast<Kind>(kind), file, static_cast<std::int64_t>(position), std::string(data)};
-    if (parsed.first_version && file == kFirstControl && kind != kAbsent) {
-      if (kind == kLength) continue;  // the region that follows holds all of it
-      if (position != 0) throw JournalError("it holds a control file it cannot have saved");
-      r.kind = kWhole;
-      r.position = static_cast<std::int64_t>(r.data.size());
-    }
-    parsed.records.push_back(std::move(r));
-  }
-  parsed.torn_bytes = static_cast<std::int64_t>(bytes.size() - at);
-  return parsed;
-}
 
 Journal::Journal(Disk& disk, std::string directory, std::string journal_name, std::vector<std::string> set_files)
     : disk_(disk), directory_(std::move(directory)), journal_name_(std::move(journal_name)), salt_(fresh_salt()) {
   if (!is_plain_file_name(journal_name_)) throw ChangeRefused("no journal can be named \"" + journal_name_ + "\"");
   // The set's identity first: a disk that is gone fails here, as any access would.
   for (const std::string& name : set_files) entry(name);
-  if (disk_.exists(directory_, journal_name_))
-    throw ChangeRefused("the journal " + journal_name_ + " of another change is in the way");
+  bool in_the_way = false;
+  try {
+    in_the_way = disk_.exists(directory_, journal_name_);
+  } catch (const NotAPlainFile& e) {
+    throw ChangeRefused("the journal " + journal_name_ + " cannot be made: " + e.what());
+  }
+  if (in_the_way) throw ChangeRefused("the journal " + journal_name_ + " of another change is in the way");
   for (const std::string& name : set_files)
     if (!disk_.writable(directory_, name)) throw ChangeRefused(name + " is write-protected");
   try {
@@ -287,99 +197,140 @@ void Journal::finish() {
   }
 }
 
-Rollback roll_back_journal(Disk& disk, const std::string& directory, const std::string& journal_name) {
+namespace {
+
+// How a file comes back, from the first record that names it: written in place (its old
+// length, then old regions inside it), saved whole, or made by the change.
+struct Plan {
+  bool named = false;
+  Kind how = kLength;
+  std::int64_t length = 0;
+  JournalReader::Record whole;  // kWhole: where its old bytes lie in the journal
+};
+
+// Old regions go back later ones first, so that the oldest bytes of a region are the ones
+// left. The way back is found from a mark every this many records: the marks and one stretch
+// between two of them are all that is held in memory, however long the journal is.
+constexpr std::int64_t kRecordsPerMark = 256;
+
+}  // namespace
+
+Rollback roll_back_journal(Disk& disk, const std::string& directory, const ResolvedSet& set) {
+  const std::string journal_name = set.journal_name();
   if (!disk.exists(directory, journal_name)) return Rollback::kNoJournal;
   const std::string where = "the journal " + journal_name + " of an interrupted change";
-  ParsedJournal parsed;
-  {
-    auto handle = disk.open_record_file(directory, journal_name, 1, false);
-    const std::int64_t size = handle->size_in_bytes();
-    if (size > kMaxJournalBytes) throw JournalError(where + " cannot be read: it is too long to be one");
-    std::string bytes(static_cast<std::size_t>(size), '\0');
-    if (size > 0) handle->read(0, bytes, '\0');
-    try {
-      parsed = parse_journal(bytes, base_of(journal_name));
-    } catch (const JournalError& e) { throw JournalError(where + " cannot be read: " + e.what()); }
+  auto journal = disk.open_record_file(directory, journal_name, 1, false);
+  const std::int64_t size = journal->size_in_bytes();
+  if (size > kMaxJournalBytes) throw JournalError(where + " cannot be read: it is too long to be one");
+  const auto read = [&journal](std::int64_t offset, std::span<char> out) { journal->read(offset, out, '\0'); };
+
+  // First every record is read and checked, and the way each file comes back planned; nothing
+  // is written until the whole journal has proved sound.
+  std::optional<JournalReader> reader;
+  std::vector<Plan> plans;
+  std::vector<std::int64_t> marks;
+  std::int64_t records = 0;
+  try {
+    reader.emplace(read, size, set.identity());
+    JournalReader::Record r;
+    while (reader->next(r)) {
+      if (records++ % kRecordsPerMark == 0) marks.push_back(r.head_at);
+      plans.resize(reader->files().size());
+      Plan& p = plans[static_cast<std::size_t>(r.file)];
+      const std::string& name = reader->files()[static_cast<std::size_t>(r.file)].name;
+      if (!p.named) {
+        if (r.kind == kRegion) throw JournalError("it holds old bytes of " + name + " before its old length");
+        p.named = true;
+        p.how = r.kind;
+        p.length = r.kind == kAbsent ? 0 : r.position;
+        if (r.kind == kWhole) p.whole = r;
+        continue;
+      }
+      if (p.how == kLength && r.kind == kLength) continue;  // said once more: the first one counts
+      if (p.how != kLength || r.kind != kRegion) throw JournalError("it holds a record this program never writes");
+      if (r.position + r.length > p.length) throw JournalError("it holds old bytes beyond the file's old length");
+    }
+  } catch (const JournalError& e) {
+    throw JournalError(where + " cannot be read: " + e.what());
   }
   auto remove_journal = [&] {
+    journal.reset();
     disk.remove(directory, journal_name);
     disk.sync_directory(directory);
   };
-  if (parsed.header_torn || parsed.records.empty()) {
+  if (reader->header_torn() || records == 0) {
     remove_journal();
     return Rollback::kNothingWritten;
   }
+  const std::vector<JournalFileEntry>& files = reader->files();
+  plans.resize(files.size());
 
-  // How each file comes back, from the first record that names it: written in place (its old
-  // length, then old regions inside it), saved whole, or made by the change.
-  struct Plan {
-    bool named = false;
-    Kind how = kLength;
-    std::int64_t length = 0;
-    std::string whole;
-  };
-  std::vector<Plan> plans(parsed.files.size());
-  for (const JournalRecord& r : parsed.records) {
-    Plan& p = plans[static_cast<std::size_t>(r.file)];
-    const std::string& name = parsed.files[static_cast<std::size_t>(r.file)].name;
-    if (!p.named) {
-      if (r.kind == kRegion)
-        throw JournalError(where + " cannot be read: it holds old bytes of " + name + " before its old length");
-      p.named = true;
-      p.how = r.kind;
-      p.length = r.kind == kAbsent ? 0 : r.position;
-      if (r.kind == kWhole) p.whole = r.data;
-      continue;
-    }
-    if (p.how == kLength && r.kind == kLength) continue;  // said once more: the first one counts
-    if (p.how != kLength || r.kind != kRegion)
-      throw JournalError(where + " cannot be read: it holds a record this program never writes");
-    if (r.position + static_cast<std::int64_t>(r.data.size()) > p.length)
-      throw JournalError(where + " cannot be read: it holds old bytes beyond the file's old length");
+  // Each name the journal holds stands for a file of this set, or the journal is none of its.
+  std::vector<std::string> targets;
+  for (const JournalFileEntry& file : files) {
+    const std::optional<std::string> target = set.file_for(file.name);
+    if (!target)
+      throw JournalError(where + " cannot be applied: it names " + file.name + ", which is no file of the wine file " +
+                         set.identity());
+    if (std::find(targets.begin(), targets.end(), *target) != targets.end())
+      throw JournalError(where + " cannot be applied: it names the file " + *target + " twice");
+    targets.push_back(*target);
   }
 
   // A journal of this set as it is now: every file it never touched is as the change found it.
-  if (!parsed.first_version) {
-    for (std::size_t f = 0; f < parsed.files.size(); ++f) {
+  if (!reader->first_version()) {
+    for (std::size_t f = 0; f < files.size(); ++f) {
       if (plans[f].named) continue;
-      const JournalFileEntry& file = parsed.files[f];
-      if (disk.stamp(directory, file.name) != file.at_start)
-        throw JournalError(where + " belongs to another state of the set (" + file.name +
+      if (disk.stamp(directory, targets[f]) != files[f].at_start)
+        throw JournalError(where + " belongs to another state of the set (" + files[f].name +
                            " has changed since the change began); it is not applied");
     }
   }
 
   // Every file to be put back is opened before the first byte is written back.
-  std::vector<std::unique_ptr<RecordFile>> handles(parsed.files.size());
+  std::vector<std::unique_ptr<RecordFile>> handles(files.size());
   try {
     for (std::size_t f = 0; f < plans.size(); ++f) {
       const Plan& p = plans[f];
-      const std::string& name = parsed.files[f].name;
       if (!p.named || p.how == kAbsent) continue;
-      if (p.how == kLength && !disk.exists(directory, name))
-        throw JournalError(name + ", which the change wrote in place, is missing");
-      handles[f] = disk.open_record_file(directory, name, 1, p.how == kWhole);
+      if (p.how == kLength && !disk.exists(directory, targets[f]))
+        throw JournalError(files[f].name + ", which the change wrote in place, is missing");
+      handles[f] = disk.open_record_file(directory, targets[f], 1, p.how == kWhole);
       // Files written in place only grow while a change is under way.
       if (p.how == kLength && p.length > handles[f]->size_in_bytes())
-        throw JournalError("it gives " + name + " an old length beyond its length now");
+        throw JournalError("it gives " + files[f].name + " an old length beyond its length now");
     }
   } catch (const DiskError& e) { throw JournalError(where + " cannot be applied: " + e.what()); }
 
-  // Later records go back first, so that the oldest bytes of a region are the ones left.
-  for (auto r = parsed.records.rbegin(); r != parsed.records.rend(); ++r) {
-    auto& handle = handles[static_cast<std::size_t>(r->file)];
-    if (r->kind == kRegion && handle && !r->data.empty()) handle->write(r->position, r->data);
+  const auto put_back = [&](const JournalReader::Record& r, RecordFile& to, std::int64_t at) {
+    reader->read_data(r, [&](std::string_view piece) {
+      to.write(at, std::span<const char>(piece.data(), piece.size()));
+      at += static_cast<std::int64_t>(piece.size());
+    });
+  };
+  for (std::size_t m = marks.size(); m-- > 0;) {
+    const std::int64_t stretch_end = m + 1 < marks.size() ? marks[m + 1] : reader->end();
+    std::vector<JournalReader::Record> regions;
+    for (std::int64_t at = marks[m]; at < stretch_end;) {
+      const JournalReader::Record r = reader->record_at(at);
+      at = r.data_at + r.length;
+      if (r.kind != kRegion || r.length == 0 || r.file >= static_cast<int>(plans.size())) continue;
+      const auto f = static_cast<std::size_t>(r.file);
+      if (plans[f].how == kLength && handles[f]) regions.push_back(r);
+    }
+    for (auto r = regions.rbegin(); r != regions.rend(); ++r)
+      put_back(*r, *handles[static_cast<std::size_t>(r->file)], r->position);
   }
   for (std::size_t f = 0; f < plans.size(); ++f) {
     if (!handles[f]) continue;
-    if (plans[f].how == kWhole && !plans[f].whole.empty()) handles[f]->write(0, plans[f].whole);
+    if (plans[f].how == kWhole) put_back(plans[f].whole, *handles[f], 0);
     handles[f]->truncate(plans[f].length);
     handles[f]->sync();
     handles[f].reset();
   }
   bool removed = false;
   for (std::size_t f = 0; f < plans.size(); ++f)
-    if (plans[f].named && plans[f].how == kAbsent) removed = disk.remove(directory, parsed.files[f].name) || removed;
+    if (plans[f].named && plans[f].how == kAbsent) removed = disk.remove(directory, targets[f]) || removed;
   // The files put back are lasting before the journal that could put them back again goes.
   if (removed) disk.sync_directory(directory);
   remove_journal();

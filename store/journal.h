@@ -33,12 +33,10 @@
 
 #include "platform/disk.h"
 #include "store/journal_format.h"
+#include "store/journal_reader.h"
+#include "store/set_resolution.h"
 
 namespace corklore {
-
-struct JournalError : DiskError {
-  using DiskError::DiskError;
-};
 
 // A change that cannot begin, found out before anything was written: a file of the set that
 // cannot be written, a journal that cannot be made, one in the way. The message says why in a
@@ -115,33 +113,9 @@ enum class Rollback {
                     // or no record past the file table): removed
 };
 
-// Rolls back the journal `journal_name` in `directory`, if there is one.
-Rollback roll_back_journal(Disk& disk, const std::string& directory, const std::string& journal_name);
-
-// CRC-32 (the common reflected polynomial 0xEDB88320), continuing from `crc`.
-std::uint32_t crc32(std::string_view bytes, std::uint32_t crc = 0);
-
-// Parsed journal contents, for the rollback and for tests and fuzzing of the reader.
-struct JournalFileEntry {
-  std::string name;
-  std::optional<FileStamp> at_start;  // nullopt: no such file when the change began
-};
-struct JournalRecord {
-  journal::Kind kind;
-  int file;               // in the file table
-  std::int64_t position;  // region offset, or old length
-  std::string data;
-};
-struct ParsedJournal {
-  bool header_torn = false;    // shorter than a header, or a header of zeros: nothing was written under it
-  bool first_version = false;  // no file table: no identity to compare
-  std::vector<JournalFileEntry> files;
-  std::vector<JournalRecord> records;  // every record but the file table's
-  std::int64_t torn_bytes = 0;         // bytes after the last whole record, ignored
-};
-// Reads a journal's bytes. A header with the wrong magic or checksum, or a whole record that
-// names no file or kind this program writes, is a JournalError. `base_name` names the files of
-// a first-version journal (BASE.W ...).
-ParsedJournal parse_journal(std::string_view bytes, std::string_view base_name = "");
+// Rolls back the journal of the set `set` in `directory`, if there is one. Only the set's own
+// files are put back: a journal that names any other file is a JournalError, applied to
+// nothing. The journal is read in pieces, however long it is.
+Rollback roll_back_journal(Disk& disk, const std::string& directory, const ResolvedSet& set);
 
 }  // namespace corklore

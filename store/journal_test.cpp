@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 
@@ -60,6 +61,79 @@ class JournalTest : public ::testing::Test {
   CrashDisk disk;
   CrashDisk::Files before;
 };
+
+// The largest read ever made of a journal on this disk.
+class JournalReadsWatched : public CrashDisk {
+ public:
+  std::unique_ptr<RecordFile> open_record_file(const std::string& dir, const std::string& name, int record_size,
+                                               bool create) override {
+    auto file = CrashDisk::open_record_file(dir, name, record_size, create);
+    if (!name.ends_with(".WJ")) return file;
+    return std::make_unique<Watched>(std::move(file), largest_read);
+  }
+  std::size_t largest_read = 0;
+
+ private:
+  class Watched : public RecordFile {
+   public:
+    Watched(std::unique_ptr<RecordFile> inner, std::size_t& largest) : inner_(std::move(inner)), largest_(largest) {}
+    void read(std::int64_t index, std::span<char> out, char fill) override {
+      largest_ = std::max(largest_, out.size());
+      inner_->read(index, out, fill);
+    }
+    void write(std::int64_t index, std::span<const char> bytes) override { inner_->write(index, bytes); }
+    std::int64_t record_count() override { return inner_->record_count(); }
+    void sync() override { inner_->sync(); }
+    std::int64_t size_in_bytes() override { return inner_->size_in_bytes(); }
+    void truncate(std::int64_t bytes) override { inner_->truncate(bytes); }
+
+   private:
+    std::unique_ptr<RecordFile> inner_;
+    std::size_t& largest_;
+  };
+};
+
+// A change of wines all over a large set: a journal of many hundred records, rolled back
+// exactly, and read a region at a time, never whole.
+TEST(JournalInPieces, ALongJournalIsRolledBackReadingItInPiecesOfARegion) {
+  JournalReadsWatched disk;
+  disk.put_directory(kDir);
+  create_empty_wine_file(disk, kDir, "BIG");
+  {
+    WineFileSet files(disk, kDir, "BIG");
+    files.open();
+    for (int n = 1; n <= kMaxWineNumber; n += 7) {
+      WineRecord w = make_wine("BORDEAUX", "CHATEAU " + std::to_string(n));
+      files.write_whole_wine(n, w, false);
+    }
+    files.close();
+  }
+  const CrashDisk::Files before = disk.files(kDir);
+  std::string journal;
+  {
+    WineFileSet files(disk, kDir, "BIG");
+    files.open();
+    for (int n = kMaxWineNumber; n >= 1; n -= 5) {
+      WineRecord w = make_wine("BAROLO", "CONTI " + std::to_string(n));
+      files.write_whole_wine(n, w, false);
+    }
+    journal = disk.files(kDir).at("BIG.WJ");
+    files.close();
+  }
+  ASSERT_GT(parse_journal(journal).records.size(), 1000u);
+  {
+    auto handle = disk.open_record_file(kDir, "BIG.WJ", 1, true);
+    handle->write(0, journal);
+    handle->sync();
+  }
+  disk.largest_read = 0;
+  WineFileSet files(disk, kDir, "BIG");
+  files.open();
+  EXPECT_TRUE(files.take_undone_change());
+  EXPECT_EQ(disk.files(kDir), before);
+  EXPECT_GT(disk.largest_read, 0u);
+  EXPECT_LE(disk.largest_read, static_cast<std::size_t>(journal::kRegionSize));
+}
 
 TEST_F(JournalTest, RollingBackPutsEveryByteAndLengthBackAndRemovesTheJournal) {
   const std::string journal = journal_of_a_change();

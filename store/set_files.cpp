@@ -25,6 +25,28 @@ bool is_set_suffix(const std::string& suffix) {
   return std::all_of(s.begin() + 2, s.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
+std::optional<FamilyName> family_of(const std::string& name) {
+  std::string rest = name;
+  bool temporary = false;
+  const auto ends_with = [&](const char* end) {
+    const std::string e = end;
+    return rest.size() > e.size() && ascii_upper(rest.substr(rest.size() - e.size())) == ascii_upper(e);
+  };
+  if (ends_with(".part")) {
+    rest.resize(rest.size() - 5);
+    temporary = true;
+  } else if (rest.size() > 1 && rest[0] == '.' && ends_with(".new")) {
+    rest = rest.substr(1, rest.size() - 5);
+    temporary = true;
+  }
+  const std::size_t dot = rest.rfind('.');
+  if (dot == std::string::npos || dot == 0) return std::nullopt;
+  FamilyName family{rest.substr(0, dot), rest.substr(dot), false};
+  if (is_set_suffix(family.suffix)) family.set_file = !temporary;
+  else if (ascii_upper(family.suffix) != ".WJ") return std::nullopt;
+  return family;
+}
+
 std::vector<std::string> set_file_names(Disk& disk, const std::string& directory, const std::string& base_name) {
   std::vector<std::string> names;
   for (const std::string& name : disk.list(directory, base_name + ".W*"))

@@ -3,6 +3,7 @@
 // .W0 and the supplement sections .W1, .W2, ..., whatever their case; and the temporary files
 // the program makes beside them while it changes the set.
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,16 @@ namespace corklore {
 // True for a suffix of a set's file: ".WNA", ".W", ".WA", ".WPO", ".WAV", or ".W" and digits
 // (the supplement index and sections), compared without regard to case.
 bool is_set_suffix(const std::string& suffix);
+
+// The family a file's name belongs to: the stem and suffix of a set's file (CELLAR + .W3), of
+// its journal (CELLAR + .WJ), or of the temporary files made beside them (CELLAR.W3.part,
+// .CELLAR.W3.new). nullopt for a name of no family.
+struct FamilyName {
+  std::string stem;
+  std::string suffix;
+  bool set_file = false;  // a file of the set itself, no journal or temporary file
+};
+std::optional<FamilyName> family_of(const std::string& name);
 
 // The files of the set `base_name` in `directory` as they are named there, sorted.
 std::vector<std::string> set_file_names(Disk& disk, const std::string& directory, const std::string& base_name);

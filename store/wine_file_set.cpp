@@ -186,21 +186,33 @@ bool WineFileSet::is_valid_base_name(const std::string& base_name) {
   return is_plain_file_name(base_name);
 }
 
+const ResolvedSet& WineFileSet::resolved() const {
+  if (!resolved_) resolved_ = ResolvedSet::resolve(disk_, directory_, base_name_);
+  return *resolved_;
+}
+
 std::string WineFileSet::file_name(const std::string& suffix) const {
-  std::string name = base_name_ + suffix;
-  if (!is_valid_base_name(base_name_)) return name;
-  return disk_.resolve_case(directory_, name);
+  if (!is_valid_base_name(base_name_)) return base_name_ + suffix;
+  if (const SetMember* member = resolved().member(suffix)) return member->file;
+  // A file that was not there when the set was looked at is looked at when it is asked for.
+  resolved_.reset();
+  if (const SetMember* member = resolved().member(suffix)) return member->file;
+  return resolved().identity() + suffix;
 }
 
 std::string WineFileSet::journal_name() const {
   // Named after the control file the set's name leads to, so that every name of one set
   // (a link inside the drive, another case) finds the same journal.
-  const std::string control = disk_.resolve_link(directory_, file_name(".WNA"));
-  const std::size_t dot = control.rfind('.');
-  if (dot != std::string::npos && dot > 0 && control.size() - dot == 4) {
-    if (ascii_upper(control.substr(dot)) == ".WNA") return control.substr(0, dot) + ".WJ";
-  }
-  return base_name_ + ".WJ";
+  if (!is_valid_base_name(base_name_)) return base_name_ + ".WJ";
+  return resolved().journal_name();
+}
+
+std::string WineFileSet::member_file(const std::string& name) const {
+  if (!is_valid_base_name(base_name_)) throw DiskError("no wine file named \"" + base_name_ + "\"");
+  if (!resolved().member_for(name)) resolved_.reset();  // a file that is new since: looked at now
+  const std::optional<std::string> file = resolved().file_for(name);
+  if (!file) throw DiskError(name + " is no file of the wine file " + base_name_);
+  return *file;
 }
 
 WineFileSet::Files& WineFileSet::open_files() {
@@ -212,6 +224,8 @@ void WineFileSet::open(Recovery recovery) {
   abandon_change();
   files_.reset();
   if (!is_valid_base_name(base_name_)) throw DiskError("no wine file named \"" + base_name_ + "\"");
+  resolved_.reset();  // looked at afresh: every file of the set, every link among them
+  resolved();
   if (recovery == Recovery::kRollBack) recover();
   // The control file's first value proves the wine disk is in the drive.
   if (disk_.read_lines(directory_, file_name(".WNA")).empty())
@@ -244,7 +258,9 @@ void WineFileSet::open_record_files(std::unique_ptr<InventoryImage> image) {
   auto files = std::make_unique<Files>();
   auto guarded = [&](const std::string& suffix, int size) {
     const std::string name = file_name(suffix);
-    return std::make_unique<GuardedFile>(*this, name, size, disk_.open_record_file(directory_, name, size, true));
+    auto file = std::make_unique<GuardedFile>(*this, name, size, disk_.open_record_file(directory_, name, size, true));
+    resolved_->made(name);  // a record file that was missing is the set's from now on
+    return file;
   };
   files->inventory = guarded(".W", kInventoryRecordSize);
   files->tasting = guarded(".WA", kTastingRecordSize);
@@ -304,13 +320,16 @@ bool WineFileSet::is_open() const { return files_ != nullptr; }
 
 bool WineFileSet::recover() const {
   if (!is_valid_base_name(base_name_)) return false;
-  const Rollback outcome = roll_back_journal(disk_, directory_, journal_name());
+  const Rollback outcome = roll_back_journal(disk_, directory_, resolved());
   own_journal_left_ = false;
   if (outcome == Rollback::kNoJournal) return false;
+  // The files it made are gone and those it removed are back: the set is looked at again.
+  const std::string identity = resolved().identity();
+  resolved_.reset();
   if (outcome == Rollback::kUndone) undone_ = true;
   if (outcome == Rollback::kNothingWritten) empty_journal_removed_ = true;
   // Whatever the broken change left half made beside the set goes with it.
-  const std::vector<std::string> leftovers = set_temporary_names(disk_, directory_, base_name_);
+  const std::vector<std::string> leftovers = set_temporary_names(disk_, directory_, identity);
   for (const std::string& name : leftovers) disk_.remove(directory_, name);
   if (!leftovers.empty()) disk_.sync_directory(directory_);
   return true;
@@ -318,7 +337,7 @@ bool WineFileSet::recover() const {
 
 std::vector<std::string> WineFileSet::remove_leftovers() {
   if (!is_valid_base_name(base_name_)) return {};
-  std::vector<std::string> removed = set_temporary_names(disk_, directory_, base_name_);
+  std::vector<std::string> removed = set_temporary_names(disk_, directory_, resolved().identity());
   for (const std::string& name : removed) disk_.remove(directory_, name);
   if (!removed.empty()) disk_.sync_directory(directory_);
   return removed;
@@ -327,7 +346,7 @@ std::vector<std::string> WineFileSet::remove_leftovers() {
 Journal& WineFileSet::change() {
   if (!change_) {
     if (!is_valid_base_name(base_name_)) throw DiskError("no wine file named \"" + base_name_ + "\"");
-    change_ = std::make_unique<Journal>(disk_, directory_, journal_name(), set_file_names(disk_, directory_, base_name_));
+    change_ = std::make_unique<Journal>(disk_, directory_, journal_name(), resolved().files());
     change_failed_ = false;
   }
   return *change_;
@@ -415,29 +434,35 @@ void WineFileSet::begin_change() { change(); }
 
 void WineFileSet::write_text_file(const std::string& name, const std::vector<std::string>& lines) {
   file_step([&](Journal& journal) {
-    journal.before_replace(name);
-    disk_.write_lines(directory_, name, lines);
+    const std::string file = member_file(name);
+    journal.before_replace(file);
+    disk_.write_lines(directory_, file, lines);
+    resolved_->made(file);
   });
 }
 
 void WineFileSet::write_whole_file(const std::string& name, std::string_view bytes) {
   file_step([&](Journal& journal) {
-    journal.before_replace(name);
-    auto file = disk_.open_record_file(directory_, name, 1, true);
-    if (!bytes.empty()) file->write(0, std::span<const char>(bytes.data(), bytes.size()));
-    file->truncate(static_cast<std::int64_t>(bytes.size()));
-    file->sync();
+    const std::string file = member_file(name);
+    journal.before_replace(file);
+    auto handle = disk_.open_record_file(directory_, file, 1, true);
+    resolved_->made(file);
+    if (!bytes.empty()) handle->write(0, std::span<const char>(bytes.data(), bytes.size()));
+    handle->truncate(static_cast<std::int64_t>(bytes.size()));
+    handle->sync();
   });
 }
 
 void WineFileSet::note_made(const std::string& name) {
-  file_step([&](Journal& journal) { journal.before_create(name); });
+  file_step([&](Journal& journal) { journal.before_create(member_file(name)); });
 }
 
 void WineFileSet::remove_file(const std::string& name) {
   file_step([&](Journal& journal) {
-    journal.before_remove(name);
-    disk_.remove(directory_, name);
+    const std::string file = member_file(name);
+    journal.before_remove(file);
+    disk_.remove(directory_, file);
+    resolved_->removed(file);
   });
 }
 

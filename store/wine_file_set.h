@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "store/control_settings.h"
 #include "store/inventory_image.h"
 #include "store/record_layout.h"
+#include "store/set_resolution.h"
 #include "store/wine_record.h"
 
 namespace corklore {
@@ -37,11 +39,16 @@ class WineFileSet {
   const std::string& directory() const { return directory_; }
   const std::string& base_name() const { return base_name_; }
   // The on-disk name of one file of the set, e.g. file_name(".WPO") -> "CELLAR.WPO"
-  // (matched case-insensitively against the directory).
+  // (matched case-insensitively against the directory): the plain file that holds it, which
+  // may be the one a link of the set leads to, or the name the set would make it under.
   std::string file_name(const std::string& suffix) const;
   // The journal of the set's changes: named after the control file the set's name leads to
   // (through a link inside the drive), "CELLAR.WJ".
   std::string journal_name() const;
+  // The set's files, resolved when the set is first looked at and again by each open:
+  // SetLinkRefused (from here, and from every operation that needs the files) for a link of
+  // the set that is not followed.
+  const ResolvedSet& resolved() const;
 
   // One operation on the set: a walk, a save, a delete. While one lives, the data disk's
   // presence is checked once per record file, at its first access (a DiskError if the disk is
@@ -231,9 +238,12 @@ class WineFileSet {
   // them out: field f, or all of them.
   void hold_field(int f) const;
   void write_inventory(int n);
+  // The plain file `name` stands for among the set's files; a DiskError for no file of the set.
+  std::string member_file(const std::string& name) const;
   Disk& disk_;
   std::string directory_;
   std::string base_name_;
+  mutable std::optional<ResolvedSet> resolved_;
   std::unique_ptr<Files> files_;
   mutable std::string inventory_bytes_;  // 274 bytes: header + the body kept for write_header
   // Which fields of body_owner_'s record inventory_bytes_ holds (bit f for field f).

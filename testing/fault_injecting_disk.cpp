@@ -136,9 +136,9 @@ std::optional<FileStamp> FaultInjectingDisk::stamp(const std::string& dir, const
   return inner_.stamp(dir, name);
 }
 
-std::string FaultInjectingDisk::resolve_link(const std::string& dir, const std::string& name) {
+std::optional<SymbolicLink> FaultInjectingDisk::symbolic_link(const std::string& dir, const std::string& name) {
   state_->step(DiskOp::query);
-  return inner_.resolve_link(dir, name);
+  return inner_.symbolic_link(dir, name);
 }
 
 bool FaultInjectingDisk::writable(const std::string& dir, const std::string& name) {

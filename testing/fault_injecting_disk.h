@@ -27,7 +27,7 @@ enum class DiskOp {
   list,        // Disk::list
   read_text,   // Disk::read_lines
   write_text,  // Disk::write_lines
-  query,       // Disk::exists, Disk::resolve_case, Disk::stamp, Disk::resolve_link, Disk::writable
+  query,       // Disk::exists, Disk::resolve_case, Disk::stamp, Disk::symbolic_link, Disk::writable
   size,        // RecordFile::size_in_bytes
   truncate,    // RecordFile::truncate
   remove,      // Disk::remove
@@ -66,7 +66,7 @@ class FaultInjectingDisk : public Disk {
   bool remove(const std::string& dir, const std::string& name) override;
   void sync_directory(const std::string& dir) override;
   std::optional<FileStamp> stamp(const std::string& dir, const std::string& name) override;
-  std::string resolve_link(const std::string& dir, const std::string& name) override;
+  std::optional<SymbolicLink> symbolic_link(const std::string& dir, const std::string& name) override;
   bool writable(const std::string& dir, const std::string& name) override;
   void rename(const std::string& dir, const std::string& from, const std::string& to) override;
   // Not counted among the operations; a removed disk cannot be listed or locked either.

@@ -207,7 +207,8 @@ void command(const std::function<void()>& run) {
 }
 
 void import(CrashDisk& disk, const std::string& csv) {
-  command([&] { import_wines(disk, kDir, kBase, csv); });
+  // The generated wines repeat, as duplicates do.
+  command([&] { import_wines(disk, kDir, kBase, csv, {.allow_duplicates = true}); });
 }
 
 // Supplement sections 1..count and their index, flushed.

@@ -53,8 +53,11 @@ TEST_F(Completion, BashOffersCommandsOptionsAndValues) {
   };
   const std::vector<Case> cases = {
       {{"winefile", "im"}, {"import"}},
-      {{"winefile", "import", "X.csv", "--"}, {"--dry-run", "--keep-numbers", "--help"}},
-      {{"winefile", "import", "CELLAR", "X.csv", "--d"}, {"--dry-run"}},
+      {{"winefile", "import", "X.csv", "--"},
+       {"--from", "--notes", "--encoding", "--dry-run", "--keep-numbers", "--allow-duplicates", "--ignore-column",
+        "--ignore-unknown-columns", "--date-order", "--decimal-comma", "--problems", "--help"}},
+      {{"winefile", "import", "CELLAR", "X.csv", "--d"}, {"--dry-run", "--date-order", "--decimal-comma"}},
+      {{"winefile", "import", "CELLAR", "X.csv", "--from", ""}, {"cellartracker", "vivino"}},
       {{"winefile", "rep"}, {"report"}},
       {{"winefile", "report", ""}, {"ready", "value"}},
       {{"winefile", "report", "value", "CELLAR", "--by", ""},

@@ -5,13 +5,18 @@
 // can take, never the file. Nothing is written until every row has passed: one bad row and
 // nothing at all is imported, and every bad row is reported (up to a limit).
 
+#include <array>
+#include <functional>
 #include <istream>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/disk.h"
+#include "tools/app_mapping.h"
+#include "tools/text_input.h"
 #include "tools/wine_csv.h"
 
 namespace corklore {
@@ -28,6 +33,29 @@ struct ImportOptions {
   int problem_limit = 20;     // problems kept for the report; all are counted
   int change_limit = 5;       // changed values kept for the report; all are counted
   bool raw = false;           // cells as they stand: the "'" export puts before a formula stays
+  std::optional<TextEncoding> encoding{};  // read the text so, whatever its bytes suggest
+  AppFormat from = AppFormat::kAny;      // kAny: an app's export when the header is one
+  AppOptions app{};                      // dates and amounts (a semicolon file writes decimal commas), notes
+  HeaderOptions header{};                // columns of our own kind of file to leave out
+  // Take wines that are in the set already, or twice in the file (so does keep_numbers).
+  bool allow_duplicates = false;
+  // Sees every problem, also those beyond problem_limit (for a file of all problems).
+  std::function<void(const RowProblem&)> every_problem{};
+};
+
+// Changes of one kind: how many, and the first few.
+struct ChangeGroup {
+  int count = 0;
+  std::vector<ValueChange> first;
+};
+inline constexpr std::size_t kChangesShownPerKind = 3;
+
+// A wine of the file that is in the set already (or on an earlier line).
+struct Duplicate {
+  int line = 0;
+  std::string wine;  // "MARGAUX / CHATEAU X / 1990, bin A1"
+  int number = 0;    // the stored wine's number; 0 when it is an earlier line
+  int earlier_line = 0;
 };
 
 struct ImportReport {
@@ -39,6 +67,12 @@ struct ImportReport {
   bool unreadable = false;   // the text is no CSV: the last problem says where reading stopped
   std::vector<ValueChange> changes;
   int change_count = 0;
+  std::string format;                    // the app whose export it is ("CellarTracker List export"); empty for ours
+  std::vector<std::string> left_out;     // columns of the file not kept, as its header names them
+  std::vector<std::string> format_notes; // how the app's values were read (its rating scale, ...)
+  std::array<ChangeGroup, kChangeKinds> groups;  // every change by kind; every cut kept, the first few of the rest
+  int duplicate_count = 0;
+  std::vector<Duplicate> duplicates;     // the first problem_limit of them
   bool written = false;
   // The wines stand, but a step after the commit point failed (the directory flush): its words.
   std::string failed_after_commit;

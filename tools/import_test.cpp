@@ -286,7 +286,9 @@ TEST_F(ImportTest, EveryBadValueIsReportedAndNothingIsImported) {
       {"accents too wide", kKeys + ",bin\n" + good + ",\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\n", 2, 7,
        "\"\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\" is 5 characters long; the field holds 4"},
       {"row too short", kKeys + "\n" + good + "\nBORDEAUX,X\n", 3, 0, "the row has 2 values; the header has 6 columns"},
-      {"unknown column", kKeys + ",colour\n" + good + ",1\n", 1, 7, "unknown column \"colour\""},
+      {"unknown column", kKeys + ",colour\n" + good + ",1\n", 1, 7,
+       "unknown column \"colour\" (leave it out with --ignore-column \"colour\", or every unknown column with "
+       "--ignore-unknown-columns)"},
       {"no header", "", 1, 0, "the file is empty; it needs a header row naming the columns"},
       {"not CSV", kKeys + "\n" + good + "\n\"open,X\n", 3, 1, "a quoted field is never closed"},
       {"a carriage return alone", kKeys + "\r" + good + "\r", 1, 6, "a carriage return without a line feed"},
@@ -307,7 +309,7 @@ TEST_F(ImportTest, EveryBadRowIsNamedUpToTheLimitAndAllAreCounted) {
   std::string text = kKeys + "\n";
   for (int i = 0; i < 30; ++i) text += "BORDEAUX,X," + std::string(i % 2 ? "85" : "1990") + ",RED,FRANCE,MEDOC\n";
   text += "bordeaux,X,1990,RED,FRANCE,\n";  // the last row, with a problem of its own
-  const ImportReport r = import(text, {.problem_limit = 5});
+  const ImportReport r = import(text, {.problem_limit = 5, .allow_duplicates = true});
   EXPECT_EQ(r.problem_count, 16);
   ASSERT_EQ(r.problems.size(), 5u);
   for (int k = 0; k < 5; ++k) EXPECT_EQ(r.problems[k].line, 3 + 2 * k);
@@ -461,7 +463,7 @@ TEST_F(ImportTest, TextWithoutEndStopsAtTheFirstWineBeyondTheRoom) {
     EndlessRows rows(kKeys + "\n");
     std::istream in(&rows);
     try {
-      import_wines(*disk_, dir_.path(), "CELLAR", in);
+      import_wines(*disk_, dir_.path(), "CELLAR", in, {.allow_duplicates = true});  // the rows repeat
       ADD_FAILURE() << "imported";
     } catch (const ImportError& e) {
       EXPECT_EQ(std::string(e.what()),

@@ -1,12 +1,14 @@
 // winefile_man_page TEMPLATE PAGE: writes winefile's manual page from its template, the line
-// "@COLUMN_TABLE@" replaced by the CSV column table made from the vocabularies, so that the
-// page and "winefile --help" cannot tell the columns differently. Run by the build.
+// "@COLUMN_TABLE@" replaced by the CSV column table made from the vocabularies and the line
+// "@COUNTRY_TABLE@" by the short forms of country names, so that the page and "winefile
+// --help" cannot tell them differently. Run by the build.
 
 #include <fstream>
 #include <iostream>
 #include <sstream>
 #include <string>
 
+#include "tools/app_mapping.h"
 #include "tools/column_help.h"
 
 int main(int argc, char** argv) {
@@ -26,6 +28,14 @@ int main(int argc, char** argv) {
     if (line == "@COLUMN_TABLE@") {
       page << corklore::column_table_roff();
       placed = true;
+    } else if (line == "@COUNTRY_TABLE@") {
+      // One row of the table a line: the full name, a tab, the short form.
+      std::istringstream table(corklore::short_country_table());
+      for (std::string row; std::getline(table, row);) {
+        const auto gap = row.find("  ");
+        const auto short_form = row.find_first_not_of(' ', gap);
+        page << row.substr(0, gap) << "\t" << row.substr(short_form) << "\n";
+      }
     } else {
       page << line << "\n";
     }

@@ -96,7 +96,7 @@ class ReportOutput : public testing::Test {
     for (int i = 1; i <= 100; ++i)
       csv += "BAROLO,PRODUCER " + std::string(1, static_cast<char>('A' + i % 26)) + ",1990,RED,ITALY,PIEDMONT,2,2000," +
              std::to_string(2000 + i % 30) + "\n";
-    ASSERT_EQ(run({"import", set(), "-"}, csv).first, 0);
+    ASSERT_EQ(run({"import", set(), "-", "--allow-duplicates"}, csv).first, 0);
   }
   std::string set() const { return dir_.path() + "/PAPER"; }
   std::string paper() const { return dir_.file("PRINTED.TXT"); }

@@ -42,7 +42,7 @@ class Rebuild : public testing::Test {
  protected:
   Rebuild() : disk_(make_real_disk()) {
     EXPECT_EQ(run({"create", set(), "--title", "CELLAR"}).status, 0);
-    EXPECT_EQ(run({"import", set(), "-"}, kWines).status, 0);
+    EXPECT_EQ(run({"import", set(), "-", "--allow-duplicates"}, kWines).status, 0);
   }
   Outcome run(const std::vector<std::string>& args, const std::string& input = "") {
     std::istringstream in(input);
@@ -205,7 +205,7 @@ TEST_F(Rebuild, WhatItCannotMendIsLeftAndNamed) {
 TEST_F(Rebuild, IndexesThatAreOffAreLeftAlone) {
   const std::string other = dir_.path() + "/OTHER";
   ASSERT_EQ(run({"create", other, "--title", "OTHER", "--indexes", "2,4"}).status, 0);
-  ASSERT_EQ(run({"import", other, "-"}, kWines).status, 0);
+  ASSERT_EQ(run({"import", other, "-", "--allow-duplicates"}, kWines).status, 0);
   std::string inventory = dir_.read("OTHER.W");
   inventory.replace(kInventoryRecordSize + 1, 8, "12345678");     // wine 2, index 1's links
   inventory.replace(kInventoryRecordSize + kProducerAt, 6, "domain");  // and its producer

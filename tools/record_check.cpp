@@ -50,7 +50,7 @@ std::vector<std::string> check_records(Disk& disk, const std::string& directory,
                        std::to_string(tasting_records + 1) + " to " + std::to_string(inventory_records) +
                        " have no tasting record)");
 
-  files.open();
+  files.open(WineFileSet::Recovery::kNone);  // read as it stands: the caller undid a change first
   const WineFileSet::Operation operation(files);  // the disk's presence checked once, not per record
   WineRecord stored, held;
   const int last = static_cast<int>(std::min<std::int64_t>(inventory_records, kMaxWineNumber));

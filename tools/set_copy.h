@@ -20,14 +20,22 @@ struct CopyRefused : std::runtime_error {
 };
 
 
+// What is copied from: a set in use (a backup is taken of it: a change of it that was cut
+// short is undone first, and told), or a backup (a restore reads it without writing a byte
+// to it, and copies it only when it is whole and sound: a backup holding an interrupted
+// change, a file twice in two cases, a missing or damaged file is refused).
+enum class CopySource { kSet, kBackup };
+
 // Copies the set `from_base` in `from_dir` to the set `to_base` in `to_dir` (each file
 // named to_base + its suffix). A set already there is refused unless `replace`; replaced,
 // it ends as an exact copy (its files that the source lacks are removed). Returns the
 // names written. DiskError for failures of the disk (ChangeRefused, before anything is
 // written, for a destination file that is write-protected), SetInUse when either set is
-// held. What the recovery of either set did first goes into `notices`.
+// held. What the recovery of either set did first goes into `notices`. Every refusal comes
+// before the destination is touched.
 std::vector<std::string> copy_wine_file(Disk& disk, const std::string& from_dir, const std::string& from_base,
                                         const std::string& to_dir, const std::string& to_base, bool replace,
-                                        std::vector<std::string>* notices = nullptr);
+                                        std::vector<std::string>* notices = nullptr,
+                                        CopySource source = CopySource::kSet);
 
 }  // namespace corklore

@@ -254,13 +254,16 @@ PutSection put_supplement_section(Disk& disk, const std::string& directory, cons
   } else {
     subjects[static_cast<std::size_t>(put.number - 1)] = subject;
   }
-  // The section file first (a new one stands where the way back, which has no file, stood),
-  // the index last: until it is written the old index stands, naming the old subjects.
-  disk.write_lines(directory, names.name(".W" + std::to_string(put.number)), lines);
+  // One change of the set's own files: the section file (a new one stands where the way
+  // back, which has no file, stood), then the index that names it.
   std::vector<std::string> index;
   index.push_back(format_control_integer(static_cast<int>(subjects.size())));
   index.insert(index.end(), subjects.begin(), subjects.end());
-  disk.write_lines(directory, names.name(".W0"), index);
+  WineFileSet set(disk, directory, base_name);
+  set.begin_change();
+  set.write_text_file(names.name(".W" + std::to_string(put.number)), lines);
+  set.write_text_file(names.name(".W0"), index);
+  set.commit_change();
   return put;
 }
 

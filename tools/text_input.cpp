@@ -7,7 +7,45 @@ namespace {
 
 constexpr std::size_t kPiece = 64 * 1024;
 
+// Windows-1252 at 0x80-0x9F, where ISO-8859-1 has control codes; 0 where it has nothing.
+constexpr char32_t kWindows1252High[32] = {
+    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+
+// True when `b` is UTF-8 throughout; a sequence cut off by the end of `b` counts as UTF-8.
+bool is_utf8(std::string_view b) {
+  for (std::size_t i = 0; i < b.size();) {
+    const auto c = static_cast<unsigned char>(b[i]);
+    std::size_t extra;
+    if (c < 0x80) extra = 0;
+    else if (c >= 0xC2 && c <= 0xDF) extra = 1;
+    else if (c >= 0xE0 && c <= 0xEF) extra = 2;
+    else if (c >= 0xF0 && c <= 0xF4) extra = 3;
+    else return false;
+    for (std::size_t k = 1; k <= extra; ++k) {
+      if (i + k >= b.size()) return true;
+      if ((static_cast<unsigned char>(b[i + k]) & 0xC0) != 0x80) return false;
+    }
+    i += 1 + extra;
+  }
+  return true;
+}
+
 }  // namespace
+
+void append_8bit_as_utf8(std::string& out, std::string_view bytes, TextEncoding encoding) {
+  for (const char ch : bytes) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (c < 0x80) {
+      out += ch;
+      continue;
+    }
+    char32_t cp = c;
+    if (c < 0xA0 && encoding == TextEncoding::Windows1252) cp = kWindows1252High[c - 0x80] ? kWindows1252High[c - 0x80] : 0xFFFD;
+    cp437::append_utf8(out, cp);
+  }
+}
 
 std::string_view encoding_name(TextEncoding encoding) {
   switch (encoding) {
@@ -15,6 +53,8 @@ std::string_view encoding_name(TextEncoding encoding) {
     case TextEncoding::Utf8: return "UTF-8 without a byte-order mark";
     case TextEncoding::Utf16LittleEndian: return "UTF-16 (little-endian)";
     case TextEncoding::Utf16BigEndian: return "UTF-16 (big-endian)";
+    case TextEncoding::Windows1252: return "windows-1252";
+    case TextEncoding::Latin1: return "ISO-8859-1 (latin1)";
   }
   return "";
 }
@@ -32,16 +72,17 @@ TextEncoding detect_encoding(std::string_view b) {
   }
   if (pairs >= 2 && zero_second * 4 >= pairs * 3 && zero_first == 0) return TextEncoding::Utf16LittleEndian;
   if (pairs >= 2 && zero_first * 4 >= pairs * 3 && zero_second == 0) return TextEncoding::Utf16BigEndian;
-  return TextEncoding::Utf8;
+  return is_utf8(b) ? TextEncoding::Utf8 : TextEncoding::Windows1252;
 }
 
-TextInput::TextInput(std::istream& in) : in_(in) {
-  while (raw_.size() < 128 && read_raw()) {
+TextInput::TextInput(std::istream& in, std::optional<TextEncoding> given) : in_(in) {
+  // A whole piece tells windows-1252 from UTF-8: the header alone is often plain ASCII.
+  while (raw_.size() < (given ? 4 : kPiece) && read_raw()) {
   }
-  encoding_ = detect_encoding(raw_);
-  if (encoding_ == TextEncoding::Utf16LittleEndian || encoding_ == TextEncoding::Utf16BigEndian) {
-    if (raw_.starts_with("\xFF\xFE") || raw_.starts_with("\xFE\xFF")) raw_.erase(0, 2);
-  }
+  encoding_ = given ? *given : detect_encoding(raw_);
+  if (encoding_ == TextEncoding::Utf8 && raw_.starts_with("\xEF\xBB\xBF")) encoding_ = TextEncoding::Utf8WithMark;
+  if (encoding_ == TextEncoding::Utf16LittleEndian && raw_.starts_with("\xFF\xFE")) raw_.erase(0, 2);
+  if (encoding_ == TextEncoding::Utf16BigEndian && raw_.starts_with("\xFE\xFF")) raw_.erase(0, 2);
 }
 
 bool TextInput::read_raw() {
@@ -67,6 +108,11 @@ bool TextInput::read(std::string& out) {
   }
   if (encoding_ == TextEncoding::Utf8 || encoding_ == TextEncoding::Utf8WithMark) {
     out += raw_;
+    raw_.clear();
+    return true;
+  }
+  if (encoding_ == TextEncoding::Windows1252 || encoding_ == TextEncoding::Latin1) {
+    append_8bit_as_utf8(out, raw_, encoding_);
     raw_.clear();
     return true;
   }

@@ -26,6 +26,23 @@ std::string all_of(const std::string& bytes, TextEncoding* encoding = nullptr) {
   return text;
 }
 
+TEST(TextInput, AGivenEncodingIsTakenWhateverTheBytesSuggest) {
+  const std::tuple<std::string, TextEncoding, std::string> cases[] = {
+      {"caf\xE9 \x80", TextEncoding::Latin1, "caf\xC3\xA9 \xC2\x80"},
+      {"caf\xE9 \x80", TextEncoding::Windows1252, "caf\xC3\xA9 \xE2\x82\xAC"},
+      {"\xEF\xBB\xBF" "caf\xC3\xA9", TextEncoding::Utf8, "\xEF\xBB\xBF" "caf\xC3\xA9"},
+      {utf16(u"caf\u00e9", true, true), TextEncoding::Utf16LittleEndian, "caf\xC3\xA9"},
+  };
+  for (const auto& [bytes, given, text] : cases) {
+    std::istringstream in(bytes);
+    TextInput input(in, given);
+    std::string out;
+    while (input.read(out)) {
+    }
+    EXPECT_EQ(out, text) << encoding_name(given);
+  }
+}
+
 TEST(TextInput, EncodingsAreFoundAndTurnedIntoUtf8) {
   const std::u16string header = u"appellation,c\u00f4te \U0001F377\n";
   const std::string utf8 = "appellation,c\xC3\xB4te \xF0\x9F\x8D\xB7\n";
@@ -37,6 +54,11 @@ TEST(TextInput, EncodingsAreFoundAndTurnedIntoUtf8) {
       {utf16(header, true, false), TextEncoding::Utf16LittleEndian, utf8},
       {utf16(header, false, false), TextEncoding::Utf16BigEndian, utf8},
       {"", TextEncoding::Utf8, ""},
+      // A web download: bytes that are no UTF-8, read as windows-1252 (0x80 the euro sign,
+      // 0x9A an s with caron); a UTF-8 sequence cut off by the end of the piece is still UTF-8.
+      {"appellation,c\xF4te \x80 \x9A\n", TextEncoding::Windows1252,
+       "appellation,c\xC3\xB4te \xE2\x82\xAC \xC5\xA1\n"},
+      {"appellation,c\xC3", TextEncoding::Utf8, "appellation,c\xC3"},
   };
   for (const auto& [bytes, encoding, text] : cases) {
     TextEncoding found;

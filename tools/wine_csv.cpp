@@ -52,6 +52,12 @@ std::optional<char32_t> small_letter_of(char32_t cp) {
 
 constexpr std::size_t kLongestShownValue = 40;
 
+// A type or country digit stored as its name is a word for a code; anything else there is
+// a matter of letters.
+ChangeKind kind_of_type_change(std::string_view given, std::string_view) {
+  return given.size() == 1 && given[0] >= '0' && given[0] <= '9' ? ChangeKind::kWord : ChangeKind::kLetters;
+}
+
 }  // namespace
 
 std::string shown_in_message(std::string_view utf8) {
@@ -73,25 +79,47 @@ std::string shown_in_message(std::string_view utf8) {
   return shown;
 }
 
+std::string header_key(std::string_view name) {
+  std::string key = lower_trimmed(name);
+  for (char& c : key)
+    if (c == ' ' || c == '-') c = '_';
+  return key;
+}
+
 ColumnMap read_header(const csv::Record& header) {
+  std::vector<std::string> left_out;
+  return read_header(header, {}, left_out);
+}
+
+ColumnMap read_header(const csv::Record& header, const HeaderOptions& options, std::vector<std::string>& left_out) {
   ColumnMap map;
+  std::vector<bool> ignored_seen(options.ignored.size());
   for (std::size_t k = 0; k < header.fields.size(); ++k) {
     const int position = static_cast<int>(k) + 1;
     // Spreadsheet headings write "Purchase date" or "purchase-date" for purchase_date.
-    std::string name = lower_trimmed(header.fields[k]);
-    for (char& c : name)
-      if (c == ' ' || c == '-') c = '_';
+    const std::string name = header_key(header.fields[k]);
+    bool ignore = false;
+    for (std::size_t i = 0; i < options.ignored.size(); ++i)
+      if (header_key(options.ignored[i]) == name) ignore = ignored_seen[i] = true;
     int field = -1;
-    for (int f = 0; f <= kColourCodeField; ++f)
+    for (int f = 0; f <= kColourCodeField && !ignore; ++f)
       if (name == kColumnNames[f]) field = f;
-    if (field < 0)
-      throw CsvInputError(header.line, position, shown_in_message(header.fields[k]),
-                          "unknown column \"" + shown_in_message(header.fields[k]) + "\"");
+    if (field < 0 && !ignore && !options.ignore_unknown) {
+      const std::string shown = shown_in_message(header.fields[k]);
+      throw CsvInputError(header.line, position, shown,
+                          "unknown column \"" + shown + "\" (leave it out with --ignore-column \"" + shown +
+                              "\", or every unknown column with --ignore-unknown-columns)");
+    }
     if (field > 0 && map.column_of_field[field] != 0)
       throw CsvInputError(header.line, position, name, "the column " + name + " appears twice");
     if (field > 0) map.column_of_field[field] = position;
+    if (field < 0) left_out.push_back(header.fields[k]);
     map.field_of_column.push_back(field);
   }
+  for (std::size_t i = 0; i < options.ignored.size(); ++i)
+    if (!ignored_seen[i])
+      throw CsvInputError(header.line, 0, "", "--ignore-column \"" + shown_in_message(options.ignored[i]) +
+                                                  "\" names no column of the header");
   for (int f = 1; f <= kKeyFields; ++f)
     if (!map.has(f))
       throw CsvInputError(header.line, 0, std::string(kColumnNames[f]),
@@ -199,7 +227,7 @@ RowResult wine_from_row(const csv::Record& row, const ColumnMap& columns, const 
   std::array<bool, 43> unreadable{};
   for (std::size_t k = 0; k < width; ++k) {
     const int f = columns.field_of_column[k];
-    if (f == 0) continue;
+    if (f <= 0) continue;  // the number column, or one left out
     std::string why;
     const bool keep = keeps_leading_blanks(f);
     given[f] = trimmed(row.fields[k], keep);
@@ -240,7 +268,14 @@ RowResult wine_from_row(const csv::Record& row, const ColumnMap& columns, const 
       if (!check) {
         if (columns.has(f) && given[f] != wine[f]) {  // the same bytes are the same text
           std::string stored = cp437::to_utf8(wine[f]);
-          if (is_reported_change(f, given[f], stored)) result.changes.push_back({row.line, f, given[f], std::move(stored)});
+          if (is_reported_change(f, given[f], stored)) {
+            const ChangeKind kind = f == field::kPurchaseDate || f == field::kTastingDate ? ChangeKind::kDate
+                                    : f == field::kPrice || f == field::kValue             ? ChangeKind::kAmount
+                                    : f == field::kType || f == field::kCountry            ? kind_of_type_change(given[f], stored)
+                                                                                           : ChangeKind::kLetters;
+            result.changes.push_back({row.line, f, given[f], std::move(stored), kind, columns.column_of_field[f],
+                                      std::string(kColumnNames[f])});
+          }
         }
         continue;
       }

@@ -54,6 +54,20 @@ std::string shown_in_message(std::string_view utf8);
 // CsvInputError.
 ColumnMap read_header(const csv::Record& header);
 
+// Columns of a file that the import leaves out, and what it is told to.
+struct HeaderOptions {
+  std::vector<std::string> ignored{};  // names matched as column names are; each must be there
+  bool ignore_unknown = false;       // every column that is none of ours
+};
+
+// The same with columns left out: their field is -1 and each is named in `left_out` (as the
+// header writes it). A name of `ignored` the header lacks is a CsvInputError.
+ColumnMap read_header(const csv::Record& header, const HeaderOptions& options, std::vector<std::string>& left_out);
+
+// A column name as headers are matched: lower case, blanks around it dropped, a blank or a
+// hyphen inside as an underscore.
+std::string header_key(std::string_view name);
+
 // A value the row gives that cannot be stored, at its place.
 struct RowProblem {
   int line = 0;             // from 1
@@ -63,11 +77,25 @@ struct RowProblem {
   std::string message;      // e.g. "\"85\" must be a four-digit year or NV"
 };
 
+// What kind of change a value went through, for a report grouped by kind.
+enum class ChangeKind {
+  kLetters,   // capitals and accents
+  kDate,      // a date rewritten as MM/DD/YY
+  kAmount,    // an amount as a plain number, or rounded to whole units
+  kWord,      // a word of another program stored as one of our codes
+  kSentinel,  // a value that stands for "none" (an app's 1001, 9999, 0, "Unknown")
+  kCut,       // a value cut to fit its field
+};
+inline constexpr int kChangeKinds = 6;
+
 // A value stored otherwise than it was given (capitals, a date or an amount rewritten).
 struct ValueChange {
   int line = 0;
   int field = 0;
   std::string given, stored;  // UTF-8
+  ChangeKind kind = ChangeKind::kLetters;
+  int column = 0;           // position in the row of the file, 0 when none
+  std::string column_name;  // as the file's header names it
 };
 
 struct RowResult {

@@ -33,16 +33,20 @@ TEST(WineCsvHeader, RefusesUnknownRepeatedAndMissingColumns) {
     std::string message;
   };
   const std::vector<std::string> keys = {"appellation", "producer", "vintage", "type", "country", "region"};
+  auto unknown = [](const std::string& shown) {
+    return "unknown column \"" + shown + "\" (leave it out with --ignore-column \"" + shown +
+           "\", or every unknown column with --ignore-unknown-columns)";
+  };
   auto with = [&](std::vector<std::string> extra) {
     auto v = keys;
     v.insert(v.end(), extra.begin(), extra.end());
     return v;
   };
   const Case cases[] = {
-      {with({"colour"}), 7, "unknown column \"colour\""},
+      {with({"colour"}), 7, unknown("colour")},
       // A header saved in UTF-16: its bytes are no text to put in a message as they are.
-      {{"\xFF\xFE" + std::string("a\0p\0", 4)}, 1, "unknown column \"??a?p?\""},
-      {with({std::string(100, 'x')}), 7, "unknown column \"" + std::string(40, 'x') + "...\""},
+      {{"\xFF\xFE" + std::string("a\0p\0", 4)}, 1, unknown("??a?p?")},
+      {with({std::string(100, 'x')}), 7, unknown(std::string(40, 'x') + "...")},
       {with({"food", "Food"}), 8, "the column food appears twice"},
       {{"appellation", "producer", "vintage", "type", "country"}, 0,
        "the header has no column region; every wine needs one"},

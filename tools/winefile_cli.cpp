@@ -25,11 +25,14 @@
 #include "tools/create.h"
 #include "tools/csv.h"
 #include "tools/export.h"
+#include "tools/app_mapping.h"
 #include "tools/import.h"
+#include "tools/import_report.h"
 #include "tools/rebuild.h"
 #include "tools/record_check.h"
 #include "tools/report_cli.h"
 #include "tools/set_copy.h"
+#include "tools/set_problems.h"
 #include "tools/terminal_text.h"
 #include "tools/supplement_cli.h"
 #include "tools/wine_csv.h"
@@ -58,23 +61,50 @@ constexpr const char* kCommands =
     "                          3 Type & Country, 4 Vintage\n"
     "      --no-printer        no printer is attached\n"
     "      --no-auto-linefeed  the printer needs a line feed after each line\n"
-    "  import DIR/BASE FILE.csv [--dry-run] [--keep-numbers] [--raw]\n"
+    "  import DIR/BASE FILE [--from cellartracker|vivino] [--notes FILE]\n"
+    "         [--encoding E] [--dry-run] [--keep-numbers] [--allow-duplicates]\n"
+    "         [--ignore-column NAME ...] [--ignore-unknown-columns]\n"
+    "         [--date-order dmy|mdy] [--decimal-comma] [--problems FILE] [--raw]\n"
     "      Adds the wines of a CSV file whose first row names the columns (\"-\"\n"
-    "      reads standard input): UTF-8, with or without a byte-order mark, or\n"
-    "      UTF-16; values separated by commas, semicolons or tabs. Every row is\n"
-    "      checked as the forms check what is typed, and every bad value is named:\n"
-    "      one bad row and nothing is imported. Values are stored as the forms\n"
-    "      store them (capitals in the first 18 columns, dates MM/DD/YY, a word of\n"
-    "      a list as its digit), and the values so changed are shown. An accented\n"
-    "      letter becomes its plain capital in the first six columns (é E) and in\n"
-    "      the next twelve the code page's capital where it has one (é É, ô O).\n"
-    "      New wines take the numbers freed by deleted wines first, then new\n"
-    "      numbers.\n"
-    "      --dry-run       checks every row and writes nothing\n"
-    "      --keep-numbers  into a wine file without wines: each wine takes the\n"
-    "                      number of its number column, and the numbers between\n"
-    "                      become free (an export imported so keeps its numbers)\n"
-    "      --raw           keeps the \"'\" that export puts before a formula\n"
+    "      reads standard input), or of an export of another app (see \"Moving\n"
+    "      from another app\" below). UTF-8, with or without a byte-order mark,\n"
+    "      UTF-16 or windows-1252; values separated by commas, semicolons or tabs.\n"
+    "      The first line names the app, the encoding and the separator found.\n"
+    "      Every row is checked as the forms check what is typed, and every bad\n"
+    "      value is named (the first 20): one bad row and nothing is imported.\n"
+    "      Values are stored as the forms store them (capitals in the first 18\n"
+    "      columns, dates MM/DD/YY, a word of a list as its digit), and the\n"
+    "      values so changed are counted by kind (cut to fit, amounts, dates,\n"
+    "      sentinels, words for codes, capitals and accents), the first three of\n"
+    "      each shown and every cut. An accented letter becomes its plain capital\n"
+    "      in the first six columns (é E) and in the next twelve the code page's\n"
+    "      capital where it has one (é É, ô O). Dates may be 2019-03-15,\n"
+    "      2019-03-15 00:00:00, 15.03.2019 or slashed; amounts $1,234.50 or, in\n"
+    "      a semicolon-separated file, 1.234,50; an amount whose cents do not fit\n"
+    "      the six characters is rounded to whole units. A wine with the\n"
+    "      appellation, producer, vintage and bin of a stored wine or of an\n"
+    "      earlier row is refused as a duplicate. New wines take the numbers\n"
+    "      freed by deleted wines first, then new numbers.\n"
+    "      --from APP          the file is an export of APP (found from the\n"
+    "                          header without it)\n"
+    "      --notes FILE        CellarTracker's Notes export: the latest note of\n"
+    "                          each wine becomes its tasting date and comments\n"
+    "      --encoding E        read the file as cp1252, latin1, utf-8 or utf-16\n"
+    "      --dry-run           checks every row, shows the duplicates, writes\n"
+    "                          nothing\n"
+    "      --keep-numbers      into a wine file without wines: each wine takes the\n"
+    "                          number of its number column, and the numbers\n"
+    "                          between become free (an export imported so keeps\n"
+    "                          its numbers)\n"
+    "      --allow-duplicates  imports duplicates all the same\n"
+    "      --ignore-column NAME  leaves out the column NAME (repeatable); an\n"
+    "                          unknown column refuses the import without it\n"
+    "      --ignore-unknown-columns  leaves out every column that is none of ours\n"
+    "      --date-order O      slashed dates are dmy (day first) or mdy; without\n"
+    "                          it, a day above 12 first refuses the file\n"
+    "      --decimal-comma     1.234,50 is 1234.50 (so in a semicolon file)\n"
+    "      --problems FILE     writes every problem, and every value cut, to FILE\n"
+    "      --raw               keeps the \"'\" that export puts before a formula\n"
     "  add DIR/BASE [--COLUMN VALUE ...]\n"
     "      Adds one wine, its values given as options named after the columns\n"
     "      below (--producer \"CHATEAU X\" --vintage 1990 ...), checked and stored\n"
@@ -107,7 +137,9 @@ constexpr const char* kCommands =
     "      older copy there.\n"
     "  restore DEST/BASE DIR/BASE [--force]\n"
     "      Copies a backup back the same way (DIR made when missing); an existing\n"
-    "      wine file is replaced only with --force.\n"
+    "      wine file is replaced only with --force. The backup is only read, and\n"
+    "      copied only whole and sound as check finds it; one holding an\n"
+    "      interrupted change is refused (run check on it first).\n"
     "  report ready DIR/BASE [--year YYYY] [OUTPUT]\n"
     "      The wines with bottles by their window in the year (default: this\n"
     "      year), most urgent first: past their drink-by year, last year to drink,\n"
@@ -143,11 +175,31 @@ constexpr const char* kCommands =
     "      its line and column, and so is a text of more than 4 MiB. The subject\n"
     "      (up to 70 characters) names the section in the menu.\n"
     "\n"
-    "A wine file open in another Corklore program is not changed: the writing\n"
-    "commands are refused at once.\n"
+    "A wine file open in CRKMAIN is not touched: every command on it is refused\n"
+    "at once, until CRKMAIN leaves it. Of two winefile commands on one wine\n"
+    "file, only ones that read it run side by side.\n"
     "\n"
     "CSV columns, their widths and forms (any may be left out but appellation to\n"
     "region; the number is for export and --keep-numbers):\n";
+
+constexpr const char* kMovingFromAnotherApp =
+    "\n"
+    "Moving from another app:\n"
+    "  CellarTracker: on the web site, open your cellar's Export page, pick the\n"
+    "  List (one row per wine) or Inventory (one row per bottle) export as\n"
+    "  tab- or comma-separated text and save it; the My Cellar download is taken\n"
+    "  too. For tasting notes, export your Notes the same way and give them with\n"
+    "  --notes. Vintage 1001 becomes NV, 9999 and price 0 become empty, Unknown\n"
+    "  is no value, letters beyond windows-1252 written &#283; are decoded; the\n"
+    "  Inventory's bottles are counted into one wine per wine and bin; MY (or the\n"
+    "  latest note's) 100-point score becomes a rating, points / 5.\n"
+    "  Vivino: ask for your data in the app's privacy settings; the archive it\n"
+    "  sends holds full_wine_list.csv. Region is the appellation and region,\n"
+    "  Winery the producer, Your rating (stars x 4) the rating, Drinking Window\n"
+    "  the year ready and drink-by year, review and note the comments.\n"
+    "  Columns the mapping cannot keep are named once; run with --dry-run first:\n"
+    "    winefile import wine/CELLAR export.txt --dry-run\n"
+    "  Country names longer than the 10 characters of the field are stored as:\n";
 
 constexpr const char* kTail =
     "\n"
@@ -159,7 +211,12 @@ constexpr const char* kTail =
     "error (after a change was made too: the message says that it stands), or an\n"
     "unexpected error (named on one line).\n";
 
-std::string usage() { return std::string(kCommands) + column_table(2) + kTail; }
+std::string usage() {
+  std::string countries;
+  std::istringstream table(short_country_table());
+  for (std::string line; std::getline(table, line);) countries += "    " + line + "\n";
+  return std::string(kCommands) + column_table(2) + kMovingFromAnotherApp + countries + kTail;
+}
 
 struct UsageError : std::runtime_error {
   using std::runtime_error::runtime_error;
@@ -338,14 +395,6 @@ std::string numbers_text(std::vector<int> numbers) {
 
 std::string wines(int count) { return std::to_string(count) + (count == 1 ? " wine" : " wines"); }
 
-// Where a problem stands, for import: "FILE:LINE: column C (NAME): ".
-std::string place_in_file(const std::string& shown, const RowProblem& p) {
-  std::string place = shown + ":" + std::to_string(p.line) + ": ";
-  if (p.column > 0) place += "column " + std::to_string(p.column) + (p.column_name.empty() ? "" : " (" + p.column_name + ")") + ": ";
-  else if (!p.column_name.empty()) place += p.column_name + ": ";
-  return place;
-}
-
 void print_changes(const ImportReport& report, const std::string& base, std::ostream& out, bool one_wine) {
   if (report.change_count == 0) return;
   out << base << ": " << report.change_count << (report.change_count == 1 ? " value is" : " values are")
@@ -360,9 +409,28 @@ void print_changes(const ImportReport& report, const std::string& base, std::ost
     out << "  and " << report.change_count - static_cast<int>(report.changes.size()) << " more\n";
 }
 
+std::optional<std::string> option_value(const Arguments& a, const std::string& name) {
+  std::optional<std::string> v;
+  for (const auto& o : a.options)
+    if (o.first == name) v = o.second;
+  return v;
+}
+
+TextEncoding encoding_option(const std::string& name) {
+  const std::string n = ascii_upper(name);
+  if (n == "CP1252" || n == "WINDOWS-1252") return TextEncoding::Windows1252;
+  if (n == "LATIN1" || n == "ISO-8859-1") return TextEncoding::Latin1;
+  if (n == "UTF-8" || n == "UTF8") return TextEncoding::Utf8;
+  if (n == "UTF-16" || n == "UTF16" || n == "UTF-16LE") return TextEncoding::Utf16LittleEndian;
+  if (n == "UTF-16BE") return TextEncoding::Utf16BigEndian;
+  throw UsageError("--encoding takes cp1252, latin1, utf-8 or utf-16, not \"" + name + "\"");
+}
+
 int run_import(const std::vector<std::string>& args, Disk& disk, std::istream& in, std::ostream& out,
                std::ostream& err) {
-  const Arguments a = parse_arguments(args, {}, {"--dry-run", "--keep-numbers", "--raw"});
+  const Arguments a = parse_arguments(
+      args, {"--from", "--notes", "--encoding", "--ignore-column", "--problems", "--date-order"},
+      {"--dry-run", "--keep-numbers", "--raw", "--ignore-unknown-columns", "--allow-duplicates", "--decimal-comma"});
   if (a.help) {
     out << usage();
     return kExitOk;
@@ -373,8 +441,40 @@ int run_import(const std::vector<std::string>& args, Disk& disk, std::istream& i
   options.dry_run = has_flag(a, "--dry-run");
   options.keep_numbers = has_flag(a, "--keep-numbers");
   options.raw = has_flag(a, "--raw");
+  options.allow_duplicates = has_flag(a, "--allow-duplicates");
+  options.header.ignore_unknown = has_flag(a, "--ignore-unknown-columns");
+  for (const auto& o : a.options)
+    if (o.first == "--ignore-column") options.header.ignored.push_back(*o.second);
+  if (const auto from = option_value(a, "--from")) {
+    options.from = app_format_named(*from);
+    if (options.from == AppFormat::kAny) throw UsageError("--from takes cellartracker or vivino, not \"" + *from + "\"");
+  }
+  if (const auto e = option_value(a, "--encoding")) options.encoding = encoding_option(*e);
+  if (const auto order = option_value(a, "--date-order")) {
+    if (*order == "dmy") options.app.conventions.date_order = DateOrder::kDayFirst;
+    else if (*order == "mdy") options.app.conventions.date_order = DateOrder::kMonthFirst;
+    else throw UsageError("--date-order takes dmy (day first) or mdy (month first), not \"" + *order + "\"");
+  }
+  options.app.conventions.decimal_comma = has_flag(a, "--decimal-comma");
   CommandInput source(a.positional[1], in);
   const std::string& shown = source.shown();
+  std::optional<CommandInput> notes;
+  if (const auto n = option_value(a, "--notes")) {
+    notes.emplace(*n, in);
+    options.app.notes = &notes->stream();
+    options.app.notes_name = notes->shown();
+  }
+  // Every problem goes to the problems file, the screen keeps the first ones.
+  const auto problems_path = option_value(a, "--problems");
+  std::ofstream problems_file;
+  if (problems_path) {
+    problems_file.open(*problems_path, std::ios::binary | std::ios::trunc);
+    if (!problems_file) {
+      err << "winefile: cannot write " << *problems_path << ": " << std::strerror(errno) << "\n";
+      return kExitUsage;
+    }
+    options.every_problem = [&](const RowProblem& p) { write_problem_line(problems_file, shown, p); };
+  }
   ImportReport report;
   try {
     const SetLock lock(disk, path.directory, path.base_name, options.dry_run ? SetUse::kReading : SetUse::kWriting);
@@ -389,22 +489,49 @@ int run_import(const std::vector<std::string>& args, Disk& disk, std::istream& i
   } catch (const std::ios_base::failure&) {
     err << "winefile: cannot read " << shown << ": " << std::strerror(errno) << "\n";
     return kExitUsage;
+  } catch (const SetLinkRefused&) {
+    throw;  // nothing was begun: told as the refusal it is
   } catch (const DiskError& e) {
     // A write that failed part-way: the journal has put the wine file back as it was.
     err << "winefile: " << e.what() << "; nothing was imported\n";
     return kExitUsage;
   }
-  out << path.base_name << ": " << shown << ": " << report.encoding << ", " << csv::separator_name(report.separator)
-      << "-separated\n";
+  out << path.base_name << ": " << shown << ": " << (report.format.empty() ? "" : report.format + ", ")
+      << report.encoding << ", " << csv::separator_name(report.separator) << "-separated\n";
+  for (const std::string& note : report.format_notes) out << path.base_name << ": " << note << "\n";
+  if (!report.left_out.empty()) {
+    out << path.base_name << ": " << report.left_out.size()
+        << (report.left_out.size() == 1 ? " column is" : " columns are") << " left out:";
+    for (std::size_t k = 0; k < report.left_out.size(); ++k)
+      out << (k ? ", " : " ") << shown_in_message(report.left_out[k]);
+    out << "\n";
+  }
+  if (problems_file.is_open()) {
+    write_cut_lines(problems_file, shown, report);
+    check_written(problems_file, *problems_path);
+  }
   if (report.refused()) {
     for (const RowProblem& p : report.problems) err << "winefile: " << place_in_file(shown, p) << p.message << "\n";
     const int more = report.problem_count - static_cast<int>(report.problems.size());
-    if (more > 0) err << "winefile: " << shown << ": " << more << (more == 1 ? " more problem" : " more problems") << "\n";
+    if (more > 0)
+      err << "winefile: " << shown << ": " << more << (more == 1 ? " more problem" : " more problems")
+          << (problems_path ? ", in " + *problems_path : std::string(" (--problems FILE writes them all)")) << "\n";
     err << "winefile: " << shown << ": " << report.problem_count
-        << (report.problem_count == 1 ? " problem" : " problems") << "; nothing was imported\n";
+        << (report.problem_count == 1 ? " problem" : " problems") << "; nothing was imported"
+        << (problems_path ? "; every problem is in " + *problems_path : std::string()) << "\n";
     return report.unreadable ? kExitUsage : kExitProblems;
   }
-  print_changes(report, path.base_name, out, false);
+  print_change_groups(report, path.base_name, out, static_cast<std::size_t>(options.problem_limit));
+  if (report.duplicate_count > 0) {
+    out << path.base_name << ": " << wines(report.duplicate_count) << " of the file "
+        << (report.duplicate_count == 1 ? "is" : "are") << " in the wine file already or twice in the file, "
+        << (options.dry_run ? "to be taken" : "taken") << " all the same:\n";
+    for (const Duplicate& d : report.duplicates)
+      out << "  line " << d.line << ": " << d.wine << ", "
+          << (d.number ? "wine " + std::to_string(d.number) : "line " + std::to_string(d.earlier_line)) << "\n";
+    if (report.duplicate_count > static_cast<int>(report.duplicates.size()))
+      out << "  and " << report.duplicate_count - static_cast<int>(report.duplicates.size()) << " more\n";
+  }
   const int count = static_cast<int>(report.numbers.size());
   if (count == 0) out << path.base_name << ": no wines to import\n";
   else if (options.dry_run)
@@ -563,14 +690,18 @@ int run_add(const std::vector<std::string>& args, Disk& disk, std::istream& in, 
   std::istringstream text(csv::format_record(header) + csv::format_record(row));
   ImportReport report;
   try {
-    // The values as they were typed: no spreadsheet put a guard before them.
-    report = import_wines(disk, path.directory, path.base_name, text, {.change_limit = kColourCodeField, .raw = true});
+    // The values as they were typed: no spreadsheet put a guard before them. A wine may be
+    // added again: a second bottle entered on its own.
+    report = import_wines(disk, path.directory, path.base_name, text,
+                          {.change_limit = kColourCodeField, .raw = true, .allow_duplicates = true});
   } catch (const ImportError& e) {
     err << "winefile: " << e.what() << "; nothing was added\n";
     return kExitProblems;
   } catch (const ChangeRefused& e) {
     err << "winefile: " << e.what() << "; nothing was added\n";
     return kExitProblems;
+  } catch (const SetLinkRefused&) {
+    throw;  // nothing was begun: told as the refusal it is
   } catch (const DiskError& e) {
     // A write that failed part-way: the journal has put the wine file back as it was.
     err << "winefile: " << e.what() << "; nothing was added\n";
@@ -624,25 +755,13 @@ int run_export(const std::vector<std::string>& args, Disk& disk, std::ostream& o
   return kExitOk;
 }
 
-// Every problem check finds: the chains and counters, then the records.
+// Every problem check finds: the temporary files a broken change left, then the set's own.
 std::vector<std::string> problems_found(Disk& disk, const SetPath& path) {
   std::vector<std::string> problems;
   for (const std::string& name : set_temporary_names(disk, path.directory, path.base_name))
     problems.push_back("the file " + name + " is a temporary file left by a change cut short; the next change "
                        "removes it");
-  bool files_missing = false;
-  for (const auto& p : check_wine_file(disk, path.directory, path.base_name)) {
-    problems.push_back(p.message);
-    files_missing = files_missing || p.kind == ChainProblemKind::MissingFile;
-  }
-  if (!files_missing) {
-    const ControlSettings control = WineFileSet(disk, path.directory, path.base_name).read_control();
-    for (auto& p : check_records(disk, path.directory, path.base_name, control)) problems.push_back(std::move(p));
-  }
-  // The supplement's files are read only by the reader: a name of them held by a pipe or a
-  // device is a problem of the set all the same.
-  for (const std::string& name : set_names_not_plain(disk, path.directory, path.base_name))
-    problems.push_back("the file " + name + " is not a plain file");
+  for (std::string& p : set_problems(disk, path.directory, path.base_name)) problems.push_back(std::move(p));
   return problems;
 }
 
@@ -690,6 +809,8 @@ int run_rebuild(const std::vector<std::string>& args, Disk& disk, std::ostream& 
   } catch (const ChangeRefused& e) {
     err << "winefile: " << e.what() << "; nothing was changed\n";
     return kExitProblems;
+  } catch (const SetLinkRefused&) {
+    throw;  // nothing was begun: told as the refusal it is
   } catch (const DiskError& e) {
     // A write that failed part-way: the journal has put the wine file back as it was.
     err << "winefile: " << e.what() << "; nothing was changed\n";
@@ -787,7 +908,8 @@ int run_copy(const std::vector<std::string>& args, Disk& disk, std::ostream& out
   std::vector<std::string> notices;
   try {
     const auto names = copy_wine_file(disk, from.directory, from.base_name, to.directory, to.base_name,
-                                      has_flag(a, "--force"), &notices);
+                                      has_flag(a, "--force"), &notices,
+                                      backup ? CopySource::kSet : CopySource::kBackup);
     destination.keep();
     for (const std::string& n : notices) err << "winefile: " << n << "\n";
     out << from.base_name << ": " << (backup ? "backed up " : "restored ") << names.size() << " files to "
@@ -808,6 +930,8 @@ int run_copy(const std::vector<std::string>& args, Disk& disk, std::ostream& out
   } catch (const SetInUse&) {
     for (const std::string& n : notices) err << "winefile: " << n << "\n";
     throw;
+  } catch (const SetLinkRefused&) {
+    throw;  // nothing was begun: told as the refusal it is
   } catch (const DiskError& e) {
     // Cut short before its commit: the journal has put the destination back as it was.
     for (const std::string& n : notices) err << "winefile: " << n << "\n";
@@ -901,6 +1025,9 @@ int run_winefile(const std::vector<std::string>& args, Disk& disk, std::istream&
     return kExitProblems;
   } catch (const ChangeRefused& e) {
     err << "winefile: " << e.what() << "; nothing was changed\n";
+    return kExitProblems;
+  } catch (const SetLinkRefused& e) {
+    err << "winefile: " << e.what() << "\n";
     return kExitProblems;
   } catch (const DiskError& e) {
     err << "winefile: " << e.what() << "\n";

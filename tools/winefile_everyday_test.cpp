@@ -197,7 +197,7 @@ TEST_F(Everyday, BackupAndRestoreCopyTheWholeSetByteForByte) {
   EXPECT_TRUE(files_in(dest) == copy);
 
   // The set changes: a wine deleted would be, here more wines and a section more.
-  ASSERT_EQ(run({"import", set(), "-"}, kWines).status, 0);
+  ASSERT_EQ(run({"import", set(), "-", "--allow-duplicates"}, kWines).status, 0);
   dir_.write("CELLAR.W3", "More.\r\n");
   r = run({"restore", dest + "/CELLAR", set()});
   EXPECT_EQ(r.status, 1);
@@ -238,7 +238,7 @@ TEST_F(Everyday, BackupAndRestoreWaitForNoOneAndLeaveNothingHalfMade) {
 
   // A disk that fails part-way through a backup over an older one: the older one stays
   // whole and no temporary file is left.
-  ASSERT_EQ(run({"import", set(), "-"}, kWines).status, 0);
+  ASSERT_EQ(run({"import", set(), "-", "--allow-duplicates"}, kWines).status, 0);
   for (long n = 1;; ++n) {
     SCOPED_TRACE(n);
     FaultInjectingDisk failing(*disk_);

@@ -75,7 +75,7 @@ TEST_F(ForeignSet, NamedPipeUnderAnyNameOfTheSetIsRefusedByEveryCommandNamingIt)
     const std::vector<std::vector<std::string>> commands = {
         {"check", set},
         {"export", set},
-        {"import", set, "-"},
+        {"import", set, "-", "--allow-duplicates"},  // the wines of make() again
         {"add", set, "--appellation", "X", "--producer", "Y", "--vintage", "1990", "--type", "RED", "--country",
          "FRANCE", "--region", "Z"},
         {"info", set},
@@ -126,7 +126,8 @@ TEST_F(ForeignSet, InputThatIsNoFileIsRefusedWithItsName) {
       {{"import", set, dir.file("missing.csv")},
        2,
        "winefile: cannot read " + dir.file("missing.csv") + ": No such file or directory\n"},
-      {{"info", "add", set, "--subject", "S", "/dev/zero"}, 1,
+      {{"info", "add", set, "--subject", "S", "/dev/zero"},
+       1,
        "winefile: /dev/zero is longer than 4194304 bytes, the most a section takes; nothing was added\n"},
       // A pipe that nobody writes to is an empty text, at once.
       {{"import", set, dir.file("pipe")},

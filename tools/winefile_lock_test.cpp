@@ -67,8 +67,8 @@ TEST_F(WinefileLock, CommandsWhileAnotherProgramHoldsTheSet) {
     EXPECT_EQ(err_, c.status == 0 ? "" : refusal);
     EXPECT_EQ(files(), before);
   }
-  // Once the other program is gone, the import goes in.
-  EXPECT_EQ(run({"import", set(), "-"}, kWines), 0);
+  // Once the other program is gone, the import goes in (the same wines a second time).
+  EXPECT_EQ(run({"import", set(), "-", "--allow-duplicates"}, kWines), 0);
   EXPECT_NE(files(), before);
 }
 

@@ -39,7 +39,7 @@ class Outcomes : public testing::Test {
     EXPECT_EQ(run({"import", set(), "-"}, kWines).status, 0);
     EXPECT_EQ(run({"info", "add", set(), "--subject", "NOTES", "-"}, "Some notes.\n").status, 0);
     EXPECT_EQ(run({"backup", set(), backup_dir()}).status, 0);
-    EXPECT_EQ(run({"import", set(), "-"}, kWines).status, 0);  // the set moves on from its backup
+    EXPECT_EQ(run({"import", set(), "-", "--allow-duplicates"}, kWines).status, 0);  // the set moves on from its backup: the same wines again
   }
 
   Outcome run(const std::vector<std::string>& args, const std::string& input = "", Disk* disk = nullptr) {
@@ -78,7 +78,7 @@ struct WritingCommand {
 
 std::vector<WritingCommand> writing_commands() {
   return {
-      {"import", {"import", "SET", "-"}, kWines, "the wines are stored"},
+      {"import", {"import", "SET", "-", "--allow-duplicates"}, kWines, "the wines are stored"},
       {"add",
        {"add", "SET", "--appellation", "RIOJA", "--producer", "MUGA", "--vintage", "2001", "--type", "RED", "--country",
         "SPAIN", "--region", "ALTA"},
@@ -161,7 +161,7 @@ TEST_F(Outcomes, AJournalOfZerosIsRemovedWithANotice) {
 TEST_F(Outcomes, AChangeWhoseJournalCannotBeMadeSaysSo) {
   fs::create_directory(set_dir() + "/CELLAR.WJ");
   const auto start = files_in(set_dir());
-  const Outcome r = run({"import", set(), "-"}, kWines);
+  const Outcome r = run({"import", set(), "-", "--allow-duplicates"}, kWines);
   EXPECT_EQ(r.status, kExitUsage);
   EXPECT_NE(r.err.find("CELLAR.WJ is a directory, not a plain file"), std::string::npos) << r.err;
   EXPECT_NE(r.err.find("nothing was imported"), std::string::npos) << r.err;
@@ -178,7 +178,7 @@ TEST_F(Outcomes, LeftoversAreReportedByCheckAndRemovedByTheNextChange) {
   EXPECT_EQ(checked.status, kExitProblems);
   EXPECT_NE(checked.out.find(".CELLAR.WNA.new is a temporary file"), std::string::npos) << checked.out;
   EXPECT_NE(checked.out.find("CELLAR.W.part is a temporary file"), std::string::npos) << checked.out;
-  const Outcome imported = run({"import", set(), "-"}, kWines);
+  const Outcome imported = run({"import", set(), "-", "--allow-duplicates"}, kWines);
   EXPECT_EQ(imported.status, kExitOk) << imported.err;
   EXPECT_NE(imported.err.find("CELLAR.W.part, a temporary file left by a change cut short, was removed"),
             std::string::npos)

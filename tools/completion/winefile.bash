@@ -63,6 +63,11 @@ _winefile() {
       COMPREPLY=($(compgen -W "FRANCE USA AUSTRALIA ITALY SPAIN GERMANY PORTUGAL YUGOSLAVIA ROMANIA" -- "$cur"))
       return ;;
     --indexes) COMPREPLY=($(compgen -W "1,2,3,4" -- "$cur")); return ;;
+    --from) COMPREPLY=($(compgen -W "cellartracker vivino" -- "$cur")); return ;;
+    --encoding) COMPREPLY=($(compgen -W "cp1252 latin1 utf-8 utf-16" -- "$cur")); return ;;
+    --date-order) COMPREPLY=($(compgen -W "dmy mdy" -- "$cur")); return ;;
+    --notes|--problems) _winefile_files -f "$cur"; return ;;
+    --ignore-column) return ;;
     --title|--subject|--year|--lines|--region|--producer|--vintage|--bin) return ;;
   esac
   if [[ $command == add && $prev == --* && $prev != --help ]]; then return; fi
@@ -70,7 +75,7 @@ _winefile() {
   local options=
   case $command in
     create) options="--title --indexes --no-printer --no-auto-linefeed" ;;
-    import) options="--dry-run --keep-numbers" ;;
+    import) options="--from --notes --encoding --dry-run --keep-numbers --allow-duplicates --ignore-column --ignore-unknown-columns --date-order --decimal-comma --problems" ;;
     rebuild) options="--dry-run" ;;
     add) options=$_winefile_columns ;;
     export) options="--format" ;;
@@ -103,7 +108,8 @@ _winefile() {
   for ((i = first; i < COMP_CWORD; i++)); do
     word=${COMP_WORDS[i]}
     case $word in
-      --title|--indexes|--format|--by|--sort|--type|--country|--region|--producer|--vintage|--bin|--year|--lines|--subject)
+      --title|--indexes|--format|--by|--sort|--type|--country|--region|--producer|--vintage|--bin|--year|--lines|--subject|\
+      --from|--notes|--encoding|--ignore-column|--date-order|--problems)
         ((i++)) ;;
       -*) [[ $command == add ]] && ((i++)) ;;
       *) ((positional++)) ;;
