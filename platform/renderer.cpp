@@ -189,6 +189,7 @@ std::string Renderer::update(const Screen& wanted) {
       wanted.cursor_visible == shown_.cursor_visible)
     return {};
   std::string out;
+  out.reserve(1024);
   for (int row = 1; row <= Screen::kRows; ++row) draw_row_changes(row, wanted, out);
   place_cursor(wanted, out);
   shown_ = wanted;

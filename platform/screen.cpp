@@ -8,24 +8,9 @@ namespace corklore {
 
 namespace {
 std::uint64_t last_stamp = 0;
-bool inside(int row, int col) { return row >= 1 && row <= Screen::kRows && col >= 1 && col <= Screen::kCols; }
 }  // namespace
 
 void Screen::restamp() { cells_stamp_ = ++last_stamp; }
-
-Cell Screen::at(int row, int col) const {
-  if (!inside(row, col)) return Cell{};
-  return cells_[(row - 1) * kCols + (col - 1)];
-}
-
-void Screen::put(int row, int col, std::uint8_t ch, Attr attr) {
-  if (!inside(row, col)) return;
-  Cell& cell = cells_[(row - 1) * kCols + (col - 1)];
-  const Cell wanted{ch, attr};
-  if (cell == wanted) return;
-  cell = wanted;
-  restamp();
-}
 
 void Screen::clear(Attr attr) {
   cells_.fill(Cell{' ', attr});
