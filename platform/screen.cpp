@@ -1,6 +1,7 @@
 #include "platform/screen.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "base/cp437.h"
 
@@ -19,8 +20,7 @@ void Screen::clear(Attr attr) {
 
 bool Screen::same_row(const Screen& other, int row) const {
   if (row < 1 || row > kRows) return true;
-  const auto first = cells_.begin() + (row - 1) * kCols;
-  return std::equal(first, first + kCols, other.cells_.begin() + (row - 1) * kCols);
+  return std::memcmp(row_cells(row), other.row_cells(row), sizeof(Cell) * kCols) == 0;
 }
 
 std::string Screen::text(int row, int col, int length) const {

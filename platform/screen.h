@@ -57,6 +57,8 @@ class Screen {
 
   // True when row `row` holds the same cells in both (compared at once, not cell by cell).
   bool same_row(const Screen& other, int row) const;
+  // The kCols cells of row `row` (1..kRows), left to right: for a back end that reads whole rows.
+  const Cell* row_cells(int row) const { return cells_.data() + static_cast<std::size_t>((row - 1) * kCols); }
 
   // The characters of one row as CP437 bytes (80 of them), or a part of it.
   std::string row_text(int row) const;
