@@ -231,7 +231,7 @@ Rollback roll_back_journal(Disk& disk, const std::string& directory, const Resol
   std::vector<std::int64_t> marks;
   std::int64_t records = 0;
   try {
-    reader.emplace(read, size, set.identity());
+    reader.emplace(read, size, journal_name.substr(0, journal_name.size() - 3));  // BASE of BASE.WJ
     JournalReader::Record r;
     while (reader->next(r)) {
       if (records++ % kRecordsPerMark == 0) marks.push_back(r.head_at);

@@ -89,11 +89,12 @@ std::vector<SetMember> own_members(Disk& disk, const std::string& directory, con
 ResolvedSet ResolvedSet::resolve(Disk& disk, const std::string& directory, const std::string& base_name) {
   ResolvedSet set;
   set.base_ = base_name;
-  set.identity_ = base_name;
+  set.identity_ = set.journal_stem_ = base_name;
   if (!is_plain_file_name(base_name)) return set;
 
   // A control file that is a link to another set's control file makes this set that one.
   const std::string control = disk.resolve_case(directory, base_name + ".WNA");
+  if (same_name(control, base_name + ".WNA")) set.journal_stem_ = control.substr(0, base_name.size());
   std::optional<SymbolicLink> control_link = disk.symbolic_link(directory, control);
   if (control_link) {
     refuse_unless_plain(base_name, control, *control_link);
@@ -102,7 +103,7 @@ ResolvedSet ResolvedSet::resolve(Disk& disk, const std::string& directory, const
       if (!family->set_file || !same_name(family->suffix, ".WNA"))
         refuse(base_name, control, control_link->target,
                control + " links to " + control_link->target + ", a file of the wine file " + family->stem);
-      set.identity_ = family->stem;
+      set.identity_ = set.journal_stem_ = family->stem;
     }
   }
 

@@ -44,7 +44,9 @@ class ResolvedSet {
   // The base name of the family the files belong to: the set's own, or the one its control
   // file leads to.
   const std::string& identity() const { return identity_; }
-  std::string journal_name() const { return identity_ + ".WJ"; }
+  // Named after the control file as it is stored (cellar.wna: cellar.WJ), so that every name
+  // of one set finds the same journal.
+  std::string journal_name() const { return journal_stem_ + ".WJ"; }
   const std::vector<SetMember>& members() const { return members_; }
   // The member of this suffix (compared without regard to case), or null.
   const SetMember* member(const std::string& suffix) const;
@@ -65,6 +67,7 @@ class ResolvedSet {
  private:
   std::string base_;
   std::string identity_;
+  std::string journal_stem_;
   std::vector<SetMember> members_;
 };
 

@@ -63,6 +63,16 @@ TEST_F(SetResolution, LinksToPlainFilesOfNoOtherSetAreFollowed) {
   EXPECT_EQ(set.file_for("notes.txt"), std::nullopt);
 }
 
+// A set stored in small letters keeps its journal in them, whatever case its name is asked in.
+TEST_F(SetResolution, TheJournalIsNamedAsTheControlFileIsStored) {
+  for (const char* suffix : {".wna", ".w", ".wa"}) put(std::string("low") + suffix);
+  const ResolvedSet set = resolve("LOW");
+  EXPECT_EQ(set.journal_name(), "low.WJ");
+  EXPECT_EQ(set.files(), (std::vector<std::string>{"low.w", "low.wa", "low.wna"}));
+  EXPECT_EQ(set.file_for("low.w1"), "low.w1");
+  EXPECT_EQ(resolve("NEW").journal_name(), "NEW.WJ");
+}
+
 // A whole set under a second name is the set it leads to: its files and its journal.
 TEST_F(SetResolution, ASetWhoseControlFileLeadsToAnotherIsThatSetUnderASecondName) {
   for (const char* suffix : {".WNA", ".W", ".WA", ".WPO", ".WAV"}) link(std::string("X") + suffix, std::string("MYCELLAR") + suffix);

@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "testing/demo_journey.h"
@@ -43,6 +44,39 @@ TEST_F(ForeignSetInTmux, PipeUnderARecordFileIsRefusedAtStartUpNamingIt) {
     fs::remove(drive() + "/" + name);
     fs::copy_file(kDemoDir + "/" + name, drive() + "/" + name);
   }
+}
+
+// A friend's copy of the set whose inventory is a link to your DEMO.W: refused at start-up
+// naming the link, DEMO.W untouched, and DEMO still opens.
+TEST_F(ForeignSetInTmux, ASetLinkedIntoYoursIsRefusedAndYoursStaysAsItWas) {
+  for (const char* suffix : {".WNA", ".WA", ".WPO", ".WAV"})
+    fs::copy_file(drive() + "/DEMO" + suffix, drive() + "/FRIEND" + suffix);
+  fs::create_symlink("DEMO.W", drive() + "/FRIEND.W");
+  const auto bytes = [&] {
+    std::ifstream in(drive() + "/DEMO.W", std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  const std::string mine = bytes();
+  Pane pane(crkmain());
+  ASSERT_TRUE(pane.shows(3, 18, "Are you using a color monitor? (Y/N): ")) << pane.dump();
+  pane.type("y");
+  ASSERT_TRUE(pane.shows(13, 32, "Input today's date")) << pane.dump();
+  pane.press("Enter");
+  ASSERT_TRUE(pane.shows(13, 10, "Enter the letter of the disk drive")) << pane.dump();
+  pane.type("b");
+  ASSERT_TRUE(pane.shows(8, 36, "********")) << pane.dump();
+  pane.type("FRIEND");
+  pane.press("Enter");
+  ASSERT_TRUE(pane.shows_anywhere("FRIEND.W on B: links to DEMO.W, which is not followed.")) << pane.dump();
+  ASSERT_TRUE(pane.shows_anywhere("The wine file FRIEND cannot be opened.")) << pane.dump();
+  pane.type(" ");
+  ASSERT_TRUE(pane.shows(13, 10, "Enter the letter of the disk drive")) << pane.dump();
+  pane.type("b");
+  ASSERT_TRUE(pane.shows(8, 36, "********")) << pane.dump();
+  pane.type("DEMO");
+  pane.press("Enter");
+  ASSERT_TRUE(pane.shows(19, 25, kMainMenu)) << pane.dump();
+  EXPECT_EQ(bytes(), mine);
 }
 
 TEST_F(ForeignSetInTmux, PipeUnderTheControlFileIsLeftOutOfTheListWithTheReason) {
