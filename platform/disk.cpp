@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <stdexcept>
 #include <utility>
 
@@ -90,6 +91,8 @@ std::int64_t RecordFile::size_in_bytes() { throw DiskError("this disk cannot tel
 void RecordFile::truncate(std::int64_t) { throw DiskError("this disk cannot shorten a file"); }
 bool Disk::remove(const std::string&, const std::string&) { throw DiskError("this disk cannot remove a file"); }
 void Disk::sync_directory(const std::string&) { throw DiskError("this disk cannot flush a directory"); }
+
+std::int64_t Disk::clock_seconds() { return static_cast<std::int64_t>(std::time(nullptr)); }
 std::vector<LinkLeftOut> Disk::links_left_out(const std::string&, const std::string&) { return {}; }
 std::optional<FileStamp> Disk::stamp(const std::string& dir, const std::string& name) {
   if (!exists(dir, name)) return std::nullopt;

@@ -119,14 +119,13 @@ class Disk {
  public:
   virtual ~Disk() = default;
   // Opens (creating it empty when missing, if `create`) a record file of `record_size` bytes.
-  virtual std::unique_ptr<RecordFile> open_record_file(const std::string& dir, const std::string& name,
-                                                       int record_size, bool create) = 0;
+  virtual std::unique_ptr<RecordFile> open_record_file(const std::string& dir, const std::string& name, int record_size,
+                                                       bool create) = 0;
   // A text file's lines, each ended by CR LF, LF or a lone CR (removed). A missing file is a
   // DiskError.
   virtual std::vector<std::string> read_lines(const std::string& dir, const std::string& name) = 0;
   // Writes the whole text file, each line ended by CR LF, flushed to the device.
-  virtual void write_lines(const std::string& dir, const std::string& name,
-                           const std::vector<std::string>& lines) = 0;
+  virtual void write_lines(const std::string& dir, const std::string& name, const std::vector<std::string>& lines) = 0;
   // Names in `dir` matching a DOS wildcard pattern such as "*.WNA", case-insensitively,
   // sorted. An unreadable or missing directory, or one whose files cannot be looked at (it can
   // be listed but not searched), is a DiskError.
@@ -166,6 +165,11 @@ class Disk {
   virtual bool remove(const std::string& dir, const std::string& name);
   // Flushes the directory itself, so that the files made and removed in it stay so.
   virtual void sync_directory(const std::string& dir);
+
+  // The time of day, seconds since 1970-01-01 UTC: the system clock for the real disk, the
+  // time a change is stamped with in the files it writes. A disk in memory keeps a clock of
+  // its own that stands still, so that a change run twice writes the same bytes.
+  virtual std::int64_t clock_seconds();
 };
 
 // The real file system.

@@ -5,6 +5,7 @@
 #include "search/display_preparation.h"
 #include "search/record_view.h"
 #include "kit/screen_kit.h"
+#include "store/change_history.h"
 #include "store/journal.h"
 #include "store/record_layout.h"
 
@@ -29,10 +30,20 @@ bool tasting_choice(Console& console, FormCursor& form) {
 
 // The tasting form's entry: the tasting choice the first time in a cycle, then the line
 // changes (E) or the whole form (N, G); later times straight to the line changes.
-Key edit_tasting(AppState& state, bool& choice_shown) {
+Key edit_tasting(SearchSession& session, bool& choice_shown) {
+  AppState& state = session.state;
   if (choice_shown) return line_change_loop(state);
   choice_shown = true;
-  return tasting_choice(state.console, state.form) ? line_change_loop(state) : enter_whole_form(state);
+  if (tasting_choice(state.console, state.form)) return line_change_loop(state);
+  session.tasting_entered_anew = true;
+  return enter_whole_form(state);
+}
+
+// What a save did to the wine, for its history entry: the tasting filled anew over one that
+// differs before the re-filing, since that is the loss a user looks for first.
+history::Kind kind_of_save(bool tasting_replaced, bool keys_unchanged) {
+  if (tasting_replaced) return history::Kind::kTastingReplaced;
+  return keys_unchanged ? history::Kind::kEdit : history::Kind::kRefile;
 }
 
 bool review(Console& console, std::string_view question) {
@@ -56,10 +67,11 @@ bool run_edit_cycle(SearchSession& session) {
   clear_rows_from(console, 21, 3);
   const KeyFields starting_keys = key_fields_of(state.wine);
   bool choice_shown = false;
+  session.tasting_entered_anew = false;
   state.form.mode = ModeLetter::Record;
 
   bool inventory_edited = !state.form.on_tasting_form();
-  Key key = inventory_edited ? line_change_loop(state) : edit_tasting(state, choice_shown);
+  Key key = inventory_edited ? line_change_loop(state) : edit_tasting(session, choice_shown);
   for (;;) {
     if (key == keys::kCtrlQ) {
       state.form.mode = ModeLetter::Search;
@@ -70,7 +82,7 @@ bool run_edit_cycle(SearchSession& session) {
       state.form.use(kTastingForm);
       draw_tasting_screen(state);
       show_tasting_values(state.console, state.wine);
-      key = edit_tasting(state, choice_shown);
+      key = edit_tasting(session, choice_shown);
       inventory_edited = false;
     } else {
       if (!review(console, "Review the Inventory Form")) break;
@@ -108,6 +120,7 @@ bool save_edited_wine(SearchSession& session, const KeyFields& starting_keys) {
     state.form.mode = ModeLetter::Search;
     return false;
   }
+  const WineRecord stored = read_stored_wine(files, n);
   if (keys_unchanged) {
     files.write_whole_wine(n, wine, /*erased_header=*/false);
   } else {
@@ -125,6 +138,19 @@ bool save_edited_wine(SearchSession& session, const KeyFields& starting_keys) {
     link_wine(files, state.cellar.heads, state.cellar.control, n, wine);
     put_back_saved_position(session);
   }
+
+  // The fields as they were stored go into the history in the same change.
+  const bool inventory_changed = inventory_image(stored) != inventory_image(wine);
+  const bool tasting_changed = tasting_image(stored) != tasting_image(wine);
+  if (inventory_changed || tasting_changed) {
+    ChangeEntry entry = change_entry(kind_of_save(tasting_changed && session.tasting_entered_anew, keys_unchanged),
+                                     history::Program::kCrkmain, "save", n);
+    entry.today = state.today;
+    if (inventory_changed) entry.inventory = inventory_image(stored);
+    if (tasting_changed) entry.tasting = tasting_image(stored);
+    append_history(files, {entry});
+  }
+  session.tasting_entered_anew = false;
 
   try {
     files.reopen();

@@ -10,6 +10,7 @@
 #include "search/edit_cycle.h"
 #include "search/viewing_history.h"
 #include "kit/screen_kit.h"
+#include "store/change_history.h"
 #include "store/journal.h"
 
 namespace corklore {
@@ -228,6 +229,8 @@ bool delete_current_wine(SearchSession& session) {
     put_back_saved_position(session);
     return false;
   }
+  // The whole wine as stored goes into the history in the same change.
+  const WineRecord stored = read_stored_wine(files, n);
   // The erased header goes over the wine's own record; the rest of it stays as it is on disk.
   WineRecord erased;
   files.read_header(n, erased);
@@ -238,6 +241,11 @@ bool delete_current_wine(SearchSession& session) {
 
   unlink_wine(files, state.cellar.heads, state.cellar.control, n, key_fields_of(state.wine), WineLinks::of(state.wine));
   files.push_freed_number(state.cellar.heads, n);
+  ChangeEntry entry = change_entry(history::Kind::kDelete, history::Program::kCrkmain, "delete", n);
+  entry.today = state.today;
+  entry.inventory = inventory_image(stored);
+  entry.tasting = tasting_image(stored);
+  append_history(files, {entry});
   try {
     files.reopen();
   } catch (const ChangeStands& e) {

@@ -39,6 +39,9 @@ struct SearchSession {
   // The searching rows are on the screen: drawn when the searching loop starts, left standing
   // while it moves from candidate to candidate.
   bool searching_rows_shown = false;
+  // The edit under way filled the tasting form anew (New or Group Tasting): a save that changes
+  // the tasting replaces the one stored.
+  bool tasting_entered_anew = false;
   // The shown wine's tasting record is in state.wine: read when a key first needs it (the
   // tasting form, an edit, a print), not for the inventory form that a wine is shown on.
   bool tasting_read = false;

@@ -151,6 +151,15 @@ void Journal::before_write(const std::string& name, RecordFile& handle, int reco
   g.saved_regions.insert(saved.begin(), saved.end());
 }
 
+void Journal::before_append(const std::string& name, RecordFile& handle) {
+  Guarded& g = entry(name);
+  if (g.whole || g.touched) return;  // its old length is saved already
+  const std::int64_t old_length = handle.size_in_bytes();
+  append(record(salt_, kLength, g.number, static_cast<std::uint64_t>(old_length), {}));
+  g.touched = true;
+  g.old_length = old_length;
+}
+
 void Journal::before_replace(const std::string& name) {
   Guarded& g = entry(name);
   if (g.whole) return;

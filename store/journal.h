@@ -67,6 +67,9 @@ class Journal {
   // yet saved (and, the first time, the file's old length) and flushes.
   void before_write(const std::string& name, RecordFile& handle, int record_size, std::int64_t offset,
                     std::int64_t size);
+  // Before bytes are added at the end of the file `name` (open as `handle`), and none of it is
+  // written over: saves its old length only, to which a rollback cuts it.
+  void before_append(const std::string& name, RecordFile& handle);
   // Before the file `name` is replaced whole, written over anew or removed: saves all of it,
   // or that it was absent. (A file written in place is not also replaced in one change.)
   void before_replace(const std::string& name);

@@ -20,7 +20,7 @@ std::string set_suffix_of(const std::string& name, const std::string& base_name)
 
 bool is_set_suffix(const std::string& suffix) {
   const std::string s = ascii_upper(suffix);
-  if (s == ".WNA" || s == ".W" || s == ".WA" || s == ".WPO" || s == ".WAV") return true;
+  if (s == ".WNA" || s == ".W" || s == ".WA" || s == ".WPO" || s == ".WAV" || s == ".WH") return true;
   if (s.size() < 3 || !s.starts_with(".W")) return false;
   return std::all_of(s.begin() + 2, s.end(), [](char c) { return c >= '0' && c <= '9'; });
 }

@@ -1,6 +1,6 @@
 #pragma once
 // The files of one wine file set as a directory holds them: BASE.WNA, .W, .WA, .WPO, .WAV,
-// .W0 and the supplement sections .W1, .W2, ..., whatever their case; and the temporary files
+// .W0 and the supplement sections .W1, .W2, ..., the history of changes .WH, whatever their case; and the temporary files
 // the program makes beside them while it changes the set.
 
 #include <optional>
@@ -11,7 +11,7 @@
 
 namespace corklore {
 
-// True for a suffix of a set's file: ".WNA", ".W", ".WA", ".WPO", ".WAV", or ".W" and digits
+// True for a suffix of a set's file: ".WNA", ".W", ".WA", ".WPO", ".WAV", ".WH", or ".W" and digits
 // (the supplement index and sections), compared without regard to case.
 bool is_set_suffix(const std::string& suffix);
 

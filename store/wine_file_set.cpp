@@ -83,7 +83,8 @@ int read_integer(RecordFile& file, int record) {
 }
 
 void write_integer(RecordFile& file, int record, int value) {
-  if (value < INT16_MIN || value > INT16_MAX) throw std::out_of_range("value " + std::to_string(value) + " beyond 16 bits");
+  if (value < INT16_MIN || value > INT16_MAX)
+    throw std::out_of_range("value " + std::to_string(value) + " beyond 16 bits");
   file.write(record - 1, little_endian::int16_bytes(value));
 }
 
@@ -106,8 +107,7 @@ class WineFileSet::GuardedFile : public RecordFile {
       if (owner_.journalled_)
         owner_.change().before_write(name_, *inner_, record_size_, index * record_size_,
                                      static_cast<std::int64_t>(bytes.size()));
-      else
-        owner_.unjournalled_writes_ = true;
+      else owner_.unjournalled_writes_ = true;
       inner_->write(index, bytes);
     } catch (...) {
       owner_.change_failed_ = true;
@@ -169,22 +169,18 @@ WineFileSet::~WineFileSet() {
   if (change_ && !change_failed_ && std::uncaught_exceptions() == 0) {
     try {
       commit_change();
-    } catch (...) {
-    }
+    } catch (...) {}
   }
   files_.reset();
   if (change_) {
     abandon_change();
     try {
       recover();
-    } catch (...) {
-    }
+    } catch (...) {}
   }
 }
 
-bool WineFileSet::is_valid_base_name(const std::string& base_name) {
-  return is_plain_file_name(base_name);
-}
+bool WineFileSet::is_valid_base_name(const std::string& base_name) { return is_plain_file_name(base_name); }
 
 const ResolvedSet& WineFileSet::resolved() const {
   if (!resolved_) resolved_ = ResolvedSet::resolve(disk_, directory_, base_name_);
@@ -354,14 +350,16 @@ Journal& WineFileSet::change() {
 
 void WineFileSet::commit_change() {
   if (std::exchange(unjournalled_writes_, false) && files_)
-    for (GuardedFile* file : {files_->inventory.get(), files_->tasting.get(), files_->heads.get(), files_->free_numbers.get()})
+    for (GuardedFile* file :
+         {files_->inventory.get(), files_->tasting.get(), files_->heads.get(), files_->free_numbers.get()})
       file->sync();
   if (!change_) return;
   if (change_failed_)
     throw DiskError("a write of this change to " + base_name_ + " failed; it is undone when the set is opened again");
   try {
     if (files_)
-      for (GuardedFile* file : {files_->inventory.get(), files_->tasting.get(), files_->heads.get(), files_->free_numbers.get()})
+      for (GuardedFile* file :
+           {files_->inventory.get(), files_->tasting.get(), files_->heads.get(), files_->free_numbers.get()})
         if (change_->touches(file->name())) file->sync();
     change_->finish();
   } catch (const ChangeStands&) {
@@ -463,6 +461,18 @@ void WineFileSet::remove_file(const std::string& name) {
     journal.before_remove(file);
     disk_.remove(directory_, file);
     resolved_->removed(file);
+  });
+}
+
+void WineFileSet::append_to_file(const std::string& name, std::string_view bytes) {
+  file_step([&](Journal& journal) {
+    const bool existed = disk_.exists(directory_, name);
+    if (!existed) journal.before_create(name);
+    auto file = disk_.open_record_file(directory_, name, 1, true);
+    const std::int64_t end = file->size_in_bytes();
+    if (existed) journal.before_append(name, *file);
+    if (!bytes.empty()) file->write(end, std::span<const char>(bytes.data(), bytes.size()));
+    file->sync();
   });
 }
 
@@ -587,8 +597,7 @@ void WineFileSet::read_tasting(int n, WineRecord& wine) {
   check_wine_number(n);
   open_files().tasting->read(n - 1, tasting_bytes_, ' ');
   ++tasting_reads_;
-  for (int f = kInventoryFields + 1; f <= kColourCodeField; ++f)
-    copy_field(wine[f], tasting_bytes_, f);
+  for (int f = kInventoryFields + 1; f <= kColourCodeField; ++f) copy_field(wine[f], tasting_bytes_, f);
 }
 
 void WineFileSet::assemble_tasting(const WineRecord& wine) {

@@ -130,6 +130,11 @@ class WineFileSet {
   void write_text_file(const std::string& name, const std::vector<std::string>& lines);
   void write_whole_file(const std::string& name, std::string_view bytes);
   void remove_file(const std::string& name);
+  // Adds `bytes` at the end of the file `name` (made when missing), flushed; a rollback cuts
+  // the file back to its old length (or removes it).
+  void append_to_file(const std::string& name, std::string_view bytes);
+  // The disk the set lives on, for readers of its other files.
+  Disk& disk() const { return disk_; }
   // Names a file the change makes (absent now, or made empty just now to be locked), so that
   // a rollback removes it; record files opened after this are made by the change.
   void note_made(const std::string& name);

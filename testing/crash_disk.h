@@ -87,6 +87,10 @@ class CrashDisk : public Disk {
   void set_write_protected(const std::string& dir, const std::string& name, bool on);
   // One write point; lasting once the directory is flushed.
   void rename(const std::string& dir, const std::string& from, const std::string& to) override;
+  // Always the same moment (2026-12-24 18:30 UTC), so that every run of a change writes the
+  // same bytes.
+  std::int64_t clock_seconds() override { return kClockSeconds; }
+  static constexpr std::int64_t kClockSeconds = 1798137000;
 
   struct State;
 

@@ -69,6 +69,10 @@ class FaultInjectingDisk : public Disk {
   std::optional<SymbolicLink> symbolic_link(const std::string& dir, const std::string& name) override;
   bool writable(const std::string& dir, const std::string& name) override;
   void rename(const std::string& dir, const std::string& from, const std::string& to) override;
+  // The inner disk's clock, never failing; or, once stood still, always that moment (so that
+  // a change run twice writes the same bytes, its history's time stamp included).
+  std::int64_t clock_seconds() override { return standing_clock_ ? *standing_clock_ : inner_.clock_seconds(); }
+  void stand_clock_at(std::int64_t seconds) { standing_clock_ = seconds; }
   // Not counted among the operations; a removed disk cannot be listed or locked either.
   std::vector<LinkLeftOut> links_left_out(const std::string& dir, const std::string& pattern) override;
   std::unique_ptr<FileLock> try_lock(const std::string& dir, const std::string& name, LockKind kind,
@@ -80,6 +84,7 @@ class FaultInjectingDisk : public Disk {
 
  private:
   Disk& inner_;
+  std::optional<std::int64_t> standing_clock_;
   std::shared_ptr<State> state_;
 };
 

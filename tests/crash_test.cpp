@@ -8,6 +8,7 @@
 #include <functional>
 #include <iostream>
 #include <map>
+#include <optional>
 #include <string>
 
 #include "index/chain_check.h"
@@ -19,6 +20,7 @@
 #include "print/printer_setup.h"
 #include "shell/recovery.h"
 #include "state/app_state.h"
+#include "store/change_history.h"
 #include "store/control_file.h"
 #include "store/wine_file_set.h"
 #include "testing/crash_disk.h"
@@ -27,6 +29,7 @@
 #include "testing/test_console.h"
 #include "testing/wine_file_fixture.h"
 #include "tools/create.h"
+#include "tools/history_changes.h"
 #include "tools/import.h"
 #include "tools/rebuild.h"
 #include "tools/set_copy.h"
@@ -273,22 +276,50 @@ void damage_for_rebuild(Snapshot& files) {
   heads[2 * (kWineCountEntry - 1)] = static_cast<char>(heads[2 * (kWineCountEntry - 1)] + 3);
 }
 
+// One setup after another.
+std::function<void(CrashDisk&)> then(std::function<void(CrashDisk&)> first, std::function<void(CrashDisk&)> next) {
+  return [=](CrashDisk& disk) {
+    first(disk);
+    next(disk);
+  };
+}
+
+// The changes made from the history.
+void drink(CrashDisk& disk) {
+  command(
+      [&] { drink_wine(disk, kDir, kBase, {.wine = 5, .bottles = 2, .date = "12/20/26", .note = "with friends"}); });
+}
+void undelete(CrashDisk& disk) {
+  command([&] { undelete_wine(disk, kDir, kBase, 6, false); });
+}
+void revert(CrashDisk& disk) {
+  command([&] { revert_wine(disk, kDir, kBase, 5, 1, false); });
+}
+void prune(CrashDisk& disk) {
+  command([&] { prune_history(disk, kDir, kBase, CrashDisk::kClockSeconds + 1); });
+}
+
+using history::Kind;
+
 struct Operation {
   const char* name;
   std::function<void(CrashDisk&)> setup;  // the disk before the change
   std::function<void(CrashDisk&)> run;
   std::function<void(Snapshot&)> damage = nullptr;  // what the set holds beyond what the forms leave
+  std::optional<Kind> entry = std::nullopt;         // the kind of the history entry the change adds
   friend void PrintTo(const Operation& op, std::ostream* os) { *os << op.name; }
 };
 
 const Operation kOperations[] = {
-    {"save with re-filing (producer changed)", cellar(12), in_program(save_refiled)},
-    {"save without re-filing (vendor changed)", cellar(12), in_program(save_in_place)},
-    {"tasting save", cellar(12), in_program(save_tasting)},
-    {"delete", cellar(12), in_program(delete_wine)},
+    {"save with re-filing (producer changed)", cellar(12), in_program(save_refiled), nullptr, Kind::kRefile},
+    {"save without re-filing (vendor changed)", cellar(12), in_program(save_in_place), nullptr, Kind::kEdit},
+    {"tasting save", cellar(12), in_program(save_tasting), nullptr, Kind::kEdit},
+    {"delete", cellar(12), in_program(delete_wine), nullptr, Kind::kDelete},
     {"printer setup (control file)", cellar(12), in_program(set_up_printer)},
-    {"winefile import of 300 wines into a new file", cellar(0), [](CrashDisk& disk) { import(disk, import_csv(300, 0)); }},
-    {"winefile import of 300 wines into a file of 50", cellar(50), [](CrashDisk& disk) { import(disk, import_csv(300, 50)); }},
+    {"winefile import of 300 wines into a new file", cellar(0),
+     [](CrashDisk& disk) { import(disk, import_csv(300, 0)); }, nullptr, Kind::kImport},
+    {"winefile import of 300 wines into a file of 50", cellar(50),
+     [](CrashDisk& disk) { import(disk, import_csv(300, 50)); }, nullptr, Kind::kImport},
     {"winefile create", cellar(-1),
      [](CrashDisk& disk) { command([&] { create_wine_file(disk, kDir, kBase, {.title = "NEW CELLAR"}); }); }},
     {"winefile restore onto a set with more sections", cellar(20, 3, 8, 1), restore},
@@ -298,7 +329,17 @@ const Operation kOperations[] = {
      [](CrashDisk& disk) {
        command([&] { add_supplement_section(disk, kDir, kBase, "TASTING NOTES", "A long finish.\nDeep colour.\n"); });
      }},
-    {"winefile rebuild of a damaged set from before the letter rule", cellar(12), rebuild, damage_for_rebuild},
+    {"winefile rebuild of a damaged set from before the letter rule", cellar(12), rebuild, damage_for_rebuild,
+     Kind::kRebuild},
+    {"winefile drink", cellar(12), drink, nullptr, Kind::kDrink},
+    {"winefile undelete under its own number", then(cellar(12), in_program(delete_wine)), undelete, nullptr,
+     Kind::kUndelete},
+    {"winefile undelete under a new number",
+     then(then(cellar(12), in_program(delete_wine)), [](CrashDisk& disk) { import(disk, import_csv(1, 40)); }),
+     undelete, nullptr, Kind::kUndelete},
+    {"winefile revert with re-filing", then(cellar(12), in_program(save_refiled)), revert, nullptr, Kind::kRevert},
+    {"winefile history --prune-before", then(then(cellar(12), in_program(save_in_place)), in_program(save_tasting)),
+     prune},
 };
 
 // The next program on the set: CRKMAIN's start-up or a winefile command, which undoes an
@@ -333,6 +374,13 @@ TEST_P(CrashAtEveryWritePoint, LeavesTheSetAsItWasBeforeOrAfter) {
   const auto after = whole_disk(*whole);
   ASSERT_NE(before, after) << "the change changed nothing";
   ASSERT_TRUE(check_wine_file(*whole, kDir, kBase).empty());
+  if (op.entry) {
+    // The entry is part of the change: "after" holds it, so every cut below leaves both or neither.
+    const ParsedHistory was = read_history(clean, kDir, kBase), is = read_history(*whole, kDir, kBase);
+    ASSERT_GT(is.entries.size(), was.entries.size());
+    EXPECT_EQ(is.entries.back().kind, *op.entry);
+    EXPECT_TRUE(is.damage.empty());
+  }
   whole->cut_power();  // after the end: everything the change wrote had reached the device
   EXPECT_EQ(whole_disk(*whole), after) << "a power cut after the change";
   std::cout << op.name << ": " << points << " write points\n";

@@ -2,7 +2,8 @@
 // files (pwrite, fsync, fdatasync, ftruncate, unlinkat, renameat) and, when
 // CORKLORE_KILL_AT_WRITE=N, kills the program with SIGKILL just before the Nth, so that the
 // call never happens. CORKLORE_WRITE_COUNT_FILE names a file that gets the count when the
-// program ends normally.
+// program ends normally. Its clock (time()) stands still at one moment, so that every run of a
+// change writes the same bytes, the time stamp of its history entry among them.
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -12,6 +13,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 
 namespace {
 
@@ -47,6 +49,12 @@ __attribute__((destructor)) void report_count() {
 }  // namespace
 
 extern "C" {
+
+time_t time(time_t* out) noexcept {
+  constexpr time_t kStandingClock = 1798137000;  // 2026-12-24 18:30 UTC
+  if (out) *out = kStandingClock;
+  return kStandingClock;
+}
 
 ssize_t pwrite(int fd, const void* buf, size_t n, off_t at) {
   static auto real = next<ssize_t (*)(int, const void*, size_t, off_t)>("pwrite");

@@ -8,6 +8,7 @@
 #include "index/chain_check.h"
 #include "store/journal.h"
 #include "store/record_layout.h"
+#include "store/change_history.h"
 #include "store/wine_file_set.h"
 #include "tools/bulk_link.h"
 #include "tools/cellar_wines.h"
@@ -357,6 +358,15 @@ ImportReport import_wines(Disk& disk, const std::string& directory, const std::s
   heads.entry[kWineCountEntry] = static_cast<std::int16_t>(heads.wine_count() + count);
   heads.entry[kHighestNumberEntry] = static_cast<std::int16_t>(highest);
   files.write_counters(heads);
+  // Each new wine's entry in the history: it had no record before.
+  std::vector<ChangeEntry> entries;
+  for (int n : report.numbers) {
+    ChangeEntry entry = options.adding ? change_entry(history::Kind::kAdd, history::Program::kWinefile, "add", n)
+                                       : change_entry(history::Kind::kImport, history::Program::kWinefile, "import", n);
+    entry.existed = false;
+    entries.push_back(std::move(entry));
+  }
+  append_history(files, std::move(entries));
   try {
     files.reopen();  // flushes every record to the device, then commits
   } catch (const ChangeStands& e) {

@@ -41,6 +41,7 @@ struct ImportOptions {
   bool allow_duplicates = false;
   // Sees every problem, also those beyond problem_limit (for a file of all problems).
   std::function<void(const RowProblem&)> every_problem{};
+  bool adding = false;  // one wine given by winefile add: its history entry says "add"
 };
 
 // Changes of one kind: how many, and the first few.

@@ -9,6 +9,7 @@
 #include "index/buckets.h"
 #include "index/chain_order.h"
 #include "store/chain_heads.h"
+#include "store/change_history.h"
 #include "store/control_settings.h"
 #include "store/record_layout.h"
 #include "store/wine_file_set.h"
@@ -19,9 +20,9 @@ namespace {
 
 // What the rebuild knows of one record of the inventory file.
 struct Entry {
-  WineRecord wine;     // status and links as read, fields 1..19 at their full widths, folded
+  WineRecord wine;                     // status and links as read, fields 1..19 at their full widths, folded
   std::array<std::string, 43> stored;  // the fields as read
-  std::string header;  // the 33 header bytes as stored
+  std::string header;                  // the 33 header bytes as stored
   bool is_wine = false;
 };
 
@@ -67,8 +68,8 @@ std::vector<long> chain_positions(int k, const ChainHeads& heads, const std::vec
   std::vector<long> position(entries.size(), std::numeric_limits<long>::max());
   long next_position = 0;
   for (int b = kChainRangeStart[k]; b <= kChainRangeEnd[k]; ++b) {
-    for (int c = heads.head(b); c >= 1 && c <= records && entries[c].is_wine &&
-                                position[c] == std::numeric_limits<long>::max();
+    for (int c = heads.head(b);
+         c >= 1 && c <= records && entries[c].is_wine && position[c] == std::numeric_limits<long>::max();
          c = entries[c].wine.next[k])
       position[c] = next_position++;
   }
@@ -85,7 +86,8 @@ RebuildReport rebuild_wine_file(Disk& disk, const std::string& directory, const 
   const ControlSettings control = files.read_control();
   for (const char* suffix : {".W", ".WA", ".WPO", ".WAV"})
     if (!disk.exists(directory, files.file_name(suffix)))
-      throw RebuildError("the file " + files.file_name(suffix) + " is missing; a wine file is rebuilt from all of its files");
+      throw RebuildError("the file " + files.file_name(suffix) +
+                         " is missing; a wine file is rebuilt from all of its files");
 
   RebuildReport report;
   files.open();
@@ -93,8 +95,8 @@ RebuildReport rebuild_wine_file(Disk& disk, const std::string& directory, const 
   ChainHeads heads;
   files.load_chain_heads(heads);
   // A chain-head file cut short reads as zeros beyond its end; it is written whole again.
-  report.chain_heads_short =
-      disk.open_record_file(directory, files.file_name(".WPO"), 2, false)->record_count() < kChainHeadRecords;
+  report.chain_heads_short = disk.open_record_file(directory, files.file_name(".WPO"), 2, false)->record_count() <
+                             kChainHeadRecords;
   report.wine_count_before = heads.wine_count();
   report.highest_before = heads.highest_number();
 
@@ -180,6 +182,16 @@ RebuildReport rebuild_wine_file(Disk& disk, const std::string& directory, const 
     return report;
   }
 
+  // A wine whose values were put as the forms store them keeps its old values in the history.
+  std::vector<ChangeEntry> history_entries;
+  for (int n : rewritten) {
+    if (linked[n].field == entries[n].stored) continue;  // filed again only
+    WineRecord before;
+    before.field = entries[n].stored;
+    ChangeEntry entry = change_entry(history::Kind::kRebuild, history::Program::kWinefile, "rebuild", n);
+    entry.inventory = inventory_image(before);
+    history_entries.push_back(std::move(entry));
+  }
   for (int n : rewritten) {
     files.assemble_body(linked[n]);
     files.write_header(n, linked[n]);
@@ -201,6 +213,7 @@ RebuildReport rebuild_wine_file(Disk& disk, const std::string& directory, const 
     files.write_counters(heads);
   }
   if (report.free_stack_changed) free_numbers.replace(stack);
+  append_history(files, std::move(history_entries));
   files.reopen();  // the change is committed here: every write flushed, the journal removed
   files.close();
   report.written = true;

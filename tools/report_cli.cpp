@@ -235,6 +235,7 @@ int guarded(const std::function<int()>& command, std::ostream& err) {
 constexpr const char* kReportHelp =
     "Usage: winefile report ready DIR/BASE [--year YYYY] [OUTPUT]\n"
     "       winefile report value DIR/BASE [--by GROUP] [--verbose] [OUTPUT]\n"
+    "       winefile report drunk DIR/BASE [--year YYYY]\n"
     "OUTPUT: --format text|csv|json|ndjson, --print [--lines N], --into-supplement\n"
     "See \"winefile --help\".\n";
 
@@ -244,11 +245,11 @@ int report(const std::vector<std::string>& args, Disk& disk, std::ostream& out, 
       out << kReportHelp;
       return kExitOk;
     }
-    throw ReportUsageError("report needs ready or value, then DIR/BASE");
+    throw ReportUsageError("report needs ready, value or drunk, then DIR/BASE");
   }
   const std::string kind = args[1];
   if (kind != "ready" && kind != "value")
-    throw ReportUsageError("unknown report \"" + kind + "\"; there are ready and value");
+    throw ReportUsageError("unknown report \"" + kind + "\"; there are ready, value and drunk");
   OptionRules rules{{"--format", "--lines"}, {"--print", "--into-supplement"}, {}};
   if (kind == "ready") rules.with_value.push_back("--year");
   else rules.with_value.push_back("--by"), rules.flags.push_back("--verbose");

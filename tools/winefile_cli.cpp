@@ -15,6 +15,7 @@
 #include "base/letters.h"
 #include "forms/field_layout.h"
 #include "index/chain_check.h"
+#include "store/change_history.h"
 #include "store/journal.h"
 #include "store/record_layout.h"
 #include "store/set_files.h"
@@ -26,6 +27,8 @@
 #include "tools/csv.h"
 #include "tools/export.h"
 #include "tools/app_mapping.h"
+#include "tools/history_check.h"
+#include "tools/history_cli.h"
 #include "tools/import.h"
 #include "tools/import_report.h"
 #include "tools/rebuild.h"
@@ -48,8 +51,8 @@ constexpr const char* kCommands =
     "Usage: winefile COMMAND DIR/BASE [ARGUMENTS]\n"
     "Creates, fills, exports, checks, backs up and restores Corklore's wine files.\n"
     "DIR/BASE names the wine file BASE (1 to 8 characters) in the directory DIR:\n"
-    "the files BASE.WNA, BASE.W, BASE.WA, BASE.WPO, BASE.WAV, BASE.W0 and the\n"
-    "supplement sections BASE.W1, BASE.W2, ...\n"
+    "the files BASE.WNA, BASE.W, BASE.WA, BASE.WPO, BASE.WAV, BASE.W0, the\n"
+    "supplement sections BASE.W1, BASE.W2, ... and the history of changes BASE.WH.\n"
     "\n"
     "Commands:\n"
     "  create DIR/BASE --title TEXT [--indexes LIST] [--no-printer]\n"
@@ -122,8 +125,9 @@ constexpr const char* kCommands =
     "  check DIR/BASE\n"
     "      Verifies the chains of every index, the chain heads, the wine count,\n"
     "      the highest number, the free-number stack, the lengths of the record\n"
-    "      files and every wine's fields, and names every problem found (stored\n"
-    "      characters shown as the screen shows them).\n"
+    "      files, every wine's fields and the history of changes (its size, its\n"
+    "      order, its wine numbers, damaged entries), and names every problem\n"
+    "      found (stored characters shown as the screen shows them).\n"
     "  rebuild DIR/BASE [--dry-run]\n"
     "      Rewrites the wine file from its records as one change: every wine's\n"
     "      values stored as the forms store them, the chains of every index\n"
@@ -166,6 +170,30 @@ constexpr const char* kCommands =
     "      --into-supplement the report as a section of the supplementary\n"
     "                        information (\"Ready to drink in 2026\", \"Cellar\n"
     "                        value\"), in the place of the last one made\n"
+    "  report drunk DIR/BASE [--year YYYY]\n"
+    "      The bottles drunk (winefile drink), by month, with the bottles of each\n"
+    "      type and country; --year keeps one year.\n"
+    "  history DIR/BASE [N] [--format text|json]\n"
+    "      Every change kept in the history of the wine file (BASE.WH), newest\n"
+    "      first: when, which program, what kind, which wine, and each field as\n"
+    "      it was and as the change left it. With N, the whole story of wine N,\n"
+    "      every tasting it had included. Saves, tastings and deletes in CRKMAIN\n"
+    "      and every winefile command that changes wines add an entry.\n"
+    "  history DIR/BASE --prune-before DATE\n"
+    "      Drops the entries made before DATE (MM/DD/YY or YYYY-MM-DD), as one\n"
+    "      change; the changes they kept can no longer be undone.\n"
+    "  drink DIR/BASE N [--bottles K] [--date MM/DD/YY] [--note TEXT]\n"
+    "      Takes K bottles (default 1) off wine N's quantity, kept in the history\n"
+    "      with the day (default today) and the note; refused below 0 bottles or\n"
+    "      on a quantity that is not a number.\n"
+    "  undelete DIR/BASE N [--dry-run]\n"
+    "      Brings back wine N as it was when it was deleted, under its number if\n"
+    "      that is still free, else under the number a new wine would take.\n"
+    "  revert DIR/BASE N --to SEQ [--dry-run]\n"
+    "      Puts wine N back as it stood before entry SEQ of the history (filed\n"
+    "      again in the indexes when its key fields change). Undelete and revert\n"
+    "      are changes of their own in the history, so they can be undone too;\n"
+    "      --dry-run shows the wine that would result and writes nothing.\n"
     "  info DIR/BASE\n"
     "      Lists the sections of supplementary information the wine file carries.\n"
     "  info add DIR/BASE --subject TEXT FILE.txt\n"
@@ -586,7 +614,8 @@ std::optional<std::map<int, std::string>> ask_fields(const std::string& base, co
   for (int f : fields) {
     if (f == kColourCodeField) {
       // The type as it is stored (Rosé as ROSE) tells the colour.
-      const std::string upper = restored_text(cp437::from_utf8(values[field::kType]), letter_rule_for_field(field::kType),
+      const std::string upper = restored_text(cp437::from_utf8(values[field::kType]),
+                                              letter_rule_for_field(field::kType),
                                               static_cast<std::size_t>(kFieldWidth[field::kType]));
       if (upper == "RED" || upper == "WHITE" || upper == "ROSE" || upper == "1" || upper == "2" || upper == "3") break;
     }
@@ -596,7 +625,10 @@ std::optional<std::map<int, std::string>> ask_fields(const std::string& base, co
     if (const std::string codes = column_codes(f); !codes.empty()) hint += "; " + codes;
     // The width stays on one line: its blank is a unit separator until the hint is wrapped.
     std::string hint_line = wrapped(hint + " (" + std::to_string(kFieldWidth[f]) +
-                                        (kFieldWidth[f] == 1 ? "\x1F" "character)" : "\x1F" "characters)"),
+                                        (kFieldWidth[f] == 1 ? "\x1F"
+                                                               "character)"
+                                                             : "\x1F"
+                                                               "characters)"),
                                     "  ");
     std::replace(hint_line.begin(), hint_line.end(), '\x1F', ' ');
     out << hint_line;
@@ -667,8 +699,9 @@ int run_add(const std::vector<std::string>& args, Disk& disk, std::istream& in, 
   undo_interrupted_change(disk, path, err, true);
   if (values.empty()) {
     if (!in_is_terminal)
-      throw UsageError("add needs the wine's values as options (--appellation TEXT --producer TEXT ...), or a "
-                       "terminal to ask for them");
+      throw UsageError(
+          "add needs the wine's values as options (--appellation TEXT --producer TEXT ...), or a "
+          "terminal to ask for them");
     auto asked = ask_fields(path.base_name, files.read_control(), in, out);
     if (!asked) {
       err << "winefile: the input ended before the wine was complete; nothing was added\n";
@@ -693,7 +726,7 @@ int run_add(const std::vector<std::string>& args, Disk& disk, std::istream& in, 
     // The values as they were typed: no spreadsheet put a guard before them. A wine may be
     // added again: a second bottle entered on its own.
     report = import_wines(disk, path.directory, path.base_name, text,
-                          {.change_limit = kColourCodeField, .raw = true, .allow_duplicates = true});
+                          {.change_limit = kColourCodeField, .raw = true, .allow_duplicates = true, .adding = true});
   } catch (const ImportError& e) {
     err << "winefile: " << e.what() << "; nothing was added\n";
     return kExitProblems;
@@ -759,9 +792,21 @@ int run_export(const std::vector<std::string>& args, Disk& disk, std::ostream& o
 std::vector<std::string> problems_found(Disk& disk, const SetPath& path) {
   std::vector<std::string> problems;
   for (const std::string& name : set_temporary_names(disk, path.directory, path.base_name))
-    problems.push_back("the file " + name + " is a temporary file left by a change cut short; the next change "
+    problems.push_back("the file " + name +
+                       " is a temporary file left by a change cut short; the next change "
                        "removes it");
   for (std::string& p : set_problems(disk, path.directory, path.base_name)) problems.push_back(std::move(p));
+  // The history of changes, where the inventory file it counts wine numbers against is there.
+  {
+    const WineFileSet files(disk, path.directory, path.base_name);
+    if (disk.exists(path.directory, files.file_name(".W")) && disk.exists(path.directory, history_file_name(files))) {
+      const int records = static_cast<int>(
+          disk.open_record_file(path.directory, files.file_name(".W"), kInventoryRecordSize, false)->record_count());
+      for (auto& p :
+           history_problems(read_history(disk, path.directory, path.base_name), history_file_name(files), records))
+        problems.push_back(std::move(p));
+    }
+  }
   return problems;
 }
 
@@ -776,6 +821,12 @@ int run_check(const std::vector<std::string>& args, Disk& disk, std::ostream& ou
   const SetLock lock(disk, path.directory, path.base_name, SetUse::kReading);
   undo_interrupted_change(disk, path, err, false);
   const std::vector<std::string> problems = problems_found(disk, path);
+  {
+    const WineFileSet files(disk, path.directory, path.base_name);
+    if (disk.exists(path.directory, history_file_name(files)))
+      out << path.base_name << ": "
+          << history_size_text(read_history(disk, path.directory, path.base_name), history_file_name(files)) << "\n";
+  }
   if (problems.empty()) {
     out << path.base_name << ": no problems found\n";
     check_written(out, "the standard output");
@@ -784,8 +835,8 @@ int run_check(const std::vector<std::string>& args, Disk& disk, std::ostream& ou
   // Stored bytes appear as the screen shows them: no byte reaches the terminal as a control.
   for (const auto& p : problems) out << path.base_name << ": " << cp437::to_utf8(p) << "\n";
   check_written(out, "the standard output");
-  err << "winefile: " << path.base_name << ": " << problems.size()
-      << (problems.size() == 1 ? " problem" : " problems") << " found\n";
+  err << "winefile: " << path.base_name << ": " << problems.size() << (problems.size() == 1 ? " problem" : " problems")
+      << " found\n";
   return kExitProblems;
 }
 
@@ -902,8 +953,9 @@ int run_copy(const std::vector<std::string>& args, Disk& disk, std::ostream& out
   } else {
     to = set_path(a.positional[1]);
   }
-  const std::string done = from.base_name + ": " + (backup ? "backed up to " + to.directory
-                                                           : "restored to " + to.directory + " as " + to.base_name);
+  const std::string done =
+      from.base_name + ": " +
+      (backup ? "backed up to " + to.directory : "restored to " + to.directory + " as " + to.base_name);
   Destination destination(to.directory);
   std::vector<std::string> notices;
   try {
@@ -1011,7 +1063,13 @@ int run_winefile(const std::vector<std::string>& args, Disk& disk, std::istream&
     else if (command == "check") status = run_check(args, disk, out, err);
     else if (command == "rebuild") status = run_rebuild(args, disk, out, err);
     else if (command == "info") status = run_info(args, disk, in, out, err);
+    else if (command == "report" && args.size() > 1 && args[1] == "drunk")
+      status = run_report_drunk(args, disk, out, err);
     else if (command == "report") status = run_report(args, disk, out, err);
+    else if (command == "history") status = run_history(args, disk, out, err);
+    else if (command == "drink") status = run_drink(args, disk, out, err);
+    else if (command == "undelete") status = run_undelete(args, disk, out, err);
+    else if (command == "revert") status = run_revert(args, disk, out, err);
     else if (command == "list") status = run_list(args, disk, out, err);
     else if (command == "backup" || command == "restore") status = run_copy(args, disk, out, err);
     else throw UsageError("unknown command \"" + command + "\"");

@@ -123,7 +123,8 @@ TEST_F(WinefileCli, CreateImportExportCheck) {
 
   r = run({"check", set()});
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.out, "CELLAR: no problems found\n");
+  EXPECT_EQ(r.out, "CELLAR: CELLAR.WH, the history of changes: 3 entries, 214 bytes\n"
+                   "CELLAR: no problems found\n");
 
   r = run({"export", set()});
   EXPECT_EQ(r.status, 0);
@@ -160,7 +161,8 @@ TEST_F(WinefileCli, RefusalsExitWith1AndSayWhere) {
   dir_.write("CELLAR.WPO", heads);
   r = run({"check", set()});
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.out, "CELLAR: the chain-head file counts 9 wines; the inventory file holds 2\n");
+  EXPECT_EQ(r.out, "CELLAR: CELLAR.WH, the history of changes: 2 entries, 148 bytes\n"
+                   "CELLAR: the chain-head file counts 9 wines; the inventory file holds 2\n");
   EXPECT_EQ(r.err, "winefile: CELLAR: 1 problem found\n");
   r = run({"import", set(), "-"}, kWines);
   EXPECT_EQ(r.status, 1);

@@ -185,7 +185,8 @@ TEST_F(Everyday, BackupAndRestoreCopyTheWholeSetByteForByte) {
   const std::string dest = backups.path() + "/monday";
   Outcome r = run({"backup", set(), dest});
   ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.out, "CELLAR: backed up 8 files to " + dest + "\n");
+  // The control and record files, the supplement index, its two sections and the history.
+  EXPECT_EQ(r.out, "CELLAR: backed up 9 files to " + dest + "\n");
   auto copy = original;
   copy.erase("OTHER.TXT");
   EXPECT_TRUE(files_in(dest) == copy);

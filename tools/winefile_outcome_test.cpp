@@ -107,6 +107,7 @@ TEST_F(Outcomes, AFailedFlushAfterTheCommitReportsTheChangeAsStanding) {
 
     // The whole command once, to count its directory flushes, and what it leaves.
     FaultInjectingDisk counting(*real_);
+    counting.stand_clock_at(1798137000);  // both runs stamp their history entries alike
     ASSERT_EQ(run(args, c.input, &counting).status, 0);
     const long flushes = counting.operations(DiskOp::sync_dir);
     const auto after = files_in(set_dir());
@@ -115,6 +116,7 @@ TEST_F(Outcomes, AFailedFlushAfterTheCommitReportsTheChangeAsStanding) {
       if (!start.count(name)) fs::remove(set_dir() + "/" + name);
 
     FaultInjectingDisk failing(*real_);
+    failing.stand_clock_at(1798137000);
     failing.fail_nth(flushes, DiskOp::sync_dir);
     const Outcome r = run(args, c.input, &failing);
     EXPECT_EQ(r.status, kExitUsage) << r.err;

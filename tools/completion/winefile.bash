@@ -44,7 +44,7 @@ _winefile() {
   local cur=${COMP_WORDS[COMP_CWORD]} prev=${COMP_WORDS[COMP_CWORD-1]}
   COMPREPLY=()
   if ((COMP_CWORD == 1)); then
-    COMPREPLY=($(compgen -W "create import add export check rebuild backup restore info report list --help --version" -- "$cur"))
+    COMPREPLY=($(compgen -W "create import add export check rebuild backup restore info report list history drink undelete revert --help --version" -- "$cur"))
     return
   fi
   local command=${COMP_WORDS[1]} sub=
@@ -69,6 +69,7 @@ _winefile() {
     --notes|--problems) _winefile_files -f "$cur"; return ;;
     --ignore-column) return ;;
     --title|--subject|--year|--lines|--region|--producer|--vintage|--bin) return ;;
+    --bottles|--date|--note|--to|--prune-before) return ;;
   esac
   if [[ $command == add && $prev == --* && $prev != --help ]]; then return; fi
 
@@ -85,8 +86,13 @@ _winefile() {
       case $sub in
         ready) options="--year --format --print --lines --into-supplement" ;;
         value) options="--by --verbose --format --print --lines --into-supplement" ;;
+        drunk) options="--year" ;;
       esac ;;
     list) options="--type --country --region --producer --vintage --ready --bin --sort --format --print --lines" ;;
+    history) options="--format --prune-before" ;;
+    drink) options="--bottles --date --note" ;;
+    undelete) options="--dry-run" ;;
+    revert) options="--to --dry-run" ;;
   esac
   if [[ $cur == -* ]]; then
     COMPREPLY=($(compgen -W "$options --help" -- "$cur"))
@@ -97,7 +103,7 @@ _winefile() {
   local i word positional=0 first=2
   [[ $command == report || ($command == info && $sub == add) ]] && first=3
   if [[ $command == report && $COMP_CWORD == 2 ]]; then
-    COMPREPLY=($(compgen -W "ready value" -- "$cur"))
+    COMPREPLY=($(compgen -W "ready value drunk" -- "$cur"))
     return
   fi
   if [[ $command == info && $COMP_CWORD == 2 ]]; then
@@ -109,7 +115,8 @@ _winefile() {
     word=${COMP_WORDS[i]}
     case $word in
       --title|--indexes|--format|--by|--sort|--type|--country|--region|--producer|--vintage|--bin|--year|--lines|--subject|\
-      --from|--notes|--encoding|--ignore-column|--date-order|--problems)
+      --from|--notes|--encoding|--ignore-column|--date-order|--problems|\
+      --bottles|--date|--note|--to|--prune-before)
         ((i++)) ;;
       -*) [[ $command == add ]] && ((i++)) ;;
       *) ((positional++)) ;;
