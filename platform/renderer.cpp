@@ -110,10 +110,12 @@ void Renderer::set_attr(Attr a, std::string& out) {
 
 void Renderer::draw_cells(int row, int first, int last, const Screen& wanted, std::string& out) {
   move_to(row, first, out);
-  for (int c = first; c <= last; ++c) {
-    Cell cell = wanted.at(row, c);
-    set_attr(cell.attr, out);
-    append_glyph(out, cell.ch);
+  const Cell* cells = wanted.row_cells(row);  // column c is cells[c - 1]
+  for (int c = first; c <= last;) {
+    // The run of cells in one colour goes out after one colour change at most.
+    const Attr attr = cells[c - 1].attr;
+    set_attr(attr, out);
+    for (; c <= last && cells[c - 1].attr == attr; ++c) append_glyph(out, cells[c - 1].ch);
   }
   if (last < Screen::kCols) {
     cursor_col_ = last + 1;
@@ -126,7 +128,9 @@ void Renderer::draw_cells(int row, int first, int last, const Screen& wanted, st
 
 void Renderer::draw_row_changes(int row, const Screen& wanted, std::string& out) {
   if (shown_.same_row(wanted, row)) return;
-  auto differs = [&](int c) { return !(shown_.at(row, c) == wanted.at(row, c)); };
+  const Cell* was = shown_.row_cells(row);  // column c is [c - 1]
+  const Cell* now = wanted.row_cells(row);
+  auto differs = [&](int c) { return !(was[c - 1] == now[c - 1]); };
   int c = 1;
   while (c <= Screen::kCols) {
     if (!differs(c)) {
@@ -145,7 +149,7 @@ void Renderer::draw_row_changes(int row, const Screen& wanted, std::string& out)
       int next = scan;
       bool same_colours = true;
       while (next <= Screen::kCols && !differs(next) && next - scan < kMaxGapResent) {
-        same_colours = same_colours && wanted.at(row, next).attr == wanted.at(row, last).attr;
+        same_colours = same_colours && now[next - 1].attr == now[last - 1].attr;
         ++next;
       }
       if (next <= Screen::kCols && differs(next) && same_colours) {
@@ -189,6 +193,7 @@ std::string Renderer::update(const Screen& wanted) {
       wanted.cursor_visible == shown_.cursor_visible)
     return {};
   std::string out;
+  out.reserve(1024);
   for (int row = 1; row <= Screen::kRows; ++row) draw_row_changes(row, wanted, out);
   place_cursor(wanted, out);
   shown_ = wanted;

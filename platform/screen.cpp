@@ -1,6 +1,7 @@
 #include "platform/screen.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "base/cp437.h"
 
@@ -8,24 +9,9 @@ namespace corklore {
 
 namespace {
 std::uint64_t last_stamp = 0;
-bool inside(int row, int col) { return row >= 1 && row <= Screen::kRows && col >= 1 && col <= Screen::kCols; }
 }  // namespace
 
 void Screen::restamp() { cells_stamp_ = ++last_stamp; }
-
-Cell Screen::at(int row, int col) const {
-  if (!inside(row, col)) return Cell{};
-  return cells_[(row - 1) * kCols + (col - 1)];
-}
-
-void Screen::put(int row, int col, std::uint8_t ch, Attr attr) {
-  if (!inside(row, col)) return;
-  Cell& cell = cells_[(row - 1) * kCols + (col - 1)];
-  const Cell wanted{ch, attr};
-  if (cell == wanted) return;
-  cell = wanted;
-  restamp();
-}
 
 void Screen::clear(Attr attr) {
   cells_.fill(Cell{' ', attr});
@@ -34,8 +20,7 @@ void Screen::clear(Attr attr) {
 
 bool Screen::same_row(const Screen& other, int row) const {
   if (row < 1 || row > kRows) return true;
-  const auto first = cells_.begin() + (row - 1) * kCols;
-  return std::equal(first, first + kCols, other.cells_.begin() + (row - 1) * kCols);
+  return std::memcmp(row_cells(row), other.row_cells(row), sizeof(Cell) * kCols) == 0;
 }
 
 std::string Screen::text(int row, int col, int length) const {

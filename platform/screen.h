@@ -3,6 +3,7 @@
 // PC attribute byte. Drawing never does I/O; back ends render a Screen.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -39,12 +40,25 @@ class Screen {
   Screen() { clear(Attr{}); }
 
   // Rows and columns are 1-based, as everywhere in the program. Out-of-range cells are ignored.
-  Cell at(int row, int col) const;
-  void put(int row, int col, std::uint8_t ch, Attr attr);
+  // Defined here: a frame reads and draws thousands of cells.
+  Cell at(int row, int col) const {
+    if (!inside(row, col)) return Cell{};
+    return cells_[static_cast<std::size_t>((row - 1) * kCols + (col - 1))];
+  }
+  void put(int row, int col, std::uint8_t ch, Attr attr) {
+    if (!inside(row, col)) return;
+    Cell& cell = cells_[static_cast<std::size_t>((row - 1) * kCols + (col - 1))];
+    const Cell wanted{ch, attr};
+    if (cell == wanted) return;
+    cell = wanted;
+    restamp();
+  }
   void clear(Attr attr);
 
   // True when row `row` holds the same cells in both (compared at once, not cell by cell).
   bool same_row(const Screen& other, int row) const;
+  // The kCols cells of row `row` (1..kRows), left to right: for a back end that reads whole rows.
+  const Cell* row_cells(int row) const { return cells_.data() + static_cast<std::size_t>((row - 1) * kCols); }
 
   // The characters of one row as CP437 bytes (80 of them), or a part of it.
   std::string row_text(int row) const;
@@ -70,6 +84,7 @@ class Screen {
   std::array<Cell, kRows * kCols> cells_{};
   std::uint64_t cells_stamp_ = 0;
   void restamp();
+  static constexpr bool inside(int row, int col) { return row >= 1 && row <= kRows && col >= 1 && col <= kCols; }
 };
 
 }  // namespace corklore

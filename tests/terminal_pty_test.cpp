@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstring>
@@ -134,6 +135,8 @@ class PtyProgram {
     return t;
   }
   const termios& modes_at_start() const { return modes_at_start_; }
+  // The program's terminal is this side's open file: its status flags are the program's.
+  bool input_nonblocking() const { return (::fcntl(terminal_side_, F_GETFL) & O_NONBLOCK) != 0; }
 
   VtReplay& screen() { return replay_; }
   const std::string& output() const { return output_; }
@@ -422,6 +425,32 @@ TEST(TerminalPty, ResizeRedrawsTheWholeScreen) {
   EXPECT_NE(p.output().find("\x1b[2J", before), std::string::npos);
   p.type("q");
   EXPECT_EQ(p.wait_exit(), 0);
+}
+
+// A program waiting for a key sleeps in the read of the terminal; resizes that come at any
+// moment of that wait wake it for the frame, leave no key lost and the input blocking again.
+TEST(TerminalPty, ResizesWhileWaitingForAKeyLoseNoKeyAndLeaveTheInputBlocking) {
+  PtyProgram p(kProbe, {});
+  ASSERT_TRUE(p.started());
+  ASSERT_TRUE(p.read_until(probe_ready));
+  for (int round = 0; round < 3; ++round) {
+    for (int r = 0; r < 60; ++r) {
+      p.resize(r % 2 ? 30 : 25, r % 2 ? 100 : 80);
+      if (r % 10 == 0) p.type("b");
+    }
+    p.type("a");
+    ASSERT_TRUE(p.read_until([](VtReplay& vt) { return last_key(vt) == "61"; })) << key_history(p.screen());
+    p.read_for(50ms);
+    EXPECT_FALSE(p.input_nonblocking());
+    p.type("c");
+    ASSERT_TRUE(p.read_until([](VtReplay& vt) { return last_key(vt) == "63"; }));
+    const std::string history = key_history(p.screen());
+    const std::string typed = "62,62,62,62,62,62,61,63";
+    EXPECT_EQ(history.substr(history.size() - std::min(history.size(), typed.size())), typed);
+  }
+  p.type("q");
+  EXPECT_EQ(p.wait_exit(), 0);
+  EXPECT_FALSE(p.input_nonblocking());
 }
 
 TEST(TerminalPty, CrkmainAsksForTheMonitorType) {
