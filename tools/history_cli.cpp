@@ -73,15 +73,6 @@ Options parse(const std::vector<std::string>& args, std::size_t first, const std
   return o;
 }
 
-SetPath checked_path(const std::string& argument) {
-  SetPath p = split_set_path(argument);
-  if (p.base_name.empty() || p.base_name.size() > static_cast<std::size_t>(kMaxBaseNameLength) ||
-      !WineFileSet::is_valid_base_name(p.base_name))
-    throw HistoryUsageError("\"" + argument + "\" does not end in a wine file's name (1 to 8 characters)");
-  p.base_name = ascii_upper(p.base_name);
-  return p;
-}
-
 int whole_number(const std::string& text, const std::string& what, int least, int most) {
   if (text.empty() || text.size() > 9 || text.find_first_not_of("0123456789") != std::string::npos ||
       std::stoi(text) < least || std::stoi(text) > most)
@@ -287,7 +278,7 @@ int show_history(const std::vector<std::string>& args, Disk& disk, std::ostream&
   }
   if (o.positional.empty()) throw HistoryUsageError("history needs DIR/BASE");
   if (o.positional.size() > 2) throw HistoryUsageError("too many arguments for history: " + o.positional[2]);
-  const SetPath path = checked_path(o.positional[0]);
+  const SetPath path = checked_set_path<HistoryUsageError>(o.positional[0]);
   if (const std::string* date = o.value("--prune-before")) {
     if (o.positional.size() > 1 || o.value("--format"))
       throw HistoryUsageError("--prune-before goes with DIR/BASE alone");
@@ -382,7 +373,7 @@ int drink(const std::vector<std::string>& args, Disk& disk, std::ostream& out, s
   }
   if (o.positional.size() < 2) throw HistoryUsageError("drink needs DIR/BASE and a wine number");
   if (o.positional.size() > 2) throw HistoryUsageError("too many arguments for drink: " + o.positional[2]);
-  const SetPath path = checked_path(o.positional[0]);
+  const SetPath path = checked_set_path<HistoryUsageError>(o.positional[0]);
   DrinkRequest request;
   request.wine = whole_number(o.positional[1], "drink N", 1, kMaxWineNumber);
   if (const std::string* k = o.value("--bottles")) request.bottles = whole_number(*k, "--bottles", 1, 9999);
@@ -419,7 +410,7 @@ int undelete(const std::vector<std::string>& args, Disk& disk, std::ostream& out
   }
   if (o.positional.size() < 2) throw HistoryUsageError("undelete needs DIR/BASE and a wine number");
   if (o.positional.size() > 2) throw HistoryUsageError("too many arguments for undelete: " + o.positional[2]);
-  const SetPath path = checked_path(o.positional[0]);
+  const SetPath path = checked_set_path<HistoryUsageError>(o.positional[0]);
   const int n = whole_number(o.positional[1], "undelete N", 1, kMaxWineNumber);
   const bool dry_run = o.flags.count("--dry-run") > 0;
   const SetLock lock(disk, path.directory, path.base_name, dry_run ? SetUse::kReading : SetUse::kWriting);
@@ -451,7 +442,7 @@ int revert(const std::vector<std::string>& args, Disk& disk, std::ostream& out, 
   }
   if (o.positional.size() < 2) throw HistoryUsageError("revert needs DIR/BASE and a wine number");
   if (o.positional.size() > 2) throw HistoryUsageError("too many arguments for revert: " + o.positional[2]);
-  const SetPath path = checked_path(o.positional[0]);
+  const SetPath path = checked_set_path<HistoryUsageError>(o.positional[0]);
   const int n = whole_number(o.positional[1], "revert N", 1, kMaxWineNumber);
   const std::string* to = o.value("--to");
   if (!to) throw HistoryUsageError("revert needs --to SEQ, the entry of the history to go back before");
@@ -504,7 +495,7 @@ int report_drunk(const std::vector<std::string>& args, Disk& disk, std::ostream&
   }
   if (o.positional.empty()) throw HistoryUsageError("report drunk needs DIR/BASE");
   if (o.positional.size() > 1) throw HistoryUsageError("too many arguments for report drunk: " + o.positional[1]);
-  const SetPath path = checked_path(o.positional[0]);
+  const SetPath path = checked_set_path<HistoryUsageError>(o.positional[0]);
   int year = 0;
   if (const std::string* y = o.value("--year")) year = whole_number(*y, "--year", 1930, 2029);
   const SetLock lock(disk, path.directory, path.base_name, SetUse::kReading);
