@@ -24,14 +24,14 @@ std::string to_utf8(std::string_view cp437_text);
 std::string from_utf8(std::string_view utf8_text, bool* ok = nullptr);
 
 // Line-drawing codes used by the screens.
-inline constexpr std::uint8_t kDoubleHorizontal = 205;  // ═
-inline constexpr std::uint8_t kDoubleVertical = 186;    // ║
-inline constexpr std::uint8_t kDoubleTopLeft = 201;     // ╔
-inline constexpr std::uint8_t kDoubleTopRight = 187;    // ╗
-inline constexpr std::uint8_t kDoubleBottomLeft = 200;  // ╚
-inline constexpr std::uint8_t kDoubleBottomRight = 188; // ╝
-inline constexpr std::uint8_t kSingleHorizontal = 196;  // ─
-inline constexpr std::uint8_t kTeeRight = 199;          // ╟
-inline constexpr std::uint8_t kTeeLeft = 182;           // ╢
+inline constexpr std::uint8_t kDoubleHorizontal = 205;   // ═
+inline constexpr std::uint8_t kDoubleVertical = 186;     // ║
+inline constexpr std::uint8_t kDoubleTopLeft = 201;      // ╔
+inline constexpr std::uint8_t kDoubleTopRight = 187;     // ╗
+inline constexpr std::uint8_t kDoubleBottomLeft = 200;   // ╚
+inline constexpr std::uint8_t kDoubleBottomRight = 188;  // ╝
+inline constexpr std::uint8_t kSingleHorizontal = 196;   // ─
+inline constexpr std::uint8_t kTeeRight = 199;           // ╟
+inline constexpr std::uint8_t kTeeLeft = 182;            // ╢
 
 }  // namespace corklore::cp437

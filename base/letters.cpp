@@ -11,10 +11,10 @@ namespace {
 
 // The plain capitals of the Latin letters À (U+00C0) to ÿ (U+00FF); "" for × and ÷.
 constexpr std::array<std::string_view, 64> kLatin1Plain = {
-    "A", "A", "A", "A", "A", "A", "AE", "C", "E", "E", "E", "E", "I", "I", "I", "I",  // À..Ï
-    "D", "N", "O", "O", "O", "O", "O",  "",  "O", "U", "U", "U", "U", "Y", "TH", "SS", // Ð..ß
-    "A", "A", "A", "A", "A", "A", "AE", "C", "E", "E", "E", "E", "I", "I", "I", "I",  // à..ï
-    "D", "N", "O", "O", "O", "O", "O",  "",  "O", "U", "U", "U", "U", "Y", "TH", "Y",  // ð..ÿ
+    "A", "A", "A", "A", "A", "A", "AE", "C", "E", "E", "E", "E", "I", "I", "I",  "I",   // À..Ï
+    "D", "N", "O", "O", "O", "O", "O",  "",  "O", "U", "U", "U", "U", "Y", "TH", "SS",  // Ð..ß
+    "A", "A", "A", "A", "A", "A", "AE", "C", "E", "E", "E", "E", "I", "I", "I",  "I",   // à..ï
+    "D", "N", "O", "O", "O", "O", "O",  "",  "O", "U", "U", "U", "U", "Y", "TH", "Y",   // ð..ÿ
 };
 
 // The plain capitals of Ā (U+0100) to ſ (U+017F), in runs of one letter.
@@ -23,10 +23,10 @@ struct Run {
   std::string_view plain;
 };
 constexpr Run kExtendedRuns[] = {
-    {0x0105, "A"},  {0x010D, "C"}, {0x0111, "D"}, {0x011B, "E"}, {0x0123, "G"},  {0x0127, "H"},
-    {0x0131, "I"},  {0x0133, "IJ"}, {0x0135, "J"}, {0x0138, "K"}, {0x0142, "L"}, {0x014B, "N"},
-    {0x0151, "O"},  {0x0153, "OE"}, {0x0159, "R"}, {0x0161, "S"}, {0x0167, "T"},  {0x0173, "U"},
-    {0x0175, "W"},  {0x0178, "Y"}, {0x017E, "Z"}, {0x017F, "S"},
+    {0x0105, "A"}, {0x010D, "C"},  {0x0111, "D"}, {0x011B, "E"}, {0x0123, "G"}, {0x0127, "H"},
+    {0x0131, "I"}, {0x0133, "IJ"}, {0x0135, "J"}, {0x0138, "K"}, {0x0142, "L"}, {0x014B, "N"},
+    {0x0151, "O"}, {0x0153, "OE"}, {0x0159, "R"}, {0x0161, "S"}, {0x0167, "T"}, {0x0173, "U"},
+    {0x0175, "W"}, {0x0178, "Y"},  {0x017E, "Z"}, {0x017F, "S"},
 };
 
 // The plain capital letters of a Latin letter, or "" for anything else. Greek letters and

@@ -25,11 +25,13 @@ const std::string kWinefile = std::string(CORKLORE_BIN_DIR) + "/winefile";
 constexpr int kWines = 3333, kBottlesEach = 3;
 
 const char* const kInventoryColumns[] = {
-    "iWine", "WineBarcode", "Quantity", "Pending", "Location", "Bin", "Size", "Price", "Valuation", "MyValue",
-    "WBValue", "CTValue", "MenuPrice", "Currency", "Vintage", "Wine", "Locale", "Country", "Region", "SubRegion",
-    "Appellation", "Producer", "SortProducer", "Type", "Varietal", "MasterVarietal", "Designation", "Vineyard",
-    "WA", "WS", "CT", "MY", "BeginConsume", "EndConsume", "UPC", "Barcode", "ExchangeRate", "NativePrice",
-    "StoreName", "PurchaseDate", "BottleNote", "Color", "Category", "CNotes", "PNotes"};
+    "iWine",    "WineBarcode",  "Quantity",    "Pending",   "Location",       "Bin",         "Size",
+    "Price",    "Valuation",    "MyValue",     "WBValue",   "CTValue",        "MenuPrice",   "Currency",
+    "Vintage",  "Wine",         "Locale",      "Country",   "Region",         "SubRegion",   "Appellation",
+    "Producer", "SortProducer", "Type",        "Varietal",  "MasterVarietal", "Designation", "Vineyard",
+    "WA",       "WS",           "CT",          "MY",        "BeginConsume",   "EndConsume",  "UPC",
+    "Barcode",  "ExchangeRate", "NativePrice", "StoreName", "PurchaseDate",   "BottleNote",  "Color",
+    "Category", "CNotes",       "PNotes"};
 
 struct Wine {
   std::string appellation, producer, vintage, type, country, region, bin, price;
@@ -41,8 +43,14 @@ Wine wine(int i) {
   static const char* const kCountries[] = {"France", "France", "France", "Italy", "Spain", "France"};
   static const char* const kRegions[] = {"Bordeaux", "Bordeaux", "Burgundy", "Piedmont", "Rioja", "Champagne"};
   const int k = i % 6;
-  return {kAppellations[k], "Ch\xE2teau Num\xE9ro " + std::to_string(i), std::to_string(1960 + i % 60), kTypes[k],
-          kCountries[k], kRegions[k], "B" + std::to_string(i % 100), std::to_string(10 + i % 90) + ".50"};
+  return {kAppellations[k],
+          "Ch\xE2teau Num\xE9ro " + std::to_string(i),
+          std::to_string(1960 + i % 60),
+          kTypes[k],
+          kCountries[k],
+          kRegions[k],
+          "B" + std::to_string(i % 100),
+          std::to_string(10 + i % 90) + ".50"};
 }
 
 std::string inventory_export() {
@@ -83,8 +91,9 @@ std::string inventory_export() {
 }
 
 std::string plain_csv() {
-  std::string text = "appellation,producer,vintage,type,country,region,vendor,purchase_date,price,quantity,bin,"
-                     "year_ready,drink_by,rating,color_code\n";
+  std::string text =
+      "appellation,producer,vintage,type,country,region,vendor,purchase_date,price,quantity,bin,"
+      "year_ready,drink_by,rating,color_code\n";
   for (int i = 0; i < kWines; ++i) {
     const Wine w = wine(i);
     const bool sparkling = w.type.find("Sparkling") != std::string::npos;

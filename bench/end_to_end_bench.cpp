@@ -60,9 +60,7 @@ bool row_has(const test::VtReplay& s, int row, const std::string& text) {
   return s.row_utf8(row).find(text) != std::string::npos;
 }
 ScreenDone shows(int row, int col, std::string text) {
-  return [=](const test::VtReplay& s) {
-    return s.text_utf8(row, col, static_cast<int>(text.size())) == text;
-  };
+  return [=](const test::VtReplay& s) { return s.text_utf8(row, col, static_cast<int>(text.size())) == text; };
 }
 ScreenDone row_shows(int row, std::string text) {
   return [=](const test::VtReplay& s) { return row_has(s, row, text); };
@@ -112,8 +110,9 @@ Search criteria_search(std::string name, std::vector<std::pair<std::string, std:
   for (auto& [line, answers] : lines) {
     s.before.push_back({line + "\r", any_screen()});
     for (std::size_t a = 0; a < answers.size(); ++a)
-      s.before.push_back({answers[a] + "\r", a + 1 == answers.size() ? shows(23, 19, "<RETURN> when OK, or <CTRL>Q to cancel:")
-                                                                     : any_screen()});
+      s.before.push_back({answers[a] + "\r", a + 1 == answers.size()
+                                                 ? shows(23, 19, "<RETURN> when OK, or <CTRL>Q to cancel:")
+                                                 : any_screen()});
   }
   return s;
 }
@@ -122,9 +121,10 @@ std::vector<Search> searches() {
   std::vector<Search> all;
   all.push_back(criteria_search("producer prefix CHATEAU M", {{"2", {"CHATEAU M"}}}, "f2 >= ?1 AND f2 < ?2",
                                 {"CHATEAU M", "CHATEAU N"}));
-  all.push_back(criteria_search("producer prefix CHATEAU", {{"2", {"CHATEAU"}}}, "f2 >= ?1 AND f2 < ?2",
-                                {"CHATEAU", "CHATEAV"}));
-  all.push_back(criteria_search("vintage 1985-1995", {{"3", {"1985", "1995"}}}, "vintage_year BETWEEN 1985 AND 1995", {}));
+  all.push_back(
+      criteria_search("producer prefix CHATEAU", {{"2", {"CHATEAU"}}}, "f2 >= ?1 AND f2 < ?2", {"CHATEAU", "CHATEAV"}));
+  all.push_back(
+      criteria_search("vintage 1985-1995", {{"3", {"1985", "1995"}}}, "vintage_year BETWEEN 1985 AND 1995", {}));
   all.push_back(criteria_search("region only, no match", {{"6", {"QQ"}}}, "instr(f6, ?1) > 0", {"QQ"}));
   Search by_number{"wine by number", {}, "\r", "number = ?1", {"4321"}};
   by_number.before.push_back({"1", shows(23, 21, "or <CTRL> Q to cancel: ")});
@@ -146,9 +146,10 @@ struct Crkmain {
       : set(s),
         work(work_dir),
         traced(trace),
-        program(kBinDir + "/CRKMAIN", {},
-                {{"CORKLORE_DRIVE_B", s.dir.path()}, {"CORKLORE_PRINTER", work_dir + "/PRINTER.TXT"}, {"ESCDELAY", "25"}},
-                work_dir, trace) {
+        program(
+            kBinDir + "/CRKMAIN", {},
+            {{"CORKLORE_DRIVE_B", s.dir.path()}, {"CORKLORE_PRINTER", work_dir + "/PRINTER.TXT"}, {"ESCDELAY", "25"}},
+            work_dir, trace) {
     program.settle(shows(3, 18, "Are you using a color monitor? (Y/N): "));
     program.press("y", shows(13, 32, "Input today's date"));
     program.press("\r", shows(13, 10, "Enter the letter of the disk drive"));
@@ -160,8 +161,7 @@ struct Crkmain {
     try {
       program.press("7", shows(10, 35, "DON'T FORGET"));
       program.press("n", any_screen(), 2000);
-    } catch (...) {
-    }
+    } catch (...) {}
   }
 
   static ScreenDone main_menu() { return shows(19, 25, "Select a number from 1 to 7:"); }
@@ -220,10 +220,21 @@ struct Figures {
 
 std::string syscall_name(long nr) {
   static const std::vector<std::pair<long, const char*>> names = {
-      {SYS_read, "read"}, {SYS_write, "write"}, {SYS_pread64, "pread64"}, {SYS_pwrite64, "pwrite64"},
-      {SYS_ioctl, "ioctl"}, {SYS_newfstatat, "newfstatat"}, {SYS_fstat, "fstat"}, {SYS_ppoll, "ppoll"},
-      {SYS_mmap, "mmap"}, {SYS_munmap, "munmap"}, {SYS_openat, "openat"}, {SYS_close, "close"},
-      {SYS_rt_sigaction, "rt_sigaction"}, {SYS_rt_sigprocmask, "rt_sigprocmask"}, {SYS_clock_gettime, "clock_gettime"},
+      {SYS_read, "read"},
+      {SYS_write, "write"},
+      {SYS_pread64, "pread64"},
+      {SYS_pwrite64, "pwrite64"},
+      {SYS_ioctl, "ioctl"},
+      {SYS_newfstatat, "newfstatat"},
+      {SYS_fstat, "fstat"},
+      {SYS_ppoll, "ppoll"},
+      {SYS_mmap, "mmap"},
+      {SYS_munmap, "munmap"},
+      {SYS_openat, "openat"},
+      {SYS_close, "close"},
+      {SYS_rt_sigaction, "rt_sigaction"},
+      {SYS_rt_sigprocmask, "rt_sigprocmask"},
+      {SYS_clock_gettime, "clock_gettime"},
 #ifdef SYS_poll
       {SYS_poll, "poll"},
 #endif
@@ -238,7 +249,8 @@ std::string syscall_name(long nr) {
 
 std::string call_breakdown(const std::map<long, long>& calls) {
   std::string text;
-  for (const auto& [nr, count] : calls) text += (text.empty() ? "" : ", ") + syscall_name(nr) + " " + std::to_string(count);
+  for (const auto& [nr, count] : calls)
+    text += (text.empty() ? "" : ", ") + syscall_name(nr) + " " + std::to_string(count);
   return text;
 }
 
@@ -260,16 +272,15 @@ int run(int rounds) {
     Crkmain crkmain(set, work.path(), false);
     for (std::size_t i = 0; i < all.size(); ++i) {
       crkmain.start(all[i]);
-      std::vector<int> shown = crkmain.browse_to_end(nullptr,
-                                                     all[i].name == "wine by number" ? 1 : SIZE_MAX);
+      std::vector<int> shown = crkmain.browse_to_end(nullptr, all[i].name == "wine by number" ? 1 : SIZE_MAX);
       crkmain.leave();
       std::vector<int> rows = sqlite.run(i, all[i]);
       std::sort(rows.begin(), rows.end());
       std::vector<int> sorted_shown = shown;
       std::sort(sorted_shown.begin(), sorted_shown.end());
       if (sorted_shown != rows || std::adjacent_find(sorted_shown.begin(), sorted_shown.end()) != sorted_shown.end()) {
-        std::fprintf(stderr, "%s: CRKMAIN shows %zu wines, SQLite returns %zu: not the same wines\n", all[i].name.c_str(),
-                     shown.size(), rows.size());
+        std::fprintf(stderr, "%s: CRKMAIN shows %zu wines, SQLite returns %zu: not the same wines\n",
+                     all[i].name.c_str(), shown.size(), rows.size());
         return 1;
       }
       figures[i].matches = shown.size();
@@ -311,7 +322,8 @@ int run(int rounds) {
   auto floor_key = [&floor](long bytes) {
     return static_cast<double>(floor.press(std::to_string(std::max(1L, bytes)) + "\n", any_screen()).cpu_ns);
   };
-  std::vector<double> f_cpu, f_wall, f_floor, floor_screen, cell_cpu, cell_wall, cell_glyphs, cell_floor, startup_cpu, startup_wall;
+  std::vector<double> f_cpu, f_wall, f_floor, floor_screen, cell_cpu, cell_wall, cell_glyphs, cell_floor, startup_cpu,
+      startup_wall;
   long anonymous_kib = 0, anonymous_kib_start = 0;
   {
     Crkmain crkmain(set, work.path(), false);
@@ -372,9 +384,10 @@ int run(int rounds) {
 
   std::printf("\nCRKMAIN on an 80x25 pseudo-terminal, 9,999 wines; SQLite in this process, warm; %d rounds, medians.\n",
               rounds);
-  std::printf("Terminal floor: a program that reads a key and writes a whole 80x25 screen (%ld bytes): %.1f us CPU per key;\n"
-              "each row's floor below is its answer of the same bytes as CRKMAIN's.\n",
-              kWholeScreenBytes, us(median(floor_screen)));
+  std::printf(
+      "Terminal floor: a program that reads a key and writes a whole 80x25 screen (%ld bytes): %.1f us CPU per key;\n"
+      "each row's floor below is its answer of the same bytes as CRKMAIN's.\n",
+      kWholeScreenBytes, us(median(floor_screen)));
   std::printf("\n%-27s %7s | %9s %9s %6s %5s | %9s | %9s %9s | %7s %7s\n", "search (Return to first screen)", "matches",
               "CPU us", "wall us", "bytes", "calls", "CPU-floor", "SQL CPU", "SQL wall", "ratio", "e2e");
   std::printf("%-27s %7s | %9s %9s %6s %5s | %9s | %9s %9s | %7s %7s\n", "", "", "CRKMAIN", "CRKMAIN", "sent", "", "us",
@@ -387,15 +400,21 @@ int run(int rounds) {
                 f.matches, us(cpu), us(median(f.wall)), median(f.bytes), f.calls, us(above), us(sql),
                 us(median(f.sqlite_wall)), above / sql, cpu / sql);
   }
-  std::printf("\nF in the record view (%s, the 2nd to 4th wine): CPU %.1f us, %.1f us above the floor; wall %.1f us;\n"
-              "  %.1f system calls per F (%s over %ld F)\n",
-              all[0].name.c_str(), us(median(f_cpu)), us(median(f_cpu) - median(f_floor)), us(median(f_wall)),
-              f_count ? static_cast<double>(f_total) / static_cast<double>(f_count) : 0.0, call_breakdown(f_calls).c_str(),
-              f_count);
-  std::printf("A key that changes one cell (a digit at the number prompt, Backspace): %.0f cell written; CPU %.1f us, %.1f us above the floor; wall %.1f us; %ld system calls\n",
-              median(cell_glyphs), us(median(cell_cpu)), us(median(cell_cpu) - median(cell_floor)), us(median(cell_wall)), cell_calls);
-  std::printf("Start-up, the Return after the wine file's name to the main menu (%zu starts): CPU %.1f us, wall %.1f us; %ld system calls\n",
-              startup_cpu.size(), us(median(startup_cpu)), us(median(startup_wall)), startup_calls);
+  std::printf(
+      "\nF in the record view (%s, the 2nd to 4th wine): CPU %.1f us, %.1f us above the floor; wall %.1f us;\n"
+      "  %.1f system calls per F (%s over %ld F)\n",
+      all[0].name.c_str(), us(median(f_cpu)), us(median(f_cpu) - median(f_floor)), us(median(f_wall)),
+      f_count ? static_cast<double>(f_total) / static_cast<double>(f_count) : 0.0, call_breakdown(f_calls).c_str(),
+      f_count);
+  std::printf(
+      "A key that changes one cell (a digit at the number prompt, Backspace): %.0f cell written; CPU %.1f us, %.1f us "
+      "above the floor; wall %.1f us; %ld system calls\n",
+      median(cell_glyphs), us(median(cell_cpu)), us(median(cell_cpu) - median(cell_floor)), us(median(cell_wall)),
+      cell_calls);
+  std::printf(
+      "Start-up, the Return after the wine file's name to the main menu (%zu starts): CPU %.1f us, wall %.1f us; %ld "
+      "system calls\n",
+      startup_cpu.size(), us(median(startup_cpu)), us(median(startup_wall)), startup_calls);
   std::printf("CRKMAIN's anonymous memory: %ld KiB at the main menu, %ld KiB after the rounds\n", anonymous_kib_start,
               anonymous_kib);
   if (std::getenv("END_TO_END_CALLS")) std::printf("start-up calls: %s\n", call_breakdown(startup_by_call).c_str());

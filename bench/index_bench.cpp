@@ -21,7 +21,8 @@ namespace {
 std::string rising_name(int j, int of) {
   long scaled = static_cast<long>(j) * 26 * 26 / of;
   char name[40];
-  std::snprintf(name, sizeof name, "%c%c %05d", 'A' + static_cast<int>(scaled / 26), 'A' + static_cast<int>(scaled % 26), j);
+  std::snprintf(name, sizeof name, "%c%c %05d", 'A' + static_cast<int>(scaled / 26),
+                'A' + static_cast<int>(scaled % 26), j);
   return name;
 }
 

@@ -74,7 +74,9 @@ void build_set(Disk& disk, const std::string& dir, int count) {
   files.close();
 }
 
-long flushes(const FaultInjectingDisk& disk) { return disk.operations(DiskOp::sync) + disk.operations(DiskOp::sync_dir); }
+long flushes(const FaultInjectingDisk& disk) {
+  return disk.operations(DiskOp::sync) + disk.operations(DiskOp::sync_dir);
+}
 
 struct OpenSet {
   explicit OpenSet(int wines, bool journalled) : counted(*real) {

@@ -29,7 +29,8 @@ constexpr int kProducerIndex = 2;
 std::string rising_name(int j) {
   const long scaled = static_cast<long>(j) * 26 * 26 / kWines;
   char name[40];
-  std::snprintf(name, sizeof name, "%c%c %05d", 'A' + static_cast<int>(scaled / 26), 'A' + static_cast<int>(scaled % 26), j);
+  std::snprintf(name, sizeof name, "%c%c %05d", 'A' + static_cast<int>(scaled / 26),
+                'A' + static_cast<int>(scaled % 26), j);
   return name;
 }
 

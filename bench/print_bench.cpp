@@ -45,8 +45,8 @@ class CountingPrinter : public Printer {
 
 // Wine i with every inventory field and a full tasting.
 WineRecord generated_wine(int i) {
-  WineRecord wine = make_wine("APPELLATION " + std::to_string(i), "PRODUCER " + std::to_string(i % 700), "1985",
-                              "RED", "FRANCE", "REGION " + std::to_string(i % 40));
+  WineRecord wine = make_wine("APPELLATION " + std::to_string(i), "PRODUCER " + std::to_string(i % 700), "1985", "RED",
+                              "FRANCE", "REGION " + std::to_string(i % 40));
   wine[13] = "DINNER WITH FRIENDS";
   wine[14] = "ROAST LAMB WITH ROSEMARY";
   wine[15] = "1995";
@@ -108,8 +108,8 @@ void print_every_wine(benchmark::State& run, const std::string& path, bool store
   CountingPrinter counting(real ? *real : static_cast<Printer&>(null));
   AppState state(bench.console, *bench.cellar.disk, counting);
   state.cellar.control = bench.cellar.control;
-  state.cellar.control.score_label = {"", "Appearance (0 - 4):", "Bouquet (0 - 5):", "Taste (0 - 6):",
-                                      "Overall Quality (0 - 5):"};
+  state.cellar.control.score_label = {
+      "", "Appearance (0 - 4):", "Bouquet (0 - 5):", "Taste (0 - 6):", "Overall Quality (0 - 5):"};
   WineFileSet& files = *bench.cellar.files;
   long lines = 0;
   for (auto _ : run) {

@@ -32,7 +32,8 @@ std::string falling_name(int i) {
   const int j = kWines - i;
   const long scaled = static_cast<long>(j) * 26 * 26 / kWines;
   char name[40];
-  std::snprintf(name, sizeof name, "%c%c %05d", 'A' + static_cast<int>(scaled / 26), 'A' + static_cast<int>(scaled % 26), j);
+  std::snprintf(name, sizeof name, "%c%c %05d", 'A' + static_cast<int>(scaled / 26),
+                'A' + static_cast<int>(scaled % 26), j);
   return name;
 }
 
@@ -84,8 +85,7 @@ struct PrintBench {
     script(console, "1|" + kNoCriteria + answers.keys());
     try {
       printer_menu(state);
-    } catch (const KeyScriptEnded&) {
-    }
+    } catch (const KeyScriptEnded&) {}
   }
 };
 

@@ -47,10 +47,10 @@ inline std::int64_t wall_ns() {
 
 // What one key cost.
 struct KeyCost {
-  std::int64_t wall_ns = 0;  // key written .. last byte of its screen read
-  std::int64_t cpu_ns = 0;   // the program's CPU time meanwhile
-  long bytes = 0;            // bytes the program sent
-  long syscalls = 0;         // system calls it made (traced runs only)
+  std::int64_t wall_ns = 0;              // key written .. last byte of its screen read
+  std::int64_t cpu_ns = 0;               // the program's CPU time meanwhile
+  long bytes = 0;                        // bytes the program sent
+  long syscalls = 0;                     // system calls it made (traced runs only)
   std::map<long, long> calls_by_number;  // the same by system call number (traced runs only)
 };
 
@@ -67,7 +67,8 @@ class PtyProgram {
     winsize size{};
     size.ws_row = 25;
     size.ws_col = 80;
-    if (::openpty(&master_, &terminal_side_, nullptr, nullptr, &size) != 0) throw std::runtime_error("no pseudo-terminal");
+    if (::openpty(&master_, &terminal_side_, nullptr, nullptr, &size) != 0)
+      throw std::runtime_error("no pseudo-terminal");
     ::fcntl(master_, F_SETFD, FD_CLOEXEC);
     if (traced_) {
       // The thread that starts a traced program is its tracer: every ptrace request and wait
@@ -259,7 +260,9 @@ class PtyProgram {
           continue;
         }
       }
-      if ((!needs_output || bytes_ > bytes_before) && done(replay_) && !output_waiting() && state() == 'S' && !output_waiting()) return last_byte;
+      if ((!needs_output || bytes_ > bytes_before) && done(replay_) && !output_waiting() && state() == 'S' &&
+          !output_waiting())
+        return last_byte;
       if (wall_ns() > deadline) throw std::runtime_error("the screen did not come:\n" + dump());
     }
   }

@@ -42,11 +42,28 @@ Screen form_screen() {
     s.put(r, 80, cp437::kDoubleVertical, kNormal);
   }
   put_text(s, 2, 31, "INVENTORY  FORM", kHeading);
-  const char* labels[] = {"Appellation", "Producer", "Vintage", "Type", "Country", "Region", "Vendor",
-                          "Purchase Date", "Price", "Value", "Quantity", "Bin #", "Occasion", "Food",
-                          "Year Ready", "Breathe Time", "Drink by", "Rating", "Sweetness"};
-  const char* values[] = {"Ch\x83teauneuf-du-Pape", "", "1985", "RED", "FRANCE", "Rh\x93ne", "Caves Fines",
-                          "03/14/87", "24.50", "40", "6", "A-12", "", "Lamb", "1992", "2:00", "1998", "", ""};
+  const char* labels[] = {"Appellation",   "Producer",     "Vintage",  "Type",     "Country",  "Region",   "Vendor",
+                          "Purchase Date", "Price",        "Value",    "Quantity", "Bin #",    "Occasion", "Food",
+                          "Year Ready",    "Breathe Time", "Drink by", "Rating",   "Sweetness"};
+  const char* values[] = {"Ch\x83teauneuf-du-Pape",
+                          "",
+                          "1985",
+                          "RED",
+                          "FRANCE",
+                          "Rh\x93ne",
+                          "Caves Fines",
+                          "03/14/87",
+                          "24.50",
+                          "40",
+                          "6",
+                          "A-12",
+                          "",
+                          "Lamb",
+                          "1992",
+                          "2:00",
+                          "1998",
+                          "",
+                          ""};
   for (int i = 0; i < 19; ++i) {
     int row = 4 + (i % 10) * 2 - (i >= 10 ? 1 : 0);
     int col = i < 10 ? 3 : 43;

@@ -29,7 +29,8 @@ constexpr int kWinesPerProducer = 20;
 std::string rising_name(int j) {
   const long scaled = static_cast<long>(j) * 26 * 26 / kWines;
   char name[40];
-  std::snprintf(name, sizeof name, "%c%c %05d", 'A' + static_cast<int>(scaled / 26), 'A' + static_cast<int>(scaled % 26), j);
+  std::snprintf(name, sizeof name, "%c%c %05d", 'A' + static_cast<int>(scaled / 26),
+                'A' + static_cast<int>(scaled % 26), j);
   return name;
 }
 
@@ -46,9 +47,8 @@ std::string region_of(int j) {
 WineRecord generated_wine(int i) {
   const int j = kWines - i;
   const std::string vintage = j >= kWines - 100 ? "NV" : std::to_string(1920 + j * 110 / kWines);
-  return make_wine(rising_name(j), producer_of(j), vintage,
-                   std::string(kTypeNames[1 + (j / kWinesPerProducer) % 5]), std::string(kCountryNames[1 + j % 10]),
-                   region_of(j));
+  return make_wine(rising_name(j), producer_of(j), vintage, std::string(kTypeNames[1 + (j / kWinesPerProducer) % 5]),
+                   std::string(kCountryNames[1 + j % 10]), region_of(j));
 }
 
 struct SearchBench {
@@ -99,7 +99,8 @@ void search_benchmark(benchmark::State& state, const std::string& line, const st
   state.counters["tasting_reads"] = static_cast<double>(tasting_reads);
   if (bench.console.keys_left() != 0) state.SkipWithError("the search did not end as scripted");
   if (tasting_reads != expected_shown) state.SkipWithError("a tasting was read for a wine not shown");
-  if (expected_reads >= 0 && inventory_reads != expected_reads) state.SkipWithError("a candidate was read twice or passed over");
+  if (expected_reads >= 0 && inventory_reads != expected_reads)
+    state.SkipWithError("a candidate was read twice or passed over");
 }
 
 void BM_ProducerSearch(benchmark::State& state) {

@@ -27,7 +27,9 @@ struct Db {
   ~Db() { sqlite3_close(db); }
   Db(const Db&) = delete;
   Db& operator=(const Db&) = delete;
-  void exec(const std::string& sql) const { sqlite_ok(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), db, sql.c_str()); }
+  void exec(const std::string& sql) const {
+    sqlite_ok(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), db, sql.c_str());
+  }
 };
 
 // A statement prepared once and run again and again.

@@ -65,7 +65,8 @@ class OnPseudoTerminal {
   // The bytes the reader has taken in, once everything written so far has reached it.
   long bytes_taken_in() const {
     int waiting = 0;
-    while (::ioctl(master_, FIONREAD, &waiting) == 0 && waiting > 0) std::this_thread::sleep_for(std::chrono::microseconds(50));
+    while (::ioctl(master_, FIONREAD, &waiting) == 0 && waiting > 0)
+      std::this_thread::sleep_for(std::chrono::microseconds(50));
     std::this_thread::sleep_for(std::chrono::microseconds(200));  // its last read counted
     return bytes_;
   }

@@ -18,19 +18,19 @@ namespace corklore::bench {
 inline constexpr int kVariedWines = kMaxWineNumber;
 
 inline const std::vector<std::string>& producer_prefixes() {
-  static const std::vector<std::string> prefixes = {
-      "CHATEAU ", "DOMAINE ", "BODEGAS ", "CASTELLO ", "WEINGUT ", "QUINTA ", "TENUTA ", "CAVE ",
-      "MAISON ", "CLOS ", "CANTINA ", "ESTATE ", "VINEDOS ", "PODERE ", "SCHLOSS "};
+  static const std::vector<std::string> prefixes = {"CHATEAU ", "DOMAINE ", "BODEGAS ", "CASTELLO ", "WEINGUT ",
+                                                    "QUINTA ",  "TENUTA ",  "CAVE ",    "MAISON ",   "CLOS ",
+                                                    "CANTINA ", "ESTATE ",  "VINEDOS ", "PODERE ",   "SCHLOSS "};
   return prefixes;
 }
 
 // One row per wine: the 42 field values, field 1 first.
 inline std::vector<std::vector<std::string>> varied_rows(int count = kVariedWines) {
-  static const char* const kSyllables[] = {"MA", "MO", "LA", "RO", "BE", "SA", "VI", "TA", "NE", "CO",
+  static const char* const kSyllables[] = {"MA", "MO", "LA",  "RO",  "BE",  "SA", "VI",  "TA", "NE",  "CO",
                                            "DU", "PI", "GRA", "FON", "MER", "LU", "CHE", "AR", "VAL", "SO"};
   static const char* const kTypes[] = {"RED", "RED", "WHITE", "WHITE", "ROSE", "SPARKLING", "OTHER"};
-  static const char* const kCountries[] = {"FRANCE", "FRANCE", "USA", "AUSTRALIA", "ITALY", "SPAIN",
-                                           "GERMANY", "PORTUGAL", "YUGOSLAVIA", "ROMANIA", "CHILE"};
+  static const char* const kCountries[] = {"FRANCE",  "FRANCE",   "USA",        "AUSTRALIA", "ITALY", "SPAIN",
+                                           "GERMANY", "PORTUGAL", "YUGOSLAVIA", "ROMANIA",   "CHILE"};
   static const char* const kRegionWords[] = {"VALLEY", "COAST", "HILLS", "RIVER", "PLATEAU", "SLOPES"};
   std::mt19937 rng(1999);
   auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
@@ -44,7 +44,8 @@ inline std::vector<std::vector<std::string>> varied_rows(int count = kVariedWine
   for (int p = 0; p < 800; ++p)
     producers.push_back((producer_prefixes()[p % 15] + word(2 + pick(2)) + " " + word(2)).substr(0, 31));
   std::vector<std::string> appellations;
-  for (int a = 0; a < 200; ++a) appellations.push_back(std::string(1, static_cast<char>('A' + pick(26))) + word(2 + pick(3)));
+  for (int a = 0; a < 200; ++a)
+    appellations.push_back(std::string(1, static_cast<char>('A' + pick(26))) + word(2 + pick(3)));
   std::vector<std::string> regions;
   for (int r = 0; r < 60; ++r) regions.push_back((word(2) + " " + kRegionWords[r % 6]).substr(0, 20));
 

@@ -17,8 +17,6 @@ char ask_colour_code(Console& console) {
   }
 }
 
-void colour_question(Console& console, WineRecord& wine) {
-  wine[42] = std::string(1, ask_colour_code(console));
-}
+void colour_question(Console& console, WineRecord& wine) { wine[42] = std::string(1, ask_colour_code(console)); }
 
 }  // namespace corklore

@@ -13,7 +13,13 @@ TEST(ColourQuestion, AsksUntilOneTwoOrThree) {
   struct Case {
     const char* keys;
     const char* code;
-  } cases[] = {{"1", "1"}, {"2", "2"}, {"3", "3"}, {"A\r\x1b" "02", "2"}, {"49 3", "3"}};
+  } cases[] = {{"1", "1"},
+               {"2", "2"},
+               {"3", "3"},
+               {"A\r\x1b"
+                "02",
+                "2"},
+               {"49 3", "3"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.keys);
     FormFixture fx;

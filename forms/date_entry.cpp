@@ -77,9 +77,7 @@ std::optional<std::string> try_date(Console& console, int row, int col) {
   console.print("/");
 
   const Group day = read_group(console, false);
-  if (day.kind == Group::Backspace || day.value < 1 || day.value > days_in_month(month.value)) {
-    return std::nullopt;
-  }
+  if (day.kind == Group::Backspace || day.value < 1 || day.value > days_in_month(month.value)) { return std::nullopt; }
   console.print("/");
 
   const Group year = read_group(console, false);

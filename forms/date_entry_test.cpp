@@ -33,25 +33,67 @@ TEST(EnterDate, KeyScripts) {
       {"return first leaves it blank", "|", ""},
       {"a whole date, confirmed", "123186|", "12/31/86"},
       {"february always has 29 days", "022987|", "02/29/87"},
-      {"february 30 starts over", "0230" "010187|", "01/01/87"},
-      {"month 13 starts over", "13" "010187|", "01/01/87"},
-      {"month 00 starts over", "00" "010187|", "01/01/87"},
-      {"day 00 starts over", "0100" "010287|", "01/02/87"},
-      {"april 31 starts over", "0431" "053186|", "05/31/86"},
+      {"february 30 starts over",
+       "0230"
+       "010187|",
+       "01/01/87"},
+      {"month 13 starts over",
+       "13"
+       "010187|",
+       "01/01/87"},
+      {"month 00 starts over",
+       "00"
+       "010187|",
+       "01/01/87"},
+      {"day 00 starts over",
+       "0100"
+       "010287|",
+       "01/02/87"},
+      {"april 31 starts over",
+       "0431"
+       "053186|",
+       "05/31/86"},
       {"may 31 is a date", "053186|", "05/31/86"},
-      {"november 31 starts over", "1131" "113086|", "11/30/86"},
+      {"november 31 starts over",
+       "1131"
+       "113086|",
+       "11/30/86"},
       {"year 00 is a year", "010100|", "01/01/00"},
-      {"backspace in the day starts over", "122<" "010187|", "01/01/87"},
-      {"backspace in the month starts over", "1<" "|", ""},
-      {"backspace first starts over", "<" "070486|", "07/04/86"},
-      {"backspace in the year starts over", "12258<" "010187|", "01/01/87"},
-      {"backspace at the confirmation enters again", "122586<" "010187|", "01/01/87"},
-      {"return after one month digit is ignored", "1|225" "86|", "12/25/86"},
+      {"backspace in the day starts over",
+       "122<"
+       "010187|",
+       "01/01/87"},
+      {"backspace in the month starts over",
+       "1<"
+       "|",
+       ""},
+      {"backspace first starts over",
+       "<"
+       "070486|",
+       "07/04/86"},
+      {"backspace in the year starts over",
+       "12258<"
+       "010187|",
+       "01/01/87"},
+      {"backspace at the confirmation enters again",
+       "122586<"
+       "010187|",
+       "01/01/87"},
+      {"return after one month digit is ignored",
+       "1|225"
+       "86|",
+       "12/25/86"},
       {"return first in the day is ignored", "12|2586|", "12/25/86"},
       {"return first in the year is ignored", "1225|86|", "12/25/86"},
       {"letters and slashes are ignored", "1a/2/2x5/8q6|", "12/25/86"},
-      {"another key at the confirmation enters again", "123186 " "010287|", "01/02/87"},
-      {"the new entry may end blank", "123186x" "|", ""},
+      {"another key at the confirmation enters again",
+       "123186 "
+       "010287|",
+       "01/02/87"},
+      {"the new entry may end blank",
+       "123186x"
+       "|",
+       ""},
   };
   for (const auto& tc : cases) {
     SCOPED_TRACE(tc.name);
@@ -61,16 +103,14 @@ TEST(EnterDate, KeyScripts) {
     EXPECT_EQ(c.keys_left(), 0u);
     EXPECT_EQ(c.beeps(), 0);
     expect_prompt_rows_blank(c.screen());
-    if (!tc.date.empty()) {
-      EXPECT_EQ(at(c.screen(), kRow, kCol, 8), tc.date);
-    }
+    if (!tc.date.empty()) { EXPECT_EQ(at(c.screen(), kRow, kCol, 8), tc.date); }
   }
 }
 
 TEST(EnterDate, ExtendedKeysAreIgnored) {
   TestConsole c;
-  c.keys({keys::kUp, "1", keys::kLeft, "2", keys::function_key(3), "2", "5", keys::kDelete, "8",
-          keys::kEscape, "6", keys::kReturn});
+  c.keys({keys::kUp, "1", keys::kLeft, "2", keys::function_key(3), "2", "5", keys::kDelete, "8", keys::kEscape, "6",
+          keys::kReturn});
   EXPECT_EQ(enter_date(c, kRow, kCol), "12/25/86");
 }
 
@@ -118,8 +158,7 @@ TEST(EnterDate, ConfirmationBoxReplacesTheEntryPrompt) {
   const Screen& s = waits.back();
   EXPECT_EQ(at(s, kRow, kCol, 8), "03/07/86");
   EXPECT_EQ(at(s, 20, 10, 60), kDoubleLine60);
-  EXPECT_EQ(at(s, 21, 1, 79),
-            std::string(20, ' ') + "Press <RETURN> to continue" + std::string(33, ' '));
+  EXPECT_EQ(at(s, 21, 1, 79), std::string(20, ' ') + "Press <RETURN> to continue" + std::string(33, ' '));
   EXPECT_EQ(at(s, 22, 1, 56), std::string(20, ' ') + "Press any other key to change date: ");
   EXPECT_EQ(at(s, 22, 57, 23), std::string(23, ' ')) << "the entry prompt is gone";
   EXPECT_EQ(at(s, 23, 10, 60), kDoubleLine60);
@@ -188,13 +227,26 @@ TEST(BreathingTimeHours, Examples) {
     const char* text;
     double hours;
   } cases[] = {
-      {"1:30", 1.5}, {":45", 0.75}, {"2", 2},     {"2:", 2},     {"1:75", 0},
-      {"130", 0},    {"0:00", 0},   {"", 0},      {"99", 99},    {"100", 0},
-      {"9:59", 9 + 59 / 60.0f},     {":60", 0},   {":59", 59 / 60.0f},
-      {"1:5", 1 + 5 / 60.0f},       {"1:05", 1 + 5 / 60.0f},
-      {"1:29.5", 1.5},              // minutes are rounded, halves up
-      {"12:3", 12},                 // the colon is looked for in the first two places only
-      {"abc", 0},    {"1.5", 1.5},  {" 3", 3},
+      {"1:30", 1.5},
+      {":45", 0.75},
+      {"2", 2},
+      {"2:", 2},
+      {"1:75", 0},
+      {"130", 0},
+      {"0:00", 0},
+      {"", 0},
+      {"99", 99},
+      {"100", 0},
+      {"9:59", 9 + 59 / 60.0f},
+      {":60", 0},
+      {":59", 59 / 60.0f},
+      {"1:5", 1 + 5 / 60.0f},
+      {"1:05", 1 + 5 / 60.0f},
+      {"1:29.5", 1.5},  // minutes are rounded, halves up
+      {"12:3", 12},     // the colon is looked for in the first two places only
+      {"abc", 0},
+      {"1.5", 1.5},
+      {" 3", 3},
   };
   for (const auto& tc : cases) {
     EXPECT_FLOAT_EQ(static_cast<float>(breathing_time_hours(tc.text)), static_cast<float>(tc.hours))

@@ -29,7 +29,7 @@ FieldEntry edit_field(Console& console, int row, int length, LetterRule rule) {
       console.beep();
       continue;
     }
-    if (key.size() != 1) continue;  // cursor, function and other two-code keys do nothing
+    if (key.size() != 1) continue;                         // cursor, function and other two-code keys do nothing
     if (key == keys::kCtrlQ) return {text, keys::kCtrlQ};  // asterisks stay as they are
     const char c = key[0];
     if (c == kDoubleQuote) continue;

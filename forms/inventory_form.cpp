@@ -55,9 +55,7 @@ bool letter_rule(const std::string& text) {
   return text.size() == 1 || is_capital(text[1]) || text[1] == ' ';
 }
 
-bool four_digit_year(const std::string& text) {
-  return text.size() == 4 && numeric_value(text) != 0;
-}
+bool four_digit_year(const std::string& text) { return text.size() == 4 && numeric_value(text) != 0; }
 
 bool is_ctrl_q(const Key& key) { return key == keys::kCtrlQ; }
 
@@ -76,7 +74,7 @@ constexpr std::string_view kShortPrompt = "Press <CTRL>Q to cancel.";
 // --- text fields with a help line and a check --------------------------------------------
 
 struct TextRule {
-  std::string_view help;     // centred on row 21, empty for none
+  std::string_view help;                         // centred on row 21, empty for none
   bool (*accept)(const std::string&) = nullptr;  // nullptr: any text
   bool ctrl_q_at_once = false;                   // CTRL-Q ends without the check
 };
@@ -507,13 +505,9 @@ void enter_inventory_field(AppState& state, int field) {
       clear_help(console, 3);
       return;
     }
-    case 14:
-      return enter_text_field(state, 14,
-                              {"Multiple entries accepted.  Search works for any portion of entry."});
+    case 14: return enter_text_field(state, 14, {"Multiple entries accepted.  Search works for any portion of entry."});
     case 15: return enter_text_field(state, 15, {"Four digit year.", record ? year_ready_ok : nullptr});
-    case 16:
-      return enter_text_field(state, 16,
-                              {"Breathing time in hours and minutes (hh:mm).", breathing_time_ok});
+    case 16: return enter_text_field(state, 16, {"Breathing time in hours and minutes (hh:mm).", breathing_time_ok});
     case 17: return enter_text_field(state, 17, {"Four digit year.", record ? drink_by_ok : nullptr});
     case 18: return enter_rating(state);
     case 19: return enter_sweetness(state);
@@ -547,9 +541,7 @@ void draw_title_line(AppState& state) {
   set_style(console, Style::Title);
   switch (state.form.mode) {
     case ModeLetter::Record:
-    case ModeLetter::Print:
-      print_at(console, 1, 11, "Wine # " + number + " in File " + title);
-      break;
+    case ModeLetter::Print: print_at(console, 1, 11, "Wine # " + number + " in File " + title); break;
     case ModeLetter::FoundWine: {
       // The number's length counts its leading blank, not its trailing one.
       const int length = static_cast<int>(number.size()) - 1 + static_cast<int>(title.size());

@@ -226,9 +226,9 @@ TEST(InventoryRecordMode, PurchaseDateDefaultsToToday) {
     const char* keys;
     const char* value;
   } cases[] = {
-      {"|", "03/07/86"},              // RETURN keeps today's date
-      {" 120587|", "12/05/87"},       // any other key: a date of its own
-      {" |", ""},                     // ... which may be left blank
+      {"|", "03/07/86"},         // RETURN keeps today's date
+      {" 120587|", "12/05/87"},  // any other key: a date of its own
+      {" |", ""},                // ... which may be left blank
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.keys);
@@ -282,8 +282,8 @@ struct RangeCase {
   double RangeBounds::*low;
   double RangeBounds::*high;
   double low_value, high_value;
-  int shown_col;       // where `shown` starts on the field's row
-  const char* shown;   // nullptr: no screen check
+  int shown_col;      // where `shown` starts on the field's row
+  const char* shown;  // nullptr: no screen check
 };
 
 constexpr int kRowOf[] = {0, 2, 3, 4, 4, 5, 6, 8, 9, 10, 11, 12, 12, 14, 15, 16, 16, 17, 17, 18};
@@ -291,73 +291,61 @@ constexpr int kRowOf[] = {0, 2, 3, 4, 4, 5, 6, 8, 9, 10, 11, 12, 12, 14, 15, 16,
 TEST(InventoryCriteriaMode, Ranges) {
   using B = RangeBounds;
   const RangeCase cases[] = {
-      {"vintage 1980 to 1985", 3, "1980|1985|", "1980 to 1985", &B::vintage_low, &B::vintage_high,
-       1980, 1985, 28, "1980 to 1985 "},
-      {"vintage with an empty second year", 3, "1980||", "1980", &B::vintage_low, &B::vintage_high,
-       1980, 1980, 28, "1980            "},
-      {"vintage with the same year twice", 3, "1980|1980|", "1980", &B::vintage_low,
+      {"vintage 1980 to 1985", 3, "1980|1985|", "1980 to 1985", &B::vintage_low, &B::vintage_high, 1980, 1985, 28,
+       "1980 to 1985 "},
+      {"vintage with an empty second year", 3, "1980||", "1980", &B::vintage_low, &B::vintage_high, 1980, 1980, 28,
+       "1980            "},
+      {"vintage with the same year twice", 3, "1980|1980|", "1980", &B::vintage_low, &B::vintage_high, 1980, 1980, 28,
+       "1980            "},
+      {"vintage with an earlier second year asks again", 3, "1980|1975|1980||", "1980", &B::vintage_low,
        &B::vintage_high, 1980, 1980, 28, "1980            "},
-      {"vintage with an earlier second year asks again", 3, "1980|1975|1980||", "1980",
-       &B::vintage_low, &B::vintage_high, 1980, 1980, 28, "1980            "},
-      {"vintage NV as second year asks again", 3, "1980|NV|1975|1980|", "1975 to 1980",
-       &B::vintage_low, &B::vintage_high, 1975, 1980, 28, "1975 to 1980"},
+      {"vintage NV as second year asks again", 3, "1980|NV|1975|1980|", "1975 to 1980", &B::vintage_low,
+       &B::vintage_high, 1975, 1980, 28, "1975 to 1980"},
       {"vintage NV", 3, "NV|", "NV", &B::vintage_low, &B::vintage_high, 0, 0, 28, "NV    "},
       {"vintage 85 is refused", 3, "85||", "", &B::vintage_low, &B::vintage_high, 0, 0, 0, nullptr},
-      {"purchase date single", 8, "030186||", "03/01/86", &B::date_low, &B::date_high, 860301,
-       860301, 28, "03/01/86                    "},
-      {"purchase dates in order", 8, "030186|040186|", "03/01/86 to 04/01/86", &B::date_low,
-       &B::date_high, 860301, 860401, 28, "03/01/86 to 04/01/86"},
-      {"purchase dates reversed ask both again", 8, "040186|030186|030186||", "03/01/86",
-       &B::date_low, &B::date_high, 860301, 860301, 28, "03/01/86                    "},
-      {"purchase dates across the century", 8, "120199|010105|", "12/01/99 to 01/01/05",
-       &B::date_low, &B::date_high, 991201, 1050101, 0, nullptr},
-      {"purchase date twice the same", 8, "030186|030186|", "03/01/86", &B::date_low,
-       &B::date_high, 860301, 860301, 0, nullptr},
-      {"purchase date empty", 8, "|", "", &B::date_low, &B::date_high, 0, 0, 28, "        "},
-      {"price 10 to 20", 9, "10|20|", "$10 to $20", &B::price_low, &B::price_high, 10, 20, 27,
-       "$10      to $20 "},
-      {"price 10 alone", 9, "10||", "$10", &B::price_low, &B::price_high, 10, 10, 27,
-       "$10                  "},
-      {"price 10 to 10", 9, "10|10|", "$10", &B::price_low, &B::price_high, 10, 10, 0, nullptr},
-      {"price 10 to 5 asks again", 9, "10|5|10|20|", "$10 to $20", &B::price_low, &B::price_high,
-       10, 20, 27, "$10      to $20 "},
-      {"price 0 alone keeps its text, area blanked", 9, "0||", "0", &B::price_low, &B::price_high,
-       0, 0, 27, "                           "},
-      {"price empty", 9, "|", "", &B::price_low, &B::price_high, 0, 0, 27, "       "},
-      {"price from a text of no value", 9, "X|5|", "$X to $5", &B::price_low, &B::price_high, 0,
-       5, 0, nullptr},
-      {"value 20 to 10 asks again", 10, "20|10|5|8|", "$5 to $8", &B::value_low, &B::value_high,
-       5, 8, 27, "$5       to $8 "},
-      {"value below 0 asks again", 10, "-5|10|5|10|", "$5 to $10", &B::value_low,
-       &B::value_high, 5, 10, 27, "$5       to $10 "},
-      {"quantity 0 alone: blanked, bounds 0 and 0", 11, "0||", "0", &B::quantity_low,
-       &B::quantity_high, 0, 0, 28, "                 "},
-      {"quantity 6 to 12", 11, "6|12|", "6 to 12", &B::quantity_low, &B::quantity_high, 6, 12,
-       28, "6       to  12   "},
-      {"quantity 6 alone", 11, "6||", "6", &B::quantity_low, &B::quantity_high, 6, 6, 28,
-       "6                "},
-      {"quantity 12 to 6 asks again", 11, "12|6|6|12|", "6 to 12", &B::quantity_low,
-       &B::quantity_high, 6, 12, 0, nullptr},
-      {"rating 12 to 15", 18, "12|15|", "12 to 15", &B::rating_low, &B::rating_high, 12, 15, 56,
-       "12to 15 "},
-      {"rating 12 alone", 18, "12||", "12", &B::rating_low, &B::rating_high, 12, 12, 56,
-       "12       "},
-      {"rating 15 to 12 asks again", 18, "15|12|15||", "15", &B::rating_low, &B::rating_high, 15,
-       15, 0, nullptr},
-      {"rating 00 is refused", 18, "00|12||", "12", &B::rating_low, &B::rating_high, 12, 12, 0,
+      {"purchase date single", 8, "030186||", "03/01/86", &B::date_low, &B::date_high, 860301, 860301, 28,
+       "03/01/86                    "},
+      {"purchase dates in order", 8, "030186|040186|", "03/01/86 to 04/01/86", &B::date_low, &B::date_high, 860301,
+       860401, 28, "03/01/86 to 04/01/86"},
+      {"purchase dates reversed ask both again", 8, "040186|030186|030186||", "03/01/86", &B::date_low, &B::date_high,
+       860301, 860301, 28, "03/01/86                    "},
+      {"purchase dates across the century", 8, "120199|010105|", "12/01/99 to 01/01/05", &B::date_low, &B::date_high,
+       991201, 1050101, 0, nullptr},
+      {"purchase date twice the same", 8, "030186|030186|", "03/01/86", &B::date_low, &B::date_high, 860301, 860301, 0,
        nullptr},
-      {"sweetness 5 alone", 19, "5||", "Dry", &B::sweetness_low, &B::sweetness_high, 5, 5, 28,
-       "Dry         "},
-      {"sweetness 5 to 5", 19, "5|5|", "Dry", &B::sweetness_low, &B::sweetness_high, 5, 5, 28,
-       "Dry         "},
-      {"sweetness 4 to 6", 19, "4|6|", "Slightly Dry to Very Dry", &B::sweetness_low,
-       &B::sweetness_high, 4, 6, 28, "Slightly Dry to Very Dry "},
-      {"sweetness 4 to 2 asks again", 19, "4|2|2|4|", "Sweet to Slightly Dry",
-       &B::sweetness_low, &B::sweetness_high, 2, 4, 28, "Sweet to Slightly Dry "},
-      {"sweetness 4 to 7 asks again", 19, "4|7|4||", "Slightly Dry", &B::sweetness_low,
-       &B::sweetness_high, 4, 4, 0, nullptr},
-      {"sweetness 7 first asks again", 19, "7|5||", "Dry", &B::sweetness_low,
-       &B::sweetness_high, 5, 5, 0, nullptr},
+      {"purchase date empty", 8, "|", "", &B::date_low, &B::date_high, 0, 0, 28, "        "},
+      {"price 10 to 20", 9, "10|20|", "$10 to $20", &B::price_low, &B::price_high, 10, 20, 27, "$10      to $20 "},
+      {"price 10 alone", 9, "10||", "$10", &B::price_low, &B::price_high, 10, 10, 27, "$10                  "},
+      {"price 10 to 10", 9, "10|10|", "$10", &B::price_low, &B::price_high, 10, 10, 0, nullptr},
+      {"price 10 to 5 asks again", 9, "10|5|10|20|", "$10 to $20", &B::price_low, &B::price_high, 10, 20, 27,
+       "$10      to $20 "},
+      {"price 0 alone keeps its text, area blanked", 9, "0||", "0", &B::price_low, &B::price_high, 0, 0, 27,
+       "                           "},
+      {"price empty", 9, "|", "", &B::price_low, &B::price_high, 0, 0, 27, "       "},
+      {"price from a text of no value", 9, "X|5|", "$X to $5", &B::price_low, &B::price_high, 0, 5, 0, nullptr},
+      {"value 20 to 10 asks again", 10, "20|10|5|8|", "$5 to $8", &B::value_low, &B::value_high, 5, 8, 27,
+       "$5       to $8 "},
+      {"value below 0 asks again", 10, "-5|10|5|10|", "$5 to $10", &B::value_low, &B::value_high, 5, 10, 27,
+       "$5       to $10 "},
+      {"quantity 0 alone: blanked, bounds 0 and 0", 11, "0||", "0", &B::quantity_low, &B::quantity_high, 0, 0, 28,
+       "                 "},
+      {"quantity 6 to 12", 11, "6|12|", "6 to 12", &B::quantity_low, &B::quantity_high, 6, 12, 28, "6       to  12   "},
+      {"quantity 6 alone", 11, "6||", "6", &B::quantity_low, &B::quantity_high, 6, 6, 28, "6                "},
+      {"quantity 12 to 6 asks again", 11, "12|6|6|12|", "6 to 12", &B::quantity_low, &B::quantity_high, 6, 12, 0,
+       nullptr},
+      {"rating 12 to 15", 18, "12|15|", "12 to 15", &B::rating_low, &B::rating_high, 12, 15, 56, "12to 15 "},
+      {"rating 12 alone", 18, "12||", "12", &B::rating_low, &B::rating_high, 12, 12, 56, "12       "},
+      {"rating 15 to 12 asks again", 18, "15|12|15||", "15", &B::rating_low, &B::rating_high, 15, 15, 0, nullptr},
+      {"rating 00 is refused", 18, "00|12||", "12", &B::rating_low, &B::rating_high, 12, 12, 0, nullptr},
+      {"sweetness 5 alone", 19, "5||", "Dry", &B::sweetness_low, &B::sweetness_high, 5, 5, 28, "Dry         "},
+      {"sweetness 5 to 5", 19, "5|5|", "Dry", &B::sweetness_low, &B::sweetness_high, 5, 5, 28, "Dry         "},
+      {"sweetness 4 to 6", 19, "4|6|", "Slightly Dry to Very Dry", &B::sweetness_low, &B::sweetness_high, 4, 6, 28,
+       "Slightly Dry to Very Dry "},
+      {"sweetness 4 to 2 asks again", 19, "4|2|2|4|", "Sweet to Slightly Dry", &B::sweetness_low, &B::sweetness_high, 2,
+       4, 28, "Sweet to Slightly Dry "},
+      {"sweetness 4 to 7 asks again", 19, "4|7|4||", "Slightly Dry", &B::sweetness_low, &B::sweetness_high, 4, 4, 0,
+       nullptr},
+      {"sweetness 7 first asks again", 19, "7|5||", "Dry", &B::sweetness_low, &B::sweetness_high, 5, 5, 0, nullptr},
       {"sweetness empty", 19, "|", "", &B::sweetness_low, &B::sweetness_high, 0, 0, 0, nullptr},
   };
   for (const RangeCase& c : cases) {
@@ -374,8 +362,7 @@ TEST(InventoryCriteriaMode, Ranges) {
     EXPECT_DOUBLE_EQ(fx.state.criteria.bounds.*c.low, c.low_value);
     EXPECT_DOUBLE_EQ(fx.state.criteria.bounds.*c.high, c.high_value);
     if (c.shown) {
-      EXPECT_EQ(fx.text(kRowOf[c.field], c.shown_col, static_cast<int>(std::string_view(c.shown).size())),
-                c.shown);
+      EXPECT_EQ(fx.text(kRowOf[c.field], c.shown_col, static_cast<int>(std::string_view(c.shown).size())), c.shown);
     }
   }
 }
@@ -384,14 +371,11 @@ TEST(InventoryCriteriaMode, RangePromptsWhereTheSecondValueIsTyped) {
   struct Case {
     int field;
     const char* keys;
-    int row, col;         // where the second value's asterisks start
-    const char* before;   // the text shown from the entry column up to them
+    int row, col;        // where the second value's asterisks start
+    const char* before;  // the text shown from the entry column up to them
   } cases[] = {
-      {3, "1980|", 4, 36, "1980 to "},
-      {9, "10|", 10, 40, "10      to $"},
-      {11, "6|", 12, 40, "6       to  "},
-      {18, "12|", 17, 61, "12to "},
-      {19, "4|", 18, 44, "Slightly Dry to "},
+      {3, "1980|", 4, 36, "1980 to "}, {9, "10|", 10, 40, "10      to $"},     {11, "6|", 12, 40, "6       to  "},
+      {18, "12|", 17, 61, "12to "},    {19, "4|", 18, 44, "Slightly Dry to "},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.field);
@@ -433,7 +417,10 @@ TEST(WholeFormEntry, RecordModeEscFromFieldSixOpensTheLineChangeLoop) {
   FormFixture fx(ModeLetter::Record);
   fx.state.wine[7] = "OLD VENDOR";
   draw_inventory_screen(fx.state);
-  script(fx.console, "MEDOC|CHATEAU X|1982|1" "1" "napa~|");
+  script(fx.console,
+         "MEDOC|CHATEAU X|1982|1"
+         "1"
+         "napa~|");
   ASSERT_TRUE(fx.run([&] { enter_whole_form(fx.state); }));
   EXPECT_EQ(fx.console.keys_left(), 0u);
   EXPECT_EQ(fx.state.form.last_key, R);
@@ -459,12 +446,9 @@ TEST(WholeFormEntry, CtrlQCancelsAtOnce) {
     const char* keys;
     int stopped_at;
   } cases[] = {
-      {'A', 1, 19, "MEDOC|CH^", 2},
-      {'A', 1, 19, "MEDOC|CHATEAU X|1982|^", 4},
-      {'S', 1, 19, "||^", 3},
-      {'S', 1, 19, "||||||||10|20^", 9},
-      {'A', 20, 41, "|1:30|3^", 23},
-      {'A', 20, 41, "|1:30|^", 22},
+      {'A', 1, 19, "MEDOC|CH^", 2},  {'A', 1, 19, "MEDOC|CHATEAU X|1982|^", 4},
+      {'S', 1, 19, "||^", 3},        {'S', 1, 19, "||||||||10|20^", 9},
+      {'A', 20, 41, "|1:30|3^", 23}, {'A', 20, 41, "|1:30|^", 22},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.keys);
@@ -540,8 +524,8 @@ TEST(LineChangeLoop, AnswersOutsideTheFormAskAgain) {
     int first, last;
     const char* answer;
   } cases[] = {
-      {1, 19, "25|"}, {1, 19, "0|"}, {1, 19, "AB|"}, {1, 19, "20|"}, {1, 19, "-1|"},
-      {20, 41, "19|"}, {20, 41, "42|"}, {20, 41, "1|"},
+      {1, 19, "25|"}, {1, 19, "0|"},   {1, 19, "AB|"},  {1, 19, "20|"},
+      {1, 19, "-1|"}, {20, 41, "19|"}, {20, 41, "42|"}, {20, 41, "1|"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.answer);
@@ -565,7 +549,7 @@ TEST(LineChangeLoop, AnswersInsideTheFormEnterThatField) {
     const char* answer;
     int field, row, col;
   } cases[] = {
-      {1, 19, "7|", 7, 8, 28}, {1, 19, "1|", 1, 2, 28}, {1, 19, "19|", 19, 18, 28},
+      {1, 19, "7|", 7, 8, 28},     {1, 19, "1|", 1, 2, 28},     {1, 19, "19|", 19, 18, 28},
       {20, 41, "20|", 20, 22, 57}, {20, 41, "41|", 41, 19, 69},
   };
   for (const Case& c : cases) {
@@ -591,9 +575,9 @@ TEST(LineChangeLoop, EndsOnEmptyAnswerOrCtrlQ) {
       {"|", R, "OLD"},
       {"~", E, "OLD"},
       {"^", Q, "OLD"},
-      {"7^", Q, "OLD"},                  // CTRL-Q at the prompt, even after a number
-      {"7|ACME|~", E, "ACME"},           // the vendor changed, then ESC at the prompt
-      {"7|ACME^", Q, "ACME"},            // CTRL-Q inside the field ends the loop
+      {"7^", Q, "OLD"},         // CTRL-Q at the prompt, even after a number
+      {"7|ACME|~", E, "ACME"},  // the vendor changed, then ESC at the prompt
+      {"7|ACME^", Q, "ACME"},   // CTRL-Q inside the field ends the loop
       {"25|7|ACME||", R, "ACME"},
   };
   for (const Case& c : cases) {
@@ -623,13 +607,13 @@ TEST(TitleLine, ByModeLetter) {
   } cases[] = {
       {'A', 12, "CELLAR", 11, "Wine #  12  in File CELLAR"},
       {'P', 12, "CELLAR", 11, "Wine #  12  in File CELLAR"},
-      {'F', 12, "CELLAR", 28, "Wine  12  in File CELLAR"},       // (64 - 9) / 2 = 27.5
-      {'F', 7, "CELLAR", 28, "Wine  7  in File CELLAR"},         // (64 - 8) / 2 = 28
-      {'F', 1234, "CELLAR", 27, "Wine  1234  in File CELLAR"},   // (64 - 11) / 2 = 26.5
+      {'F', 12, "CELLAR", 28, "Wine  12  in File CELLAR"},                // (64 - 9) / 2 = 27.5
+      {'F', 7, "CELLAR", 28, "Wine  7  in File CELLAR"},                  // (64 - 8) / 2 = 28
+      {'F', 1234, "CELLAR", 27, "Wine  1234  in File CELLAR"},            // (64 - 11) / 2 = 26.5
       {'F', 12, "MY OWN CELLAR", 24, "Wine  12  in File MY OWN CELLAR"},  // 48 / 2
-      {'S', 12, "CELLAR", 26, "Search for Wines in CELLAR"},     // (58 - 6) / 2
+      {'S', 12, "CELLAR", 26, "Search for Wines in CELLAR"},              // (58 - 6) / 2
       {'X', 12, "CELLAR", 26, "Search for Wines in CELLAR"},
-      {'I', 12, "WINES", 27, "Search for Wines in WINES"},       // (58 - 5) / 2 = 26.5
+      {'I', 12, "WINES", 27, "Search for Wines in WINES"},  // (58 - 5) / 2 = 26.5
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(1, c.mode) + " " + c.title);
@@ -656,11 +640,9 @@ TEST(ChoiceList, RowsAndItems) {
       {19, "", "(1)Very Sweet, (2)Sweet, (3)Slightly Sweet, (4)Slightly Dry, ", "(5)Dry, (6)Very Dry"},
       {32, "", "(1)Very Unbalanced, (2)Unbalanced, (3)Slightly Unbalan'd, ",
        "(4)Balanced, (5)Well balanced, (6)Perfectly Balanced"},
-      {29, "", "(1)Very Soft, (2)Soft, (3)Slightly Firm, (4)Firm, ",
-       "(5)Quite Firm, (6)Harsh, (7)Very Harsh"},
+      {29, "", "(1)Very Soft, (2)Soft, (3)Slightly Firm, (4)Firm, ", "(5)Quite Firm, (6)Harsh, (7)Very Harsh"},
       {30, "", "(1)Flabby, (2)Light Acid, (3)Balanced, (4)Acid, ", "(5)Heavy Acid"},
-      {22, "2", "(1)Yellow-Green, (2)Pale Yellow, (3)Yellow, (4)Yellow-Gold, ",
-       "(5)Gold, (6)Golden Brown, (7)Brown"},
+      {22, "2", "(1)Yellow-Green, (2)Pale Yellow, (3)Yellow, (4)Yellow-Gold, ", "(5)Gold, (6)Golden Brown, (7)Brown"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.field);
@@ -689,7 +671,7 @@ TEST(InventoryScreen, ValuesShowTheSweetnessWordAndDollarSigns) {
     const char* sweetness;
     const char* row10;  // columns 27-33
     const char* row11;
-    const char* word;   // columns 28-37 of row 18
+    const char* word;  // columns 28-37 of row 18
   } cases[] = {
       {"25.00", "60", "5", "$25.00 ", "$60    ", "Dry       "},
       {"", "", "", "       ", "       ", "          "},

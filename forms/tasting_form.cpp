@@ -21,8 +21,7 @@ namespace {
 FieldEntry edit_on_field(Console& console, FormCursor& form, int field) {
   const FieldLayout& f = field_layout(field);
   console.locate(f.row, f.entry_col);
-  FieldEntry entry =
-      edit_field(console, f.row, f.length, letter_rule_for_field(form.field_number));
+  FieldEntry entry = edit_field(console, f.row, f.length, letter_rule_for_field(form.field_number));
   form.last_key = entry.terminator;
   return entry;
 }
@@ -49,8 +48,7 @@ void show_status(Console& console, int count, std::string_view entry, double ave
   erase_status_line(console);
   status_colours(console);
   print_at(console, 20, 21,
-           "#" + number_as_text(count) + " = " + std::string(entry) + "   Average = " +
-               number_as_text(average));
+           "#" + number_as_text(count) + " = " + std::string(entry) + "   Average = " + number_as_text(average));
   entry_colours(console);
 }
 
@@ -174,12 +172,8 @@ class DescriptorField : public OneKeyField {
   void clear_shown() override { blank(state_.console, f_.row, f_.entry_col, 18); }
   void before_group_entry() override { clear_shown(); }
   void before_single_entry() override { clear_shown(); }
-  std::string entry_text(int digit, const Key&) const override {
-    return std::string(words_.word(digit));
-  }
-  void show_average(int rounded) override {
-    print_at(state_.console, f_.row, f_.entry_col, words_.word(rounded));
-  }
+  std::string entry_text(int digit, const Key&) const override { return std::string(words_.word(digit)); }
+  void show_average(int rounded) override { print_at(state_.console, f_.row, f_.entry_col, words_.word(rounded)); }
   void show_value(const std::string& value) override {
     print_at(state_.console, f_.row, f_.entry_col, words_.word_of(value));
   }
@@ -203,9 +197,7 @@ class ScoreField : public OneKeyField {
   void show_average(int rounded) override {
     print_at(state_.console, f_.row, f_.entry_col - 1, number_as_text(rounded));
   }
-  void show_value(const std::string& value) override {
-    print_at(state_.console, f_.row, f_.entry_col, value);
-  }
+  void show_value(const std::string& value) override { print_at(state_.console, f_.row, f_.entry_col, value); }
 
  private:
   int max_;

@@ -46,8 +46,8 @@ struct DescriptorCase {
   int field;
   const char* old_value;
   const char* keys;
-  const char* value;   // stored afterwards
-  const char* shown;   // the field's 18 columns afterwards, trailing blanks trimmed
+  const char* value;  // stored afterwards
+  const char* shown;  // the field's 18 columns afterwards, trailing blanks trimmed
   Key last_key;
 };
 
@@ -130,8 +130,7 @@ TEST(TastingDescriptors, ColourListFollowsTheColourCode) {
     TastingFixture fx;
     fx.state.wine[42] = c.colour;
     EXPECT_FALSE(fx.enter(22, ""));
-    EXPECT_EQ(fx.text(22, 12, 3 + static_cast<int>(std::string_view(c.word).size())),
-              std::string("(1)") + c.word);
+    EXPECT_EQ(fx.text(22, 12, 3 + static_cast<int>(std::string_view(c.word).size())), std::string("(1)") + c.word);
     script(fx.console, "1");
     ASSERT_TRUE(fx.run([&] { enter_field(fx.state, 22); }));
     EXPECT_EQ(fx.text(4, 22, static_cast<int>(std::string_view(c.word).size())), c.word);
@@ -398,7 +397,13 @@ TEST(WholeTastingEntry, EscOnTheFirstScoreKeepsItAndOpensTheLoop) {
   TastingFixture fx;
   // Date kept, no breathing time, twelve descriptors, no aftertaste, three empty comments,
   // then ESC on Appearance and RETURN at the line-change prompt.
-  script(fx.console, "||" "311111111111" "|" "|||" "~" "|");
+  script(fx.console,
+         "||"
+         "311111111111"
+         "|"
+         "|||"
+         "~"
+         "|");
   ASSERT_TRUE(fx.run([&] { enter_whole_form(fx.state); }));
   EXPECT_EQ(fx.console.keys_left(), 0u);
   EXPECT_EQ(fx.state.form.last_key, R);
@@ -413,13 +418,26 @@ TEST(WholeTastingEntry, EscOnTheFirstScoreKeepsItAndOpensTheLoop) {
 TEST(WholeTastingEntry, GroupTastingThroughTheScores) {
   TastingFixture fx(true);
   script(fx.console,
-         "||"                          // date, breathing time
-         "12|" "|" "|" "|" "|" "|"     // Color averaged (1, 2 -> 1.5 -> 2), others emptied
-         "232|" "|" "|" "|" "|" "|"    // Body 2
-         "10|15||"                     // aftertaste 13
-         "|||"                         // comments
-         "3|" "4|" "5|" "|"            // scores
-         "|");                         // line-change prompt
+         "||"  // date, breathing time
+         "12|"
+         "|"
+         "|"
+         "|"
+         "|"
+         "|"  // Color averaged (1, 2 -> 1.5 -> 2), others emptied
+         "232|"
+         "|"
+         "|"
+         "|"
+         "|"
+         "|"        // Body 2
+         "10|15||"  // aftertaste 13
+         "|||"      // comments
+         "3|"
+         "4|"
+         "5|"
+         "|"    // scores
+         "|");  // line-change prompt
   ASSERT_TRUE(fx.run([&] { enter_whole_form(fx.state); }));
   EXPECT_EQ(fx.console.keys_left(), 0u);
   EXPECT_EQ(fx.state.wine[22], "2");

@@ -10,34 +10,27 @@ namespace corklore {
 namespace {
 using namespace std::string_view_literals;
 
-constexpr std::array kColorRed = {"Purple"sv, "Purple-Red"sv, "Red"sv, "Red-Brown"sv, "Brown"sv,
-                                  "Amber-Brown"sv};
-constexpr std::array kColorWhite = {"Yellow-Green"sv, "Pale Yellow"sv, "Yellow"sv, "Yellow-Gold"sv,
-                                    "Gold"sv, "Golden Brown"sv, "Brown"sv};
-constexpr std::array kColorRose = {"Red-Pink"sv, "Pink"sv, "Orange-Pink"sv, "Orange"sv,
-                                   "Orange-Brown"sv, "Brown"sv};
-constexpr std::array kAppearanceIntensity = {"Pale"sv, "Medium-Pale"sv, "Medium"sv,
-                                             "Medium-Deep"sv, "Deep"sv, "Opaque"sv};
-constexpr std::array kClarity = {"Cloudy"sv, "Hazy"sv, "Dull"sv, "Clear"sv, "Bright"sv,
-                                 "Very Bright"sv, "Brilliant"sv};
-constexpr std::array kAroma = {"Very Unpleasant"sv, "Unpleasant"sv, "Neutral"sv, "Pleasant"sv,
-                               "Very Pleasant"sv, "Exceptional"sv};
-constexpr std::array kBouquetIntensity = {"Nonexistent"sv, "Light"sv, "Moderate"sv,
-                                          "Pronounced"sv, "Very Pronounced"sv, "Extreme"sv};
-constexpr std::array kSweetness = {"Very Sweet"sv, "Sweet"sv, "Slightly Sweet"sv,
-                                   "Slightly Dry"sv, "Dry"sv, "Very Dry"sv};
-constexpr std::array kBody = {"Extra Light"sv, "Light"sv, "Medium"sv, "Medium Full"sv, "Full"sv,
-                              "Heavy"sv};
-constexpr std::array kSoftness = {"Very Soft"sv, "Soft"sv, "Slightly Firm"sv, "Firm"sv,
+constexpr std::array kColorRed = {"Purple"sv, "Purple-Red"sv, "Red"sv, "Red-Brown"sv, "Brown"sv, "Amber-Brown"sv};
+constexpr std::array kColorWhite = {"Yellow-Green"sv, "Pale Yellow"sv,  "Yellow"sv, "Yellow-Gold"sv,
+                                    "Gold"sv,         "Golden Brown"sv, "Brown"sv};
+constexpr std::array kColorRose = {"Red-Pink"sv, "Pink"sv, "Orange-Pink"sv, "Orange"sv, "Orange-Brown"sv, "Brown"sv};
+constexpr std::array kAppearanceIntensity = {"Pale"sv,        "Medium-Pale"sv, "Medium"sv,
+                                             "Medium-Deep"sv, "Deep"sv,        "Opaque"sv};
+constexpr std::array kClarity = {"Cloudy"sv, "Hazy"sv, "Dull"sv, "Clear"sv, "Bright"sv, "Very Bright"sv, "Brilliant"sv};
+constexpr std::array kAroma = {"Very Unpleasant"sv, "Unpleasant"sv,    "Neutral"sv,
+                               "Pleasant"sv,        "Very Pleasant"sv, "Exceptional"sv};
+constexpr std::array kBouquetIntensity = {"Nonexistent"sv, "Light"sv,           "Moderate"sv,
+                                          "Pronounced"sv,  "Very Pronounced"sv, "Extreme"sv};
+constexpr std::array kSweetness = {"Very Sweet"sv,   "Sweet"sv, "Slightly Sweet"sv,
+                                   "Slightly Dry"sv, "Dry"sv,   "Very Dry"sv};
+constexpr std::array kBody = {"Extra Light"sv, "Light"sv, "Medium"sv, "Medium Full"sv, "Full"sv, "Heavy"sv};
+constexpr std::array kSoftness = {"Very Soft"sv,  "Soft"sv,  "Slightly Firm"sv, "Firm"sv,
                                   "Quite Firm"sv, "Harsh"sv, "Very Harsh"sv};
-constexpr std::array kAcidity = {"Flabby"sv, "Light Acid"sv, "Balanced"sv, "Acid"sv,
-                                 "Heavy Acid"sv};
-constexpr std::array kFlavor = {"Unpleasant"sv, "None"sv, "Light"sv, "Moderate"sv, "Full"sv,
-                                "Very Full"sv};
-constexpr std::array kBalance = {"Very Unbalanced"sv, "Unbalanced"sv, "Slightly Unbalan'd"sv,
-                                 "Balanced"sv, "Well balanced"sv, "Perfectly Balanced"sv};
-constexpr std::array kFinish = {"Very Rough"sv, "Rough"sv, "Slightly Rough"sv, "Mild"sv,
-                                "Smooth"sv, "Very Smooth"sv};
+constexpr std::array kAcidity = {"Flabby"sv, "Light Acid"sv, "Balanced"sv, "Acid"sv, "Heavy Acid"sv};
+constexpr std::array kFlavor = {"Unpleasant"sv, "None"sv, "Light"sv, "Moderate"sv, "Full"sv, "Very Full"sv};
+constexpr std::array kBalance = {"Very Unbalanced"sv, "Unbalanced"sv,    "Slightly Unbalan'd"sv,
+                                 "Balanced"sv,        "Well balanced"sv, "Perfectly Balanced"sv};
+constexpr std::array kFinish = {"Very Rough"sv, "Rough"sv, "Slightly Rough"sv, "Mild"sv, "Smooth"sv, "Very Smooth"sv};
 }  // namespace
 
 std::string_view Vocabulary::word(int n) const {

@@ -26,9 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   corklore::ControlSettings first;
   try {
     first = corklore::parse_control_lines(lines);
-  } catch (const corklore::DiskError&) {
-    return 0;
-  }
+  } catch (const corklore::DiskError&) { return 0; }
   const auto written = corklore::format_control_lines(first);
   corklore::ControlSettings second;
   try {

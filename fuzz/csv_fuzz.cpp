@@ -15,8 +15,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
-  std::vector<std::string> fields;   // every field of every record, in order
-  std::vector<std::size_t> widths;   // fields per record
+  std::vector<std::string> fields;  // every field of every record, in order
+  std::vector<std::size_t> widths;  // fields per record
   std::string written;
   try {
     corklore::csv::for_each_record(text, [&](const corklore::csv::Record& r) {
@@ -24,9 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       fields.insert(fields.end(), r.fields.begin(), r.fields.end());
       written += corklore::csv::format_record(r.fields);
     });
-  } catch (const corklore::csv::SyntaxError&) {
-    return 0;
-  }
+  } catch (const corklore::csv::SyntaxError&) { return 0; }
   std::size_t record = 0, field = 0;
   corklore::csv::for_each_record(written, [&](const corklore::csv::Record& r) {
     if (record >= widths.size() || r.fields.size() != widths[record]) std::abort();

@@ -37,7 +37,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       export_row(1, result.wine);
     });
   } catch (const csv::SyntaxError&) {
-  } catch (const CsvInputError&) {
-  }
+  } catch (const CsvInputError&) {}
   return 0;
 }

@@ -29,9 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   heads.entry[kHighestNumberEntry] = static_cast<std::int16_t>(freed);
   try {
     set.push_freed_number(heads, freed);
-  } catch (const DiskError&) {
-    return 0;
-  }
+  } catch (const DiskError&) { return 0; }
   set.close();
   const std::string after = disk.files(fuzz::kDir)["FUZZ.WAV"];
   const std::size_t grown_to = std::max(stack.size(), std::size_t{2}) + 2;

@@ -45,8 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string bytes = with_checksums(std::string(reinterpret_cast<const char*>(data), size));
   try {
     parse_journal(bytes);
-  } catch (const JournalError&) {
-  }
+  } catch (const JournalError&) {}
 
   test::CrashDisk disk;
   auto files = fuzz::control_only();

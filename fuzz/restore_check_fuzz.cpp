@@ -34,7 +34,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   backup["FUZZ.WA"] = tasting;
   // Mostly a whole chain-head table, so that the checks past it are reached.
   const std::size_t table = kChainHeadRecords * 2;
-  backup["FUZZ.WPO"] = (choice & 0x10) || heads.size() >= table ? heads : heads + std::string(table - heads.size(), '\0');
+  backup["FUZZ.WPO"] = (choice & 0x10) || heads.size() >= table ? heads
+                                                                : heads + std::string(table - heads.size(), '\0');
   backup["FUZZ.WAV"] = free_numbers;
   static const char* const kDroppable[] = {"FUZZ.W", "FUZZ.WA", "FUZZ.WPO", "FUZZ.WAV"};
   if (choice & 0x01) backup.erase(kDroppable[(choice >> 5) & 3]);
@@ -50,8 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   try {
     copy_wine_file(disk, fuzz::kDir, fuzz::kBase, kTarget, fuzz::kBase, true, nullptr, CopySource::kBackup);
     restored = true;
-  } catch (const std::exception&) {
-  }
+  } catch (const std::exception&) {}
   if (disk.files(fuzz::kDir) != backup) std::abort();  // the backup is only ever read
   if (!restored) {
     if (disk.files(kTarget) != target) std::abort();  // refused: the target as it was

@@ -21,8 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto lines = disk.read_lines(fuzz::kDir, "FUZZ.W0");
     const int n = section_count(lines);
     section_subjects(lines, n);
-  } catch (const DiskError&) {
-  }
+  } catch (const DiskError&) {}
   SectionReader reader(disk, fuzz::kDir, "FUZZ.W1");
   const std::size_t pages = section.size() / 2 / kPageLines + 2;
   for (std::size_t p = 0; p < pages; ++p) {

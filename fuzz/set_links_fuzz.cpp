@@ -27,8 +27,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const char* const kNames[] = {"FRIEND.WNA", "FRIEND.W", "FRIEND.WA", "FRIEND.WPO", "FRIEND.WAV",
-                              "FRIEND.W0",  "FRIEND.W1", "FRIEND.WJ", "friend.w",  "L1",
+const char* const kNames[] = {"FRIEND.WNA", "FRIEND.W",  "FRIEND.WA",  "FRIEND.WPO", "FRIEND.WAV",
+                              "FRIEND.W0",  "FRIEND.W1", "FRIEND.WJ",  "friend.w",   "L1",
                               "L2",         "data.bin",  "MYCELLAR.W3"};
 const char* const kTargets[] = {"MYCELLAR.WNA", "MYCELLAR.W",  "MYCELLAR.WA", "MYCELLAR.WPO", "MYCELLAR.WAV",
                                 "FRIEND.WA",    "FRIEND.W",    "friend.w",    "L1",           "L2",
@@ -99,8 +99,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     WineRecord w = test::make_wine("BAROLO", "CONTI");
     friend_set.write_whole_wine(1, w, false);
     friend_set.close();
-  } catch (const std::exception&) {
-  }
+  } catch (const std::exception&) {}
   if (root.read("OUTSIDE") != outside || root.read("drive/sub/inner") != "inner") std::abort();
   if (set && ascii_upper(set->identity()) == "MYCELLAR") return 0;  // FRIEND is MYCELLAR by another name
   const auto after = contents(drive);

@@ -58,10 +58,8 @@ NameBucket name_bucket(int index, std::string_view name) {
   int letter_base = first + kBucketsPerLetter * (letter_number(name[0]) - 1);
   if (name.size() == 1 || name[1] == ' ') return {letter_base, kBucketsPerLetter - 1};
   int group;
-  if (is_letter(name[1]))
-    group = (letter_number(name[1]) - 1) / kLettersPerGroup;
-  else
-    group = side_of_letters(name[1]) < 0 ? 0 : kBucketsPerLetter - 1;
+  if (is_letter(name[1])) group = (letter_number(name[1]) - 1) / kLettersPerGroup;
+  else group = side_of_letters(name[1]) < 0 ? 0 : kBucketsPerLetter - 1;
   return {letter_base + group, 0};
 }
 

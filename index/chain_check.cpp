@@ -19,9 +19,7 @@ constexpr int kIntegerRecordSize = 2;
 
 std::string index_name(int k) { return std::string(kOrderNames[k]) + " index"; }
 
-std::string chain_place(int k, int bucket) {
-  return index_name(k) + ", bucket " + std::to_string(bucket) + ": ";
-}
+std::string chain_place(int k, int bucket) { return index_name(k) + ", bucket " + std::to_string(bucket) + ": "; }
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
@@ -92,15 +90,15 @@ class Checker {
         }
         if (owner[c] != 0) {
           add(ChainProblemKind::InTwoChains, k, b, c,
-              chain_place(k, b) + "the chain reaches wine " + std::to_string(c) +
-                  ", which is in the chain of bucket " + std::to_string(owner[c]) + " too");
+              chain_place(k, b) + "the chain reaches wine " + std::to_string(c) + ", which is in the chain of bucket " +
+                  std::to_string(owner[c]) + " too");
           break;
         }
         const Entry& e = entries_[c];
         if (!e.is_wine) {
           add(ChainProblemKind::MemberNotWine, k, b, c,
-              chain_place(k, b) + "the chain reaches record " + std::to_string(c) +
-                  ", which holds no wine (status " + std::to_string(e.wine.status) + ")");
+              chain_place(k, b) + "the chain reaches record " + std::to_string(c) + ", which holds no wine (status " +
+                  std::to_string(e.wine.status) + ")");
           break;
         }
         owner[c] = b;
@@ -164,8 +162,8 @@ class Checker {
     if (top == 0) return;
     if (top < 2 || top > size) {
       add(ChainProblemKind::FreeStackTop, 0, 0, 0,
-          "the free-number stack's top is record " + std::to_string(top) + ", outside its " +
-              std::to_string(size) + " records (entries start at record 2)");
+          "the free-number stack's top is record " + std::to_string(top) + ", outside its " + std::to_string(size) +
+              " records (entries start at record 2)");
       return;
     }
     std::set<int> seen;
@@ -209,8 +207,8 @@ std::vector<ChainProblem> check_wine_file(Disk& disk, const std::string& directo
       disk.open_record_file(directory, files.file_name(".WPO"), kIntegerRecordSize, false)->record_count();
   if (head_records < kChainHeadRecords)
     checker.add(ChainProblemKind::ShortChainHeadFile, 0, 0, 0,
-                "the chain-head file " + files.file_name(".WPO") + " has " + std::to_string(head_records) +
-                    " of its " + std::to_string(kChainHeadRecords) + " records");
+                "the chain-head file " + files.file_name(".WPO") + " has " + std::to_string(head_records) + " of its " +
+                    std::to_string(kChainHeadRecords) + " records");
   ChainHeads heads;
   files.load_chain_heads(heads);
 

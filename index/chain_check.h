@@ -24,21 +24,21 @@
 namespace corklore {
 
 enum class ChainProblemKind {
-  MissingFile,        // a file of the set does not exist
-  ShortChainHeadFile, // fewer than 413 records in the chain-head file
-  BadHeader,          // status or link bytes that are not digits
-  HeadOutsideFile,    // a bucket head beyond the inventory file (or negative)
-  LinkOutsideFile,    // a next link beyond the inventory file
-  MemberNotWine,      // a chain reaches a record whose status is not "1"
-  WrongBucket,        // a member whose key fields belong to another bucket
-  OutOfOrder,         // a member that sorts before the member in front of it
-  WrongPrevious,      // a previous link that does not name the member before
-  Cycle,              // a chain that comes back to a wine already in it
-  InTwoChains,        // a wine reached from two chains of the same index
-  NotInIndex,         // a wine that no chain of an index reaches
-  WrongWineCount,     // entry 412 differs from the number of wines
-  WrongHighestNumber, // entry 413 below a wine's number, or beyond the file
-  FreeStackTop,       // the free-number stack's top is outside its file
+  MissingFile,           // a file of the set does not exist
+  ShortChainHeadFile,    // fewer than 413 records in the chain-head file
+  BadHeader,             // status or link bytes that are not digits
+  HeadOutsideFile,       // a bucket head beyond the inventory file (or negative)
+  LinkOutsideFile,       // a next link beyond the inventory file
+  MemberNotWine,         // a chain reaches a record whose status is not "1"
+  WrongBucket,           // a member whose key fields belong to another bucket
+  OutOfOrder,            // a member that sorts before the member in front of it
+  WrongPrevious,         // a previous link that does not name the member before
+  Cycle,                 // a chain that comes back to a wine already in it
+  InTwoChains,           // a wine reached from two chains of the same index
+  NotInIndex,            // a wine that no chain of an index reaches
+  WrongWineCount,        // entry 412 differs from the number of wines
+  WrongHighestNumber,    // entry 413 below a wine's number, or beyond the file
+  FreeStackTop,          // the free-number stack's top is outside its file
   FreeEntryOutsideFile,  // a free number outside 1..records of the inventory file
   FreeEntryNotErased,    // a free number whose record still holds a wine
   FreeEntryRepeated,     // a free number on the stack twice
@@ -46,17 +46,16 @@ enum class ChainProblemKind {
 
 struct ChainProblem {
   ChainProblemKind kind;
-  int index = 0;   // 1..4 for chain problems, 0 otherwise
-  int bucket = 0;  // chain-head record 1..411 where it applies
-  int wine = 0;    // the wine (or record) concerned, 0 when none
+  int index = 0;        // 1..4 for chain problems, 0 otherwise
+  int bucket = 0;       // chain-head record 1..411 where it applies
+  int wine = 0;         // the wine (or record) concerned, 0 when none
   std::string message;  // one line a person can act on
 };
 
 // Checks the set `base_name` in `directory` (the set's files are only read; a missing file
 // is reported, not created). An unreadable control file is a DiskError, because nothing can
 // be checked without knowing which indexes are on.
-std::vector<ChainProblem> check_wine_file(Disk& disk, const std::string& directory,
-                                          const std::string& base_name);
+std::vector<ChainProblem> check_wine_file(Disk& disk, const std::string& directory, const std::string& base_name);
 
 // All messages, one per line (empty when the set is sound): handy in test failure output.
 std::string describe(const std::vector<ChainProblem>& problems);

@@ -36,8 +36,8 @@ class ChainCheckTest : public testing::Test {
     patch(".WAV", 0, std::string(2, '\0'));
   }
 
-  int add(std::string appellation, std::string producer, std::string vintage = "1985",
-          std::string type = "RED", std::string country = "FRANCE", std::string region = "BORDEAUX") {
+  int add(std::string appellation, std::string producer, std::string vintage = "1985", std::string type = "RED",
+          std::string country = "FRANCE", std::string region = "BORDEAUX") {
     const int n = files_->inventory_record_count() + 1;
     WineRecord w;
     w[1] = appellation, w[2] = producer, w[3] = vintage, w[4] = type, w[5] = country, w[6] = region;
@@ -77,9 +77,7 @@ class ChainCheckTest : public testing::Test {
   // The next (or previous) link of wine n in index k.
   void set_next(int n, int k, int v) { patch(".W", inventory_offset(n) + 1 + 8 * (k - 1), four(v)); }
   void set_prev(int n, int k, int v) { patch(".W", inventory_offset(n) + 5 + 8 * (k - 1), four(v)); }
-  void set_head(int entry, int v) {
-    patch(".WPO", 2L * (entry - 1), little_endian::int16_bytes(v));
-  }
+  void set_head(int entry, int v) { patch(".WPO", 2L * (entry - 1), little_endian::int16_bytes(v)); }
 
   std::vector<ChainProblem> check() {
     files_->close();
@@ -142,53 +140,37 @@ TEST_F(ChainCheckTest, FindsDamage) {
   // Chain of bucket 8 (appellation BO..): wine 2 (CHATEAU A), wine 1 (CHATEAU B), wine 3
   // (CHATEAU C). Wine 4 is alone in bucket 66 (NA..).
   const Damage damages[] = {
-      {"broken previous link", [](ChainCheckTest& t) { t.set_prev(1, 1, 3); },
-       ChainProblemKind::WrongPrevious, 1, 1},
-      {"cycle", [](ChainCheckTest& t) { t.set_next(3, 1, 2); },
-       ChainProblemKind::Cycle, 1, 2},
-      {"wine out of order",
-       [](ChainCheckTest& t) { t.patch(".W", inventory_offset(1) + 33, "BRUT    "); },
+      {"broken previous link", [](ChainCheckTest& t) { t.set_prev(1, 1, 3); }, ChainProblemKind::WrongPrevious, 1, 1},
+      {"cycle", [](ChainCheckTest& t) { t.set_next(3, 1, 2); }, ChainProblemKind::Cycle, 1, 2},
+      {"wine out of order", [](ChainCheckTest& t) { t.patch(".W", inventory_offset(1) + 33, "BRUT    "); },
        ChainProblemKind::OutOfOrder, 1, 3},
-      {"wrong count", [](ChainCheckTest& t) { t.set_head(kWineCountEntry, 5); },
-       ChainProblemKind::WrongWineCount, 0, 0},
-      {"highest number too low",
-       [](ChainCheckTest& t) { t.set_head(kHighestNumberEntry, 3); },
+      {"wrong count", [](ChainCheckTest& t) { t.set_head(kWineCountEntry, 5); }, ChainProblemKind::WrongWineCount, 0,
+       0},
+      {"highest number too low", [](ChainCheckTest& t) { t.set_head(kHighestNumberEntry, 3); },
        ChainProblemKind::WrongHighestNumber, 0, 4},
-      {"highest number beyond the file",
-       [](ChainCheckTest& t) { t.set_head(kHighestNumberEntry, 7); },
+      {"highest number beyond the file", [](ChainCheckTest& t) { t.set_head(kHighestNumberEntry, 7); },
        ChainProblemKind::WrongHighestNumber, 0, 7},
-      {"link outside the file", [](ChainCheckTest& t) { t.set_next(3, 1, 900); },
-       ChainProblemKind::LinkOutsideFile, 1, 3},
-      {"head outside the file", [](ChainCheckTest& t) { t.set_head(8, 900); },
-       ChainProblemKind::HeadOutsideFile, 1, 900},
-      {"wine in no chain", [](ChainCheckTest& t) { t.set_head(66, 0); },
-       ChainProblemKind::NotInIndex, 1, 4},
-      {"wine in two chains", [](ChainCheckTest& t) { t.set_head(9, 3); },
-       ChainProblemKind::InTwoChains, 1, 3},
-      {"erased wine in a chain",
-       [](ChainCheckTest& t) { t.patch(".W", inventory_offset(1), "0"); },
+      {"link outside the file", [](ChainCheckTest& t) { t.set_next(3, 1, 900); }, ChainProblemKind::LinkOutsideFile, 1,
+       3},
+      {"head outside the file", [](ChainCheckTest& t) { t.set_head(8, 900); }, ChainProblemKind::HeadOutsideFile, 1,
+       900},
+      {"wine in no chain", [](ChainCheckTest& t) { t.set_head(66, 0); }, ChainProblemKind::NotInIndex, 1, 4},
+      {"wine in two chains", [](ChainCheckTest& t) { t.set_head(9, 3); }, ChainProblemKind::InTwoChains, 1, 3},
+      {"erased wine in a chain", [](ChainCheckTest& t) { t.patch(".W", inventory_offset(1), "0"); },
        ChainProblemKind::MemberNotWine, 1, 1},
-      {"wine in the wrong bucket",
-       [](ChainCheckTest& t) { t.patch(".W", inventory_offset(4) + 95, "1999"); },
+      {"wine in the wrong bucket", [](ChainCheckTest& t) { t.patch(".W", inventory_offset(4) + 95, "1999"); },
        ChainProblemKind::WrongBucket, 4, 4},
-      {"letters in a link",
-       [](ChainCheckTest& t) { t.patch(".W", inventory_offset(2) + 10, "00X1"); },
+      {"letters in a link", [](ChainCheckTest& t) { t.patch(".W", inventory_offset(2) + 10, "00X1"); },
        ChainProblemKind::BadHeader, 0, 2},
-      {"status digit other than 0 or 1",
-       [](ChainCheckTest& t) { t.patch(".W", inventory_offset(2), "7"); },
+      {"status digit other than 0 or 1", [](ChainCheckTest& t) { t.patch(".W", inventory_offset(2), "7"); },
        ChainProblemKind::BadHeader, 0, 2},
       {"free number that still holds a wine",
-       [](ChainCheckTest& t) {
-         t.patch(".WAV", 0, std::string("\x02\x00\x02\x00", 4));
-       },
+       [](ChainCheckTest& t) { t.patch(".WAV", 0, std::string("\x02\x00\x02\x00", 4)); },
        ChainProblemKind::FreeEntryNotErased, 0, 2},
       {"free number outside the file",
-       [](ChainCheckTest& t) {
-         t.patch(".WAV", 0, std::string("\x02\x00\x63\x00", 4));
-       },
+       [](ChainCheckTest& t) { t.patch(".WAV", 0, std::string("\x02\x00\x63\x00", 4)); },
        ChainProblemKind::FreeEntryOutsideFile, 0, 99},
-      {"free stack top outside its file",
-       [](ChainCheckTest& t) { t.patch(".WAV", 0, std::string("\x05\x00", 2)); },
+      {"free stack top outside its file", [](ChainCheckTest& t) { t.patch(".WAV", 0, std::string("\x05\x00", 2)); },
        ChainProblemKind::FreeStackTop, 0, 0},
   };
   for (const auto& d : damages) {
@@ -246,9 +228,7 @@ TEST_F(ChainCheckTest, ShortChainHeadFile) {
   EXPECT_TRUE(has(check_wine_file(*disk_, dir_, "TEST"), ChainProblemKind::ShortChainHeadFile));
 }
 
-TEST_F(ChainCheckTest, NoControlFileIsADiskError) {
-  EXPECT_THROW(check_wine_file(*disk_, dir_, "TEST"), DiskError);
-}
+TEST_F(ChainCheckTest, NoControlFileIsADiskError) { EXPECT_THROW(check_wine_file(*disk_, dir_, "TEST"), DiskError); }
 
 }  // namespace
 }  // namespace corklore::test

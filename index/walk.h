@@ -45,7 +45,7 @@ struct WalkState {
   int index = 0;           // 1..4
   int current_bucket = 0;  // the bucket of the wine last yielded
   int end_bucket = 0;
-  int step = 1;            // 10 when index 3 walks one country through the types
+  int step = 1;                                    // 10 when index 3 walks one country through the types
   bool type_fixed = false, country_fixed = false;  // index 3 only
 
   // Guard against damaged chains.

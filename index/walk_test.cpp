@@ -75,9 +75,7 @@ TEST_F(WalkTest, WholeIndexWalksVisitEveryWineOnceInOrder) {
       if (i == 0) continue;
       WineRecord before = cellar.read(visits[i - 1].wine);
       ASSERT_LE(visits[i - 1].bucket, visits[i].bucket);
-      if (visits[i - 1].bucket == visits[i].bucket) {
-        EXPECT_LE(compare_chain_keys(k, before, w), 0);
-      }
+      if (visits[i - 1].bucket == visits[i].bucket) { EXPECT_LE(compare_chain_keys(k, before, w), 0); }
     }
   }
 }
@@ -96,8 +94,8 @@ TEST_F(WalkTest, OneLetterCoversTheLettersFiveBucketsAndTwoLettersOneWithAnEarly
   WalkState walk = start_walk(1, b, records());
   EXPECT_EQ(walk.current_bucket, 6);
   EXPECT_EQ(walk.end_bucket, 10);
-  EXPECT_EQ(run(cellar, walk, "B"), (std::vector<Visit>{{bandol, 6}, {bordeaux, 8}, {bourgueil, 8}, {brouilly, 8},
-                                                        {buzet, 9}}));
+  EXPECT_EQ(run(cellar, walk, "B"),
+            (std::vector<Visit>{{bandol, 6}, {bordeaux, 8}, {bourgueil, 8}, {brouilly, 8}, {buzet, 9}}));
   WalkCriteria bo;
   bo.appellation = "BO";
   walk = start_walk(1, bo, records());
@@ -163,8 +161,12 @@ TEST_F(TypeCountryWalkTest, EveryShapeOfTheWalk) {
   EXPECT_EQ(walk_with("RED      ", "SPAIN"), (std::vector<Visit>{{red_spain, 265}}));
   EXPECT_EQ(walk_with("RED ", ""), (std::vector<Visit>{{other_spain, 305}}));
   EXPECT_EQ(walk_with("", "SPAIN "), (std::vector<Visit>{{red_chile, 270}}));
-  EXPECT_EQ(walk_with("", ""), (std::vector<Visit>{{red_france, 261}, {red_spain, 265}, {red_chile, 270},
-                                                   {white_spain, 275}, {rose_usa, 282}, {other_spain, 305}}));
+  EXPECT_EQ(walk_with("", ""), (std::vector<Visit>{{red_france, 261},
+                                                   {red_spain, 265},
+                                                   {red_chile, 270},
+                                                   {white_spain, 275},
+                                                   {rose_usa, 282},
+                                                   {other_spain, 305}}));
 }
 
 TEST_F(TypeCountryWalkTest, CountryOnlyStepsThroughTheFiveTypes) {
@@ -183,8 +185,8 @@ TEST_F(TypeCountryWalkTest, CountryOnlyStepsThroughTheFiveTypes) {
 
 TEST_F(WalkTest, VintageWalksNvAndYearRanges) {
   std::map<std::string, int> by_year;
-  for (const char* year : {"NV", "1920", "1930", "1931", "1979", "1980", "1985", "1990", "1991", "2028", "2029",
-                           "2040", ""})
+  for (const char* year :
+       {"NV", "1920", "1930", "1931", "1979", "1980", "1985", "1990", "1991", "2028", "2029", "2040", ""})
     by_year[year] = cellar.add(make_wine("MEDOC", "P", year));
   auto years = [&](const char* text, double from, double to) {
     WalkCriteria c;
@@ -272,7 +274,8 @@ TEST_F(WalkTest, AWineReFiledFurtherAlongIsMetAgain) {
 
   std::vector<int> rest;
   WineRecord w;
-  for (int n = next_wine(walk, cellar.heads, a, old_links.next[2]); n != 0; n = next_wine(walk, cellar.heads, n, w.next[2])) {
+  for (int n = next_wine(walk, cellar.heads, a, old_links.next[2]); n != 0;
+       n = next_wine(walk, cellar.heads, n, w.next[2])) {
     rest.push_back(n);
     cellar.files->read_wine(n, w);
   }

@@ -178,11 +178,13 @@ TEST_F(InstructionReader, ErrorsShowTheProgramDiskScreen) {
   };
   const std::vector<Case> cases = {
       {"no index file", [] {}, "x"},
-      {"no section file", [&] { instructions({"One", "Return to the Main Menu"}); }, "1|x"},
+      {"no section file",
+       [&] {
+         instructions({"One", "Return to the Main Menu"});
+       },
+       "1|x"},
       {"index ends early", [&] { program.write("TU1.W0", " 3 \r\nOne\r\n"); }, "x"},
-      {"43 subjects",
-       [&] { instructions(std::vector<std::string>(43, "Subject")); },
-       "x"},
+      {"43 subjects", [&] { instructions(std::vector<std::string>(43, "Subject")); }, "x"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -218,7 +220,8 @@ TEST_F(InstructionReader, PrinterFailingMidPageSaysSoAndShowsThePageAgain) {
       screens_where([](const Screen& s) { return row_of(s, 1).ends_with(" The printer is not turned on."); });
   ASSERT_EQ(told.size(), 1u);
   EXPECT_EQ(told[0].text(14, 27, 27), "Press any key to continue: ");
-  EXPECT_TRUE(screens_where([](const Screen& s) { return row_of(s, 1).starts_with("Insert the PROGRAM DISK"); }).empty());
+  EXPECT_TRUE(
+      screens_where([](const Screen& s) { return row_of(s, 1).starts_with("Insert the PROGRAM DISK"); }).empty());
   EXPECT_EQ(console.beeps(), 1);
   const std::vector<Screen> shown = pages();
   ASSERT_EQ(shown.size(), 2u);

@@ -37,9 +37,7 @@ Next run_supplementary_info(AppState& state) {
     // The record files are closed while the supplement is read.
     files.close();
     if (read_sections(state, text) == SectionsRead::NoSections) no_information_message(console);
-  } catch (const std::exception&) {
-    no_information_message(console);
-  }
+  } catch (const std::exception&) { no_information_message(console); }
   if (state.cellar.files) state.cellar.files->reopen();
   return Next{Destination::MainMenu, 0};
 }

@@ -198,7 +198,7 @@ TEST_F(SupplementaryInfo, PrinterFailingMidPageSaysSoAndShowsThePageAgain) {
   ASSERT_EQ(shown.size(), 3u);
   EXPECT_EQ(row_of(shown[1], 2), "    line 1");  // the same page again
   EXPECT_EQ(row_of(shown[2], 2), "    line 1");  // Forward wraps: the file has one page
-  EXPECT_EQ(printer.bytes(), "    line 1\r");  // what was printed stays printed
+  EXPECT_EQ(printer.bytes(), "    line 1\r");    // what was printed stays printed
   EXPECT_EQ(console.keys_left(), 0u);
   EXPECT_TRUE(state.cellar.files->is_open());
 }

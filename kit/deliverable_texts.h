@@ -12,11 +12,8 @@ namespace corklore::deliverable {
 // CRKMAIN's title screen, rows 3-7 in the Prompt style, each centred: a heading announcing
 // the publisher, its name, two address lines and a telephone line.
 inline constexpr std::array<std::string_view, 5> kPublisherLines = {
-    "Published by",
-    "Corklore Software",
-    "14 Barrel Lane, Suite 3",
-    "Vinton Falls, OR 97999",
-    "Telephone (555) 010-2211",
+    "Published by",           "Corklore Software",        "14 Barrel Lane, Suite 3",
+    "Vinton Falls, OR 97999", "Telephone (555) 010-2211",
 };
 
 // The customary notice word and reserved-rights phrase, shared by the launcher and the wine

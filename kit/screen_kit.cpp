@@ -20,13 +20,13 @@ struct StyleColours {
 
 constexpr StyleColours colours_of(Style style) {
   switch (style) {
-    case Style::Normal:       return {15, 1, 7, 0};
-    case Style::Heading:      return {14, 1, 0, 7};
-    case Style::List:         return {14, 1, 0, 0, true};
-    case Style::Bright:       return {15, 1, 15, 0};
-    case Style::Alert:        return {20, 7, 31, 0};
-    case Style::Prompt:       return {14, 1, 7, 0};
-    case Style::Title:        return {4, 7, 15, 0};
+    case Style::Normal: return {15, 1, 7, 0};
+    case Style::Heading: return {14, 1, 0, 7};
+    case Style::List: return {14, 1, 0, 0, true};
+    case Style::Bright: return {15, 1, 15, 0};
+    case Style::Alert: return {20, 7, 31, 0};
+    case Style::Prompt: return {14, 1, 7, 0};
+    case Style::Title: return {4, 7, 15, 0};
     case Style::InverseTitle: return {4, 7, 0, 7};
   }
   return {15, 1, 7, 0};

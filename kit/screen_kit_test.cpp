@@ -10,9 +10,7 @@ namespace corklore::test {
 namespace {
 
 std::string row_of(const TestConsole& c, int row) { return c.screen().row_utf8(row); }
-std::string text_at(const TestConsole& c, int row, int col, int length) {
-  return c.screen().text(row, col, length);
-}
+std::string text_at(const TestConsole& c, int row, int col, int length) { return c.screen().text(row, col, length); }
 
 std::string repeat(const std::string& s, int n) {
   std::string out;
@@ -29,14 +27,11 @@ struct StyleCase {
 
 TEST(SetStyle, EveryStyleInBothModes) {
   const StyleCase cases[] = {
-      {Style::Normal, true, 15, 1},       {Style::Normal, false, 7, 0},
-      {Style::Heading, true, 14, 1},      {Style::Heading, false, 0, 7},
-      {Style::List, true, 14, 1},
-      {Style::Bright, true, 15, 1},       {Style::Bright, false, 15, 0},
-      {Style::Alert, true, 20, 7},        {Style::Alert, false, 31, 0},
-      {Style::Prompt, true, 14, 1},       {Style::Prompt, false, 7, 0},
-      {Style::Title, true, 4, 7},         {Style::Title, false, 15, 0},
-      {Style::InverseTitle, true, 4, 7},  {Style::InverseTitle, false, 0, 7},
+      {Style::Normal, true, 15, 1},  {Style::Normal, false, 7, 0},      {Style::Heading, true, 14, 1},
+      {Style::Heading, false, 0, 7}, {Style::List, true, 14, 1},        {Style::Bright, true, 15, 1},
+      {Style::Bright, false, 15, 0}, {Style::Alert, true, 20, 7},       {Style::Alert, false, 31, 0},
+      {Style::Prompt, true, 14, 1},  {Style::Prompt, false, 7, 0},      {Style::Title, true, 4, 7},
+      {Style::Title, false, 15, 0},  {Style::InverseTitle, true, 4, 7}, {Style::InverseTitle, false, 0, 7},
   };
   for (const auto& tc : cases) {
     TestConsole c;
@@ -112,13 +107,11 @@ TEST(CentredColumn, HalvesRoundUp) {
     int length;
     int column;
   } cases[] = {
-      {12, 35},  // "DON'T FORGET"
-      {8, 37},   // "Corklore"
-      {9, 37},   // "MAIN MENU": 36.5 rounds up
-      {1, 41},   // 40.5
-      {0, 41},
-      {80, 1},
-      {79, 2},   // 1.5
+      {12, 35},                    // "DON'T FORGET"
+      {8, 37},                     // "Corklore"
+      {9, 37},                     // "MAIN MENU": 36.5 rounds up
+      {1, 41},                     // 40.5
+      {0, 41},  {80, 1}, {79, 2},  // 1.5
   };
   for (const auto& tc : cases) EXPECT_EQ(centred_column(tc.length), tc.column) << tc.length;
 }
@@ -187,7 +180,12 @@ TEST(KeyWait, CapitalisesSmallLettersOnly) {
   const struct {
     Key typed, returned;
   } cases[] = {
-      {"a", "A"}, {"z", "Z"}, {"Q", "Q"}, {"1", "1"}, {"{", "{"}, {"`", "`"},
+      {"a", "A"},
+      {"z", "Z"},
+      {"Q", "Q"},
+      {"1", "1"},
+      {"{", "{"},
+      {"`", "`"},
       {keys::kReturn, keys::kReturn},
       {keys::kUp, keys::kUp},
       {keys::extended('a'), keys::extended('a')},  // a scan code that looks like a letter
@@ -236,8 +234,7 @@ TEST(YesNo, BeepsAtEveryOtherKeyAndWritesTheAnswer) {
     c.locate(3, 18);
     EXPECT_EQ(yes_no(c, "Are you using a color monitor"), tc.answer);
     EXPECT_EQ(c.beeps(), tc.beeps);
-    EXPECT_EQ(text_at(c, 3, 18, 40),
-              std::string("Are you using a color monitor? (Y/N): ") + tc.answer + " ");
+    EXPECT_EQ(text_at(c, 3, 18, 40), std::string("Are you using a color monitor? (Y/N): ") + tc.answer + " ");
     EXPECT_EQ(c.row(), 3);
     EXPECT_EQ(c.col(), 57);
   }
@@ -246,8 +243,7 @@ TEST(YesNo, BeepsAtEveryOtherKeyAndWritesTheAnswer) {
 TEST(SeparatorLine, FiftyDoubleLinesFromColumn21) {
   TestConsole c;
   separator_line(c);
-  EXPECT_EQ(text_at(c, 20, 1, 80),
-            std::string(20, ' ') + std::string(50, '\xCD') + std::string(10, ' '));
+  EXPECT_EQ(text_at(c, 20, 1, 80), std::string(20, ' ') + std::string(50, '\xCD') + std::string(10, ' '));
 }
 
 TEST(AnyKeyPrompt, ListStyleAtRow14ThenNormal) {
@@ -274,8 +270,7 @@ TEST(Messages, NoWinesAndIndexNotUsed) {
     TestConsole c{keys::kReturn};
     index_not_used_message(c, "Producer");
     EXPECT_EQ(c.beeps(), 1);
-    EXPECT_EQ(text_at(c, 1, 1, 60),
-              "Sorry, the Producer Index is not used in this data file.    ");
+    EXPECT_EQ(text_at(c, 1, 1, 60), "Sorry, the Producer Index is not used in this data file.    ");
     EXPECT_EQ(text_at(c, 14, 27, 27), "Press any key to continue: ");
     EXPECT_EQ(c.keys_left(), 0u);
   }

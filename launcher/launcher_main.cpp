@@ -25,8 +25,7 @@ constexpr std::string_view kIntroduction =
     "CRKMAIN from its own directory. Both run full screen in a terminal of 80\n"
     "columns by 25 rows.\n"
     "\n";
-constexpr std::string_view kSeeAlso =
-    "See also CRKMAIN(1) and winefile(1); wine files are made with winefile.\n";
+constexpr std::string_view kSeeAlso = "See also CRKMAIN(1) and winefile(1); wine files are made with winefile.\n";
 
 // The real-terminal tests run a build of this launcher whose title goes by quickly, so that
 // they do not wait out the pause the title is read for; the program itself keeps it.
@@ -43,7 +42,8 @@ constexpr corklore::TitleScreenTiming kTitleTiming{};
 int main(int argc, char** argv) {
   using namespace corklore;
   const std::string help = std::string(kIntroduction) + std::string(kEnvironmentAndOptionsHelp) + std::string(kSeeAlso);
-  if (const std::optional<int> status = answer_on_standard_streams("corklore", help, CORKLORE_VERSION, argc, argv)) return *status;
+  if (const std::optional<int> status = answer_on_standard_streams("corklore", help, CORKLORE_VERSION, argc, argv))
+    return *status;
 
   const std::string directory = running_program_directory();
   if (directory.empty()) {

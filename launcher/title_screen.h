@@ -10,7 +10,7 @@
 namespace corklore {
 
 struct TitleScreenTiming {
-  std::chrono::milliseconds per_step{8};  // between the drawing steps of the frame
+  std::chrono::milliseconds per_step{8};    // between the drawing steps of the frame
   std::chrono::milliseconds reading{2000};  // the title lines stay this long before loading
   std::chrono::milliseconds loading{600};   // "Loading Program" stays this long before the hand-over
 };

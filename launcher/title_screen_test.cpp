@@ -53,11 +53,12 @@ class TitleScreen : public ::testing::Test {
 
 TEST_F(TitleScreen, FrameCoversRows1To23AndColumns4To75) {
   const Screen& s = final_screen();
-  EXPECT_EQ(s.row_utf8(1), "   ╔" + std::string() + [] {
-    std::string line;
-    for (int i = 0; i < 70; ++i) line += "═";
-    return line;
-  }() + "╗     ");
+  EXPECT_EQ(
+      s.row_utf8(1), "   ╔" + std::string() + [] {
+        std::string line;
+        for (int i = 0; i < 70; ++i) line += "═";
+        return line;
+      }() + "╗     ");
   for (int row = 2; row <= 22; ++row) {
     EXPECT_EQ(s.at(row, 4).ch, cp437::kDoubleVertical) << row;
     EXPECT_EQ(s.at(row, 75).ch, cp437::kDoubleVertical) << row;

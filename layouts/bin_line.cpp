@@ -19,8 +19,9 @@ struct Heading {
   int col;
   std::string_view text;
 };
-constexpr Heading kHeadings[] = {{1, "NO."},  {6, "APPELLATION or VARIETAL"}, {35, "PRODUCER"}, {58, "VNT."},
-                                 {63, "QUA."}, {68, "PRICE"},                  {76, "BIN "}};
+constexpr Heading kHeadings[] = {
+    {1, "NO."},  {6, "APPELLATION or VARIETAL"}, {35, "PRODUCER"}, {58, "VNT."}, {63, "QUA."}, {68, "PRICE"},
+    {76, "BIN "}};
 
 }  // namespace
 

@@ -2,8 +2,7 @@
 
 namespace corklore {
 
-PaperWriter::PaperWriter(Printer& printer, std::string_view line_ending)
-    : printer_(printer), ending_(line_ending) {}
+PaperWriter::PaperWriter(Printer& printer, std::string_view line_ending) : printer_(printer), ending_(line_ending) {}
 
 PaperWriter::PaperWriter(AppState& state) : PaperWriter(state.printer, state.cellar.printer_line_ending) {}
 

@@ -30,14 +30,16 @@ TEST_P(ColumnRuleTest, PadsOrContinuesOnANewLine) {
   EXPECT_EQ(printer.lines(), GetParam().lines);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Edges, ColumnRuleTest,
-    ::testing::Values(ColumnCase{{"EmptyLine"}, "", 5, {"    X"}},
-                      ColumnCase{{"OneShortOfTheColumn"}, " 123 ", 6, {" 123 X"}},
-                      ColumnCase{{"ReachingTheColumn"}, " 1234 ", 6, {" 1234 ", "     X"}},
-                      ColumnCase{{"PastTheColumn"}, "Overall Quality (0 - 5):", 20, {"Overall Quality (0 - 5):", std::string(19, ' ') + "X"}},
-                      ColumnCase{{"ColumnOne"}, "", 1, {"X"}}),
-    ::testing::PrintToStringParamName());
+INSTANTIATE_TEST_SUITE_P(Edges, ColumnRuleTest,
+                         ::testing::Values(ColumnCase{{"EmptyLine"}, "", 5, {"    X"}},
+                                           ColumnCase{{"OneShortOfTheColumn"}, " 123 ", 6, {" 123 X"}},
+                                           ColumnCase{{"ReachingTheColumn"}, " 1234 ", 6, {" 1234 ", "     X"}},
+                                           ColumnCase{{"PastTheColumn"},
+                                                      "Overall Quality (0 - 5):",
+                                                      20,
+                                                      {"Overall Quality (0 - 5):", std::string(19, ' ') + "X"}},
+                                           ColumnCase{{"ColumnOne"}, "", 1, {"X"}}),
+                         ::testing::PrintToStringParamName());
 
 TEST(PaperWriter, EachLineIsOneWriteEndedByTheLineEndingAndACarriageReturn) {
   RecordingPrinter printer;

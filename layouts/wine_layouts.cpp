@@ -33,8 +33,11 @@ class GroupLines : public Printer {
 class LayoutPrinter {
  public:
   LayoutPrinter(AppState& state, const PageCheck& page_check)
-      : state_(state), wine_(state.wine), paper_(group_lines_, state.cellar.printer_line_ending),
-        labels_(field_labels(state.cellar.control)), page_check_(page_check) {}
+      : state_(state),
+        wine_(state.wine),
+        paper_(group_lines_, state.cellar.printer_line_ending),
+        labels_(field_labels(state.cellar.control)),
+        page_check_(page_check) {}
 
   // Ends a group of `lines` lines: sends it, counts on the page the lines it printed and runs
   // the page check. When the column rule broke a line for an over-long label, the group is

@@ -28,12 +28,49 @@ WineRecord medoc() {
   WineRecord wine;
   wine.number = 7;
   wine.status = 1;
-  const std::vector<std::string> values = {
-      "",         "BORDEAUX", "CHATEAU ANDRON", "1985", "RED", "FRANCE", "MEDOC", "WINE HOUSE", "03/15/90",
-      "12.50",    "20.00",    "6",              "A1",   "BIRTHDAY", "LAMB", "1995", "1:30", "2005", "17", "5",
-      "04/01/96", "1:00",     "3",              "4",    "6",  "5",  "3",  "5",  "4",  "3",  "3",  "5",  "5",
-      "5",        "45",       "Deep and long.", "Cedar, blackcurrant.", "Keep five more years.", "3", "4", "5",
-      "4",        "1"};
+  const std::vector<std::string> values = {"",
+                                           "BORDEAUX",
+                                           "CHATEAU ANDRON",
+                                           "1985",
+                                           "RED",
+                                           "FRANCE",
+                                           "MEDOC",
+                                           "WINE HOUSE",
+                                           "03/15/90",
+                                           "12.50",
+                                           "20.00",
+                                           "6",
+                                           "A1",
+                                           "BIRTHDAY",
+                                           "LAMB",
+                                           "1995",
+                                           "1:30",
+                                           "2005",
+                                           "17",
+                                           "5",
+                                           "04/01/96",
+                                           "1:00",
+                                           "3",
+                                           "4",
+                                           "6",
+                                           "5",
+                                           "3",
+                                           "5",
+                                           "4",
+                                           "3",
+                                           "3",
+                                           "5",
+                                           "5",
+                                           "5",
+                                           "45",
+                                           "Deep and long.",
+                                           "Cedar, blackcurrant.",
+                                           "Keep five more years.",
+                                           "3",
+                                           "4",
+                                           "5",
+                                           "4",
+                                           "1"};
   for (int f = 1; f <= 42; ++f) wine[f] = stored(f, values[static_cast<std::size_t>(f)]);
   return wine;
 }
@@ -48,8 +85,8 @@ class LayoutTest : public ::testing::Test {
  protected:
   LayoutTest() : disk_(make_real_disk()), state_(console_, *disk_, printer_) {
     // The score labels as a new wine file has them.
-    state_.cellar.control.score_label = {"", "Appearance (0 - 4):", "Bouquet (0 - 5):", "Taste (0 - 6):",
-                                         "Overall Quality (0 - 5):"};
+    state_.cellar.control.score_label = {
+        "", "Appearance (0 - 4):", "Bouquet (0 - 5):", "Taste (0 - 6):", "Overall Quality (0 - 5):"};
     state_.wine = medoc();
   }
 
@@ -251,15 +288,16 @@ TEST_P(BlankFormColourTest, ColorBlockFollowsTheColourCode) {
   EXPECT_EQ(state_.print.page_lines, 37);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Colours, BlankFormColourTest,
-    ::testing::Values(
-        ColourCase{"Red", "1", "(1)Purple, (2)Purple-Red, (3)Red, ", "(4)Red-Brown, (5)Brown, (6)Amber-Brown"},
-        ColourCase{"White", "2", "(1)Yellow-Green, (2)Pale Yellow, (3)Yellow, ",
-                   "(4)Yellow-Gold, (5)Gold, (6)Golden Brown, (7)Brown"},
-        ColourCase{"Rose", "3", "(1)Red-Pink, (2)Pink, (3)Orange-Pink, ", "(4)Orange, (5)Orange-Brown, (6)Brown"},
-        ColourCase{"NoCodeIsRed", "", "(1)Purple, (2)Purple-Red, (3)Red, ", "(4)Red-Brown, (5)Brown, (6)Amber-Brown"}),
-    [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Colours, BlankFormColourTest,
+                         ::testing::Values(ColourCase{"Red", "1", "(1)Purple, (2)Purple-Red, (3)Red, ",
+                                                      "(4)Red-Brown, (5)Brown, (6)Amber-Brown"},
+                                           ColourCase{"White", "2", "(1)Yellow-Green, (2)Pale Yellow, (3)Yellow, ",
+                                                      "(4)Yellow-Gold, (5)Gold, (6)Golden Brown, (7)Brown"},
+                                           ColourCase{"Rose", "3", "(1)Red-Pink, (2)Pink, (3)Orange-Pink, ",
+                                                      "(4)Orange, (5)Orange-Brown, (6)Brown"},
+                                           ColourCase{"NoCodeIsRed", "", "(1)Purple, (2)Purple-Red, (3)Red, ",
+                                                      "(4)Red-Brown, (5)Brown, (6)Amber-Brown"}),
+                         [](const auto& info) { return info.param.name; });
 
 // A tasting's Color word comes from the list of the wine's colour code, as on the blank form.
 TEST_P(BlankFormColourTest, TastingColorWordFollowsTheColourCode) {
@@ -294,18 +332,17 @@ TEST_P(GroupTest, PageCheckAfterEveryGroup) {
   EXPECT_EQ(static_cast<int>(printer_.lines().size()), layout_line_count(GetParam().layout));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Layouts, GroupTest,
-    ::testing::Values(GroupCase{1, {2, 3, 6, 9, 12}}, GroupCase{2, {2, 3, 6, 8, 13, 17, 20}},
-                      GroupCase{3, {2, 3, 6, 9, 12, 13, 14, 17, 19, 24, 28, 31}},
-                      GroupCase{4, {2, 4, 6, 8, 10, 11, 13, 15, 16, 18, 20, 22, 24, 26, 28, 30, 31, 32, 33, 34, 35,
-                                    36, 37}},
-                      GroupCase{5, {2, 3, 6, 9, 12, 13, 15, 17, 19, 21, 22, 24, 26, 27, 29, 31, 33, 35, 37, 39, 41,
-                                    42, 43, 44, 45, 46, 47, 48}},
-                      GroupCase{6, {1}},
-                      GroupCase{8, {2, 4, 6, 8, 10, 11, 13, 15, 16, 18, 20, 22, 24, 26, 28, 30, 31, 32, 33, 34, 35,
-                                    36, 37}}),
-    [](const auto& info) { return "Layout" + std::to_string(info.param.layout); });
+INSTANTIATE_TEST_SUITE_P(Layouts, GroupTest,
+                         ::testing::Values(GroupCase{1, {2, 3, 6, 9, 12}}, GroupCase{2, {2, 3, 6, 8, 13, 17, 20}},
+                                           GroupCase{3, {2, 3, 6, 9, 12, 13, 14, 17, 19, 24, 28, 31}},
+                                           GroupCase{4, {2,  4,  6,  8,  10, 11, 13, 15, 16, 18, 20, 22,
+                                                         24, 26, 28, 30, 31, 32, 33, 34, 35, 36, 37}},
+                                           GroupCase{5, {2,  3,  6,  9,  12, 13, 15, 17, 19, 21, 22, 24, 26, 27,
+                                                         29, 31, 33, 35, 37, 39, 41, 42, 43, 44, 45, 46, 47, 48}},
+                                           GroupCase{6, {1}},
+                                           GroupCase{8, {2,  4,  6,  8,  10, 11, 13, 15, 16, 18, 20, 22,
+                                                         24, 26, 28, 30, 31, 32, 33, 34, 35, 36, 37}}),
+                         [](const auto& info) { return "Layout" + std::to_string(info.param.layout); });
 
 TEST_F(LayoutTest, APageCheckThatStopsEndsTheLayoutAfterItsGroup) {
   int checks = 0;
@@ -318,13 +355,15 @@ TEST_F(LayoutTest, APageCheckThatStopsEndsTheLayoutAfterItsGroup) {
 // Score labels too long for their columns: the column rule breaks the score lines, the group
 // asks for its whole length as room before it prints, and the counter counts every line.
 TEST_F(LayoutTest, AGroupLongerThanItsCountAsksForItsRoomFirst) {
-  for (int k = 1; k <= 4; ++k) state_.cellar.control.score_label[k] = "Score number " + std::to_string(k) + " of the panel:";
+  for (int k = 1; k <= 4; ++k)
+    state_.cellar.control.score_label[k] = "Score number " + std::to_string(k) + " of the panel:";
   std::vector<std::pair<int, int>> checks;  // room asked, counter at the call
   EXPECT_TRUE(print_layout(state_, 2, [&](int room) {
     checks.emplace_back(room, state_.print.page_lines);
     return true;
   }));
-  const std::vector<std::pair<int, int>> expected = {{0, 2}, {0, 3}, {0, 6}, {0, 8}, {0, 13}, {0, 17}, {7, 17}, {0, 24}};
+  const std::vector<std::pair<int, int>> expected = {{0, 2},  {0, 3},  {0, 6},  {0, 8},
+                                                     {0, 13}, {0, 17}, {7, 17}, {0, 24}};
   EXPECT_EQ(checks, expected);
   EXPECT_EQ(printer_.lines().size(), 24u);
   EXPECT_EQ(state_.print.page_lines, 24);
@@ -359,19 +398,16 @@ TEST_P(PageBytesTest, InventoryPageByteForByte) {
   state_.cellar.printer_line_ending = GetParam().ending;
   print_layout(state_, 1);
   const std::string end = GetParam().ending + "\r";
-  const std::string expected =
-      "    BORDEAUX  CHATEAU ANDRON 1985" + end +  //
-      end +                                      //
-      "    A RED from MEDOC, FRANCE" + end +
-      "    Vendor:        WINE HOUSE                 " + end +
-      "    Purchase Date: 03/15/90       Price:        $12.50 " + end +
-      "    Value:        $20.00          Quantity:      6   " + end +
-      "    Bin #:         A1  " + end +
-      "    Occasion:      BIRTHDAY                  " + end +
-      "    Food:          LAMB                                    " + end +
-      "    Year Ready:    1995           Breathe Time:  1:30" + end +
-      "    Drink by:      2005           Rating:        17" + end +
-      "    Sweetness:     Dry" + end;
+  const std::string expected = "    BORDEAUX  CHATEAU ANDRON 1985" + end +  //
+                               end +                                        //
+                               "    A RED from MEDOC, FRANCE" + end + "    Vendor:        WINE HOUSE                 " +
+                               end + "    Purchase Date: 03/15/90       Price:        $12.50 " + end +
+                               "    Value:        $20.00          Quantity:      6   " + end +
+                               "    Bin #:         A1  " + end + "    Occasion:      BIRTHDAY                  " + end +
+                               "    Food:          LAMB                                    " + end +
+                               "    Year Ready:    1995           Breathe Time:  1:30" + end +
+                               "    Drink by:      2005           Rating:        17" + end + "    Sweetness:     Dry" +
+                               end;
   EXPECT_EQ(printer_.bytes(), expected);
 }
 
@@ -384,8 +420,7 @@ INSTANTIATE_TEST_SUITE_P(LineFeedFlag, PageBytesTest,
 TEST_F(LayoutTest, BinLineOfWineSevenWithAnEmptyBin) {
   state_.wine[12] = "";
   const std::string line = bin_line(state_.wine);
-  EXPECT_EQ(line,
-            "7    BORDEAUX                     CHATEAU ANDRON         1985 6    $12.50  ");
+  EXPECT_EQ(line, "7    BORDEAUX                     CHATEAU ANDRON         1985 6    $12.50  ");
   EXPECT_EQ(line.size(), 75u);
   EXPECT_EQ(page(6), std::vector<std::string>{line.substr(0, 73)});
 }

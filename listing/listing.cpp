@@ -53,9 +53,7 @@ void print_the_page(Listing& listing) {
   }
   try {
     print_page(state.printer, state.cellar.printer_line_ending, listing.page);
-  } catch (const PrinterError& e) {
-    printer_not_ready(listing, e);
-  }
+  } catch (const PrinterError& e) { printer_not_ready(listing, e); }
 }
 
 // "Wine number: " and an entry as wide as the highest wine number; true with a number in

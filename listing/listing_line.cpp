@@ -33,8 +33,6 @@ ListingGroup listing_group_of(const WineRecord& wine) {
   return {stored_width(wine, field::kType), stored_width(wine, field::kCountry), stored_width(wine, field::kRegion)};
 }
 
-std::string group_line_text(const ListingGroup& group) {
-  return group.type + " " + group.country + " " + group.region;
-}
+std::string group_line_text(const ListingGroup& group) { return group.type + " " + group.country + " " + group.region; }
 
 }  // namespace corklore

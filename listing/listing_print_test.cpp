@@ -30,13 +30,8 @@ TEST_F(ListingPrintTest, ATypeAndCountryPagePutsAnEmptyLineBeforeEveryGroupLine)
   run("3P");
   ASSERT_EQ(recorder_.jobs.size(), 1u);  // the whole page, one job
   const std::vector<std::string> expected = {
-      "",
-      "RED       FRANCE     PAUILLAC            ",
-      " 1   " + kBordeaux,
-      " 3   " + kMedoc,
-      "",
-      "WHITE     FRANCE     BURGUNDY            ",
-      " 2   " + kChablis,
+      "", "RED       FRANCE     PAUILLAC            ", " 1   " + kBordeaux, " 3   " + kMedoc,
+      "", "WHITE     FRANCE     BURGUNDY            ", " 2   " + kChablis,
   };
   EXPECT_EQ(recorder_.lines(), expected);
   EXPECT_EQ(recorder_.jobs[0].substr(0, 45), "\n\rRED       FRANCE     PAUILLAC            \n\r");
@@ -61,8 +56,8 @@ TEST_F(ListingPrintTest, AFourDigitWineNumberPushesItsTextToColumn6OfTheNextLine
   run("2P");
   const std::string zinfandel = "ZINFANDEL                    ALTA VISTA             NV   1    $8      C3  ";
   const std::string zweigelt = "ZWEIGELT                     ALTA VISTA             1990 2    $11     C4  ";
-  const std::vector<std::string> expected = {" 1234 ", "     " + zinfandel, " 123 " + zweigelt, " 3   " + kMedoc,
-                                             " 1   " + kBordeaux, " 2   " + kChablis};
+  const std::vector<std::string> expected = {" 1234 ",         "     " + zinfandel, " 123 " + zweigelt,
+                                             " 3   " + kMedoc, " 1   " + kBordeaux, " 2   " + kChablis};
   EXPECT_EQ(recorder_.lines(), expected);
   // On the screen the number stands alone at column 1 and the text at column 6.
   const auto pages = prompt_screens();

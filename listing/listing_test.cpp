@@ -23,8 +23,8 @@ const std::vector<ListedWine> kFive = {
      "105.00", "D4"},
 };
 
-const std::string kHeadings = "NO.  APPELLATION or VARIETAL" + std::string(6, ' ') + "PRODUCER" + std::string(15, ' ') +
-                              "VNT. QUA. PRICE   BIN";
+const std::string kHeadings =
+    "NO.  APPELLATION or VARIETAL" + std::string(6, ' ') + "PRODUCER" + std::string(15, ' ') + "VNT. QUA. PRICE   BIN";
 
 // `count` wines of one producer order: producer "P 001", "P 002", ... in number order.
 std::vector<ListedWine> producers(int count, std::string region = "MEDOC") {
@@ -134,7 +134,7 @@ TEST_F(ListingTest, WineLinesKeepFixedColumnsWhateverTheFieldsHold) {
   run("1");
   ASSERT_EQ(prompt_screens().size(), 1u);
   const auto pages = prompt_screens();
-    const Screen& page = pages[0];
+  const Screen& page = pages[0];
   // Cut to their columns (wine 5), empty quantity, price and bin (wine 3), and plain fields.
   EXPECT_EQ(without_trailing_blanks(page.row_utf8(2)),
             "3    BAROLO                       CONTI                  1985      $");
@@ -158,7 +158,7 @@ TEST_F(ListingTest, TypeAndCountryGroupLinesStandInTheHeadingStyle) {
   run("3");
   ASSERT_EQ(prompt_screens().size(), 1u);
   const auto pages = prompt_screens();
-    const Screen& page = pages[0];
+  const Screen& page = pages[0];
   const std::vector<std::string> expected = {
       "RED       FRANCE     PAUILLAC",
       "1    BORDEAUX                     CHATEAU MARSAN         1982 6    $12.50  A1",

@@ -18,10 +18,10 @@ CommandLineAnswer answer_command_line(std::string_view name, std::string_view he
   } else if (args.size() == 1 && (first == "--version" || first == "-V")) {
     answer.out = program + " (Corklore) " + std::string(version) + "\n";
   } else {
-    const std::string& odd = first == "--help" || first == "-h" || first == "--version" || first == "-V" ? args[1] : first;
+    const std::string& odd = first == "--help" || first == "-h" || first == "--version" || first == "-V" ? args[1]
+                                                                                                         : first;
     answer.err = program + ": " + (odd.starts_with("-") ? "unknown option \"" : "unexpected argument \"") +
-                 safe_for_terminal(odd) +
-                 "\"\nTry \"" + program + " --help\".\n";
+                 safe_for_terminal(odd) + "\"\nTry \"" + program + " --help\".\n";
     answer.status = 2;
   }
   return answer;

@@ -11,10 +11,10 @@
 namespace corklore {
 
 struct CommandLineAnswer {
-  bool run = true;      // nothing asked: start the program
-  std::string out;      // for standard output
-  std::string err;      // for standard error
-  int status = 0;       // the exit status when not run
+  bool run = true;  // nothing asked: start the program
+  std::string out;  // for standard output
+  std::string err;  // for standard error
+  int status = 0;   // the exit status when not run
 };
 
 // `args` without the program's own name. `help` is the whole --help text; the --version line

@@ -163,8 +163,7 @@ class CommandPrinter : public Printer {
 
     const char* argv[] = {"sh", "-c", command_.c_str(), nullptr};
     pid_t pid = 0;
-    const int spawned =
-        ::posix_spawn(&pid, "/bin/sh", &actions, &attributes, const_cast<char* const*>(argv), environ);
+    const int spawned = ::posix_spawn(&pid, "/bin/sh", &actions, &attributes, const_cast<char* const*>(argv), environ);
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
     ::close(ends[0]);
@@ -214,9 +213,7 @@ class CommandPrinter : public Printer {
     int status = 0;
     try {
       status = wait_for_exit();
-    } catch (const PrinterError&) {
-      throw broken;
-    }
+    } catch (const PrinterError&) { throw broken; }
     const std::string said = errors_.first_line();
     errors_.close();
     paper_.reset();
@@ -233,8 +230,7 @@ class CommandPrinter : public Printer {
     if (pid_ > 0) {
       ::kill(-pid_, SIGKILL);
       int status = 0;
-      while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
-      }
+      while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {}
       pid_ = 0;
     }
     errors_.close();

@@ -93,8 +93,7 @@ int probe(Console& c) {
       c.print("WALKING      ");
       c.present();
       std::optional<Key> polled;
-      while (!(polled = c.poll_key())) {
-      }
+      while (!(polled = c.poll_key())) {}
       c.locate(12, 3);
       c.print("POLLED " + hex_of(*polled));
     }

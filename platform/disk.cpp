@@ -66,9 +66,7 @@ std::vector<std::string> text_lines(std::string_view text) {
   return lines;
 }
 
-bool matches_wildcard(const std::string& name, const std::string& pattern) {
-  return wildcard_at(name, 0, pattern, 0);
-}
+bool matches_wildcard(const std::string& name, const std::string& pattern) { return wildcard_at(name, 0, pattern, 0); }
 
 void RecordFile::read_part(std::int64_t index, int record_size, int offset, std::span<char> out, char fill) {
   if (offset < 0 || offset + static_cast<std::int64_t>(out.size()) > record_size)
@@ -237,8 +235,13 @@ bool copy_from_mapping(char* to, const char* from, std::size_t length) {
 class RealRecordFile : public RecordFile {
  public:
   RealRecordFile(std::string dir, std::string name, int record_size, Fd dir_fd, Fd fd, bool created)
-      : dir_(std::move(dir)), name_(std::move(name)), record_size_(record_size), dir_fd_(std::move(dir_fd)),
-        fd_(std::move(fd)), created_(created), path_(dir_.empty() ? name_ : dir_ + "/" + name_) {
+      : dir_(std::move(dir)),
+        name_(std::move(name)),
+        record_size_(record_size),
+        dir_fd_(std::move(dir_fd)),
+        fd_(std::move(fd)),
+        created_(created),
+        path_(dir_.empty() ? name_ : dir_ + "/" + name_) {
     file_id_ = examine();
     if (::fstat(dir_fd_.get(), &dir_id_) != 0) fail("cannot examine directory", dir_, "", errno);
   }
@@ -285,7 +288,8 @@ class RealRecordFile : public RecordFile {
     std::int64_t offset = index * record_size_;
     std::size_t done = 0;
     while (done < bytes.size()) {
-      ssize_t put = ::pwrite(fd_.get(), bytes.data() + done, bytes.size() - done, offset + static_cast<std::int64_t>(done));
+      ssize_t put =
+          ::pwrite(fd_.get(), bytes.data() + done, bytes.size() - done, offset + static_cast<std::int64_t>(done));
       if (put < 0) {
         if (errno == EINTR) continue;
         const int err = errno;
@@ -309,7 +313,7 @@ class RealRecordFile : public RecordFile {
   void truncate(std::int64_t bytes) override {
     check_unless_held();
     if (bytes < 0) fail("no length below zero for", dir_, name_, EINVAL);
-    unmap();  // the pages past the new end are gone with it
+    unmap();                   // the pages past the new end are gone with it
     checked_in_hold_ = false;  // the next access maps the file at its new length
     while (::ftruncate(fd_.get(), bytes) != 0)
       if (errno != EINTR) fail("cannot shorten", dir_, name_, errno);
@@ -388,7 +392,8 @@ class RealRecordFile : public RecordFile {
   // What became of a file whose path no longer leads to it: the name in the directory opened,
   // then the directory's path. The file's status when both are as they were after all.
   struct stat why_not_present() const {
-    struct stat named_file {}, dir_now {};
+    struct stat named_file {
+    }, dir_now{};
     if (::fstatat(dir_fd_.get(), name_.c_str(), &named_file, AT_SYMLINK_NOFOLLOW) != 0) {
       const int err = errno;
       if (examine().st_nlink == 0) fail("file was removed:", dir_, name_, ENOENT);
@@ -426,7 +431,8 @@ class RealRecordFile : public RecordFile {
   Fd fd_;
   bool created_;
   std::string path_;  // the directory's path and the name: what the presence check looks up
-  struct stat file_id_ {}, dir_id_ {};  // device and inode of the open file and its directory
+  struct stat file_id_ {
+  }, dir_id_{};  // device and inode of the open file and its directory
   int holds_ = 0;
   bool checked_in_hold_ = false;
   const char* map_ = nullptr;
@@ -473,9 +479,9 @@ void write_all(const Fd& fd, const std::string& text, const std::string& dir, co
 // nothing.
 struct Entry {
   enum class Kind { kNothing, kFile, kLeftOut, kNotAPlainFile } kind = Kind::kNothing;
-  std::string file;             // kFile: the plain file's own name in the directory
+  std::string file;                     // kFile: the plain file's own name in the directory
   LinkFault why = LinkFault::kMissing;  // kLeftOut
-  mode_t mode = 0;              // kNotAPlainFile: what it is
+  mode_t mode = 0;                      // kNotAPlainFile: what it is
 };
 
 std::string real_path(const std::string& path, int& err) {
@@ -544,7 +550,9 @@ SymbolicLink one_step(const Fd& dir_fd, const std::string& dir, const std::strin
   if (!is_plain_file_name(leaf)) {
     // "sub/", "..", ".": whatever they name has no name of its own in the directory.
     struct stat st {};
-    link.leads = ::stat(path.c_str(), &st) != 0 ? Leads::kNothing : S_ISDIR(st.st_mode) ? Leads::kNotAFile : Leads::kOutside;
+    link.leads = ::stat(path.c_str(), &st) != 0 ? Leads::kNothing
+                 : S_ISDIR(st.st_mode)          ? Leads::kNotAFile
+                                                : Leads::kOutside;
     return link;
   }
   const std::string real_dir = real_path(base, err);
@@ -589,8 +597,9 @@ std::string file_to_open(const Fd& dir_fd, const std::string& dir, const std::st
   if (e.kind == Entry::Kind::kFile) return e.file;
   if (e.kind == Entry::Kind::kNotAPlainFile) refuse_not_plain(dir, name, e.mode);
   if (e.kind == Entry::Kind::kLeftOut)
-    throw DiskError("cannot open " + dir + "/" + name +
-                    (e.why == LinkFault::kOutside ? ": the link leads out of its directory" : ": the link leads to no file"));
+    throw DiskError(
+        "cannot open " + dir + "/" + name +
+        (e.why == LinkFault::kOutside ? ": the link leads out of its directory" : ": the link leads to no file"));
   return name;
 }
 
@@ -803,7 +812,8 @@ class RealDisk : public Disk {
     if (!is_plain_file_name(name) || exists(dir, name)) return name;
     for (const auto& candidate : plain_files(dir)) {
       if (candidate.size() == name.size() &&
-          std::equal(candidate.begin(), candidate.end(), name.begin(), [](char a, char b) { return ascii_upper(a) == ascii_upper(b); }))
+          std::equal(candidate.begin(), candidate.end(), name.begin(),
+                     [](char a, char b) { return ascii_upper(a) == ascii_upper(b); }))
         return candidate;
     }
     return name;

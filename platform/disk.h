@@ -43,10 +43,10 @@ enum class LockKind { kShared, kExclusive };
 
 // Why a symbolic link that a listing matched was left out of it.
 enum class LinkFault {
-  kOutside,   // it leads out of the directory (a sub-directory counts as out)
-  kMissing,   // it leads to nothing
-  kNotAFile,  // it leads to a directory or a device
-  kLoop,      // its links go round in a circle
+  kOutside,        // it leads out of the directory (a sub-directory counts as out)
+  kMissing,        // it leads to nothing
+  kNotAFile,       // it leads to a directory or a device
+  kLoop,           // its links go round in a circle
   kNotAPlainFile,  // no link: the name itself is a directory, a named pipe or a device
 };
 
@@ -67,7 +67,7 @@ struct SymbolicLink {
   };
   std::string target;  // the link's text, as it stands
   Leads leads = Leads::kNothing;
-  std::string file;    // kPlainFile, kLink: the name it leads to in the directory
+  std::string file;  // kPlainFile, kLink: the name it leads to in the directory
 };
 
 // A file's length and its last modification, as far as the disk tells it: what a set's journal

@@ -30,9 +30,7 @@ class DiskLinks : public ::testing::Test {
     write(root.file("SECRET.WNA"), "secret\r\n");
   }
   std::string drive() const { return root.file("drive"); }
-  static void write(const std::string& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary) << text;
-  }
+  static void write(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
   void link(const std::string& name, const std::string& target) { fs::create_symlink(target, drive() + "/" + name); }
 
   TempDir root;
@@ -122,9 +120,7 @@ int as_ordinary_user(const std::function<int()>& body) {
     int status = 91;
     try {
       status = body();
-    } catch (...) {
-      status = 92;
-    }
+    } catch (...) { status = 92; }
     ::_exit(status);
   }
   int status = 0;
@@ -141,9 +137,7 @@ TEST_F(DiskLinks, DirectoryThatCanBeListedButNotSearchedCannotBeRead) {
     std::unique_ptr<Disk> d = make_real_disk();
     try {
       d->list(dir, "*.WNA");
-    } catch (const DiskError&) {
-      return 0;
-    }
+    } catch (const DiskError&) { return 0; }
     return 1;  // listed as if empty
   });
   fs::permissions(root.path(), fs::perms::owner_all);

@@ -195,10 +195,18 @@ TEST(Wildcard, MatchesLikeDosNames) {
     const char* pattern;
     bool match;
   } cases[] = {
-      {"CELLAR.WNA", "*.WNA", true},  {"cellar.wna", "*.WNA", true},  {"CELLAR.WN", "*.WNA", false},
-      {"CELLAR.WNAX", "*.WNA", false}, {"TU1.W0", "TU?.W0", true},    {"TU12.W0", "TU?.W0", false},
-      {"A.B.WNA", "*.WNA", true},     {"X", "*", true},               {"", "*", true},
-      {"AB", "A*B*", true},           {"ACB", "A*B", true},           {"ACBD", "A*B", false},
+      {"CELLAR.WNA", "*.WNA", true},
+      {"cellar.wna", "*.WNA", true},
+      {"CELLAR.WN", "*.WNA", false},
+      {"CELLAR.WNAX", "*.WNA", false},
+      {"TU1.W0", "TU?.W0", true},
+      {"TU12.W0", "TU?.W0", false},
+      {"A.B.WNA", "*.WNA", true},
+      {"X", "*", true},
+      {"", "*", true},
+      {"AB", "A*B*", true},
+      {"ACB", "A*B", true},
+      {"ACBD", "A*B", false},
   };
   for (const auto& c : cases) EXPECT_EQ(matches_wildcard(c.name, c.pattern), c.match) << c.name << " ~ " << c.pattern;
 }
@@ -222,13 +230,15 @@ TEST_F(RealDiskTest, FileOrDirectoryGoneWhileOpenFailsEveryAccess) {
     std::function<void(const TempDir&)> damage;
   } cases[] = {
       {"file deleted", [](const TempDir& d) { fs::remove(d.file("drive/DATA.W")); }},
-      {"file replaced", [](const TempDir& d) {
+      {"file replaced",
+       [](const TempDir& d) {
          fs::rename(d.file("drive/DATA.W"), d.file("drive/OLD.W"));
          d.write("drive/DATA.W", "AAAA");
        }},
       {"directory removed", [](const TempDir& d) { fs::remove_all(d.file("drive")); }},
       {"directory moved away", [](const TempDir& d) { fs::rename(d.file("drive"), d.file("elsewhere")); }},
-      {"directory replaced by one with a file of the name", [](const TempDir& d) {
+      {"directory replaced by one with a file of the name",
+       [](const TempDir& d) {
          fs::rename(d.file("drive"), d.file("elsewhere"));
          fs::create_directory(d.file("drive"));
          d.write("drive/DATA.W", "AAAA");
@@ -351,9 +361,7 @@ bool as_ordinary_user(const std::function<int()>& body) {
     int status = 91;
     try {
       status = body();
-    } catch (...) {
-      status = 92;
-    }
+    } catch (...) { status = 92; }
     ::_exit(status);
   }
   int status = 0;

@@ -21,7 +21,9 @@ TEST(DriveMap, LetterFindsItsOwnVariableInEitherCase) {
     char letter;
     std::string directory;
   } cases[] = {
-      {'B', "/home/ann/wine"}, {'b', "/home/ann/wine"}, {'C', "/srv/cellar"},
+      {'B', "/home/ann/wine"},
+      {'b', "/home/ann/wine"},
+      {'C', "/srv/cellar"},
       {'A', "."},  // no variable: the current directory
       {'z', "."},
   };

@@ -42,8 +42,8 @@ class FileFaultLog : public FaultLog {
       const int fd = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOCTTY, 0600);
       if (fd < 0) return;
       // One write per report, so that two programs logging at once do not interleave lines.
-      const std::string entry = "== " + utc_now() + " " + program_ + " (process " + std::to_string(::getpid()) +
-                                ")\n" + report + (report.ends_with('\n') ? "" : "\n");
+      const std::string entry = "== " + utc_now() + " " + program_ + " (process " + std::to_string(::getpid()) + ")\n" +
+                                report + (report.ends_with('\n') ? "" : "\n");
       std::size_t done = 0;
       while (done < entry.size()) {
         const ssize_t n = ::write(fd, entry.data() + done, entry.size() - done);

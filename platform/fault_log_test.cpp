@@ -61,7 +61,7 @@ TEST(FileFaultLog, AppendsEachReportUnderATimedHeadingMakingItsDirectoriesForThe
   }
   EXPECT_FALSE(std::getline(lines, line));
 
-  struct stat info{};
+  struct stat info {};
   ASSERT_EQ(::stat((dir.path() + "/state").c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0700u);
   ASSERT_EQ(::stat(path.c_str(), &info), 0);

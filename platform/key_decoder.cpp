@@ -43,9 +43,8 @@ struct PcKey {
 };
 
 constexpr PcKey kUpKey{72, 72, 141, 152}, kDownKey{80, 80, 145, 160}, kLeftKey{75, 75, 115, 155},
-    kRightKey{77, 77, 116, 157}, kHomeKey{71, 71, 119, 151}, kEndKey{79, 79, 117, 159},
-    kPageUpKey{73, 73, 132, 153}, kPageDownKey{81, 81, 118, 161}, kInsertKey{82, 82, 146, 162},
-    kDeleteKey{83, 83, 147, 163};
+    kRightKey{77, 77, 116, 157}, kHomeKey{71, 71, 119, 151}, kEndKey{79, 79, 117, 159}, kPageUpKey{73, 73, 132, 153},
+    kPageDownKey{81, 81, 118, 161}, kInsertKey{82, 82, 146, 162}, kDeleteKey{83, 83, 147, 163};
 
 // F1..F12.
 constexpr PcKey function_pc_key(int n) {
@@ -97,15 +96,26 @@ std::optional<PcKey> cursor_block_key(unsigned char final_byte) {
 // ESC [ n ~ as the VT220-style terminals, screen/tmux, rxvt and the Linux console send it.
 std::optional<PcKey> tilde_key(int n) {
   switch (n) {
-    case 1: case 7: return kHomeKey;  // 7: rxvt
+    case 1:
+    case 7: return kHomeKey;  // 7: rxvt
     case 2: return kInsertKey;
     case 3: return kDeleteKey;
-    case 4: case 8: return kEndKey;   // 8: rxvt
+    case 4:
+    case 8: return kEndKey;  // 8: rxvt
     case 5: return kPageUpKey;
     case 6: return kPageDownKey;
-    case 11: case 12: case 13: case 14: case 15: return function_pc_key(n - 10);
-    case 17: case 18: case 19: case 20: case 21: return function_pc_key(n - 11);
-    case 23: case 24: return function_pc_key(n - 12);
+    case 11:
+    case 12:
+    case 13:
+    case 14:
+    case 15: return function_pc_key(n - 10);
+    case 17:
+    case 18:
+    case 19:
+    case 20:
+    case 21: return function_pc_key(n - 11);
+    case 23:
+    case 24: return function_pc_key(n - 12);
     default: return std::nullopt;
   }
 }
@@ -134,7 +144,8 @@ std::optional<Key> alt_key(unsigned char c) {
       return keys::extended(static_cast<unsigned char>(kRowStarts[r] + at));
   static constexpr std::string_view kShifted = "!@#$%^&*()_+{}:\"~|<>?";
   static constexpr std::string_view kUnshifted = "1234567890-=[];'`\\,./";
-  if (auto at = kShifted.find(static_cast<char>(c)); at != std::string_view::npos) c = static_cast<unsigned char>(kUnshifted[at]);
+  if (auto at = kShifted.find(static_cast<char>(c)); at != std::string_view::npos)
+    c = static_cast<unsigned char>(kUnshifted[at]);
   if (c >= '1' && c <= '9') return keys::extended(static_cast<unsigned char>(120 + (c - '1')));
   switch (c) {
     case '0': return keys::extended(129);
@@ -180,8 +191,7 @@ Key character_key(char32_t cp) {
 
 }  // namespace
 
-KeyDecoder::KeyDecoder(std::int64_t escape_timeout_ms)
-    : timeout_ms_(escape_timeout_ms < 0 ? 0 : escape_timeout_ms) {}
+KeyDecoder::KeyDecoder(std::int64_t escape_timeout_ms) : timeout_ms_(escape_timeout_ms < 0 ? 0 : escape_timeout_ms) {}
 
 void KeyDecoder::reset() {
   state_ = State::kGround;
@@ -220,13 +230,17 @@ std::vector<Key> KeyDecoder::feed(std::string_view bytes, std::int64_t now_ms) {
 
 void KeyDecoder::step(unsigned char b, std::vector<Key>& out) {
   switch (state_) {
-    case State::kGround:
-      ground(b, out);
-      return;
+    case State::kGround: ground(b, out); return;
 
     case State::kEscape:
-      if (b == '[') { state_ = State::kCsi; return; }
-      if (b == 'O') { state_ = State::kSs3; return; }
+      if (b == '[') {
+        state_ = State::kCsi;
+        return;
+      }
+      if (b == 'O') {
+        state_ = State::kSs3;
+        return;
+      }
       if (is_control(b)) {
         // ESC, then a control key: the ESC stood alone. A second ESC starts afresh.
         out.push_back(keys::kEscape);
@@ -245,7 +259,10 @@ void KeyDecoder::step(unsigned char b, std::vector<Key>& out) {
       return;
 
     case State::kCsi:
-      if (sequence_.empty() && b == '[') { state_ = State::kLinuxFunction; return; }
+      if (sequence_.empty() && b == '[') {
+        state_ = State::kLinuxFunction;
+        return;
+      }
       [[fallthrough]];
     case State::kSs3:
       if (is_parameter(b) || is_intermediate(b)) {
@@ -279,32 +296,51 @@ void KeyDecoder::step(unsigned char b, std::vector<Key>& out) {
         reset();
         return;
       }
-      if (is_final(b)) { reset(); return; }
-      if (is_parameter(b) || is_intermediate(b)) { state_ = State::kDiscard; return; }
+      if (is_final(b)) {
+        reset();
+        return;
+      }
+      if (is_parameter(b) || is_intermediate(b)) {
+        state_ = State::kDiscard;
+        return;
+      }
       reset();
       ground(b, out);
       return;
 
     case State::kDiscard:
-      if (is_final(b)) { reset(); return; }
+      if (is_final(b)) {
+        reset();
+        return;
+      }
       if (is_parameter(b) || is_intermediate(b)) return;
       reset();
       ground(b, out);
       return;
 
-    case State::kUtf8:
-      utf8_continue(b, out);
-      return;
+    case State::kUtf8: utf8_continue(b, out); return;
   }
 }
 
 void KeyDecoder::ground(unsigned char b, std::vector<Key>& out) {
-  if (b == kEsc) { state_ = State::kEscape; return; }
-  if (b == 0x00) { out.push_back(keys::extended(3)); return; }  // CTRL-@, as the PC reports it
-  if (b == 0x7F || b == 0x08) { out.push_back(keys::kBackspace); return; }
+  if (b == kEsc) {
+    state_ = State::kEscape;
+    return;
+  }
+  if (b == 0x00) {
+    out.push_back(keys::extended(3));
+    return;
+  }  // CTRL-@, as the PC reports it
+  if (b == 0x7F || b == 0x08) {
+    out.push_back(keys::kBackspace);
+    return;
+  }
   // Some terminals send the keypad's Enter as a line feed (tmux in numeric keypad mode does):
   // it is the PC's Enter all the same.
-  if (b == '\n') { out.push_back(keys::kReturn); return; }
+  if (b == '\n') {
+    out.push_back(keys::kReturn);
+    return;
+  }
   if (b < 0x80) {
     bool drop = after_escape_;
     after_escape_ = false;
@@ -312,10 +348,19 @@ void KeyDecoder::ground(unsigned char b, std::vector<Key>& out) {
     return;
   }
   // The first byte of a UTF-8 character; C0, C1 and F5-FF never start one.
-  if (b >= 0xC2 && b <= 0xDF) { code_point_ = b & 0x1F; utf8_needed_ = 1; }
-  else if (b >= 0xE0 && b <= 0xEF) { code_point_ = b & 0x0F; utf8_needed_ = 2; }
-  else if (b >= 0xF0 && b <= 0xF4) { code_point_ = b & 0x07; utf8_needed_ = 3; }
-  else { after_escape_ = false; return; }  // a stray byte: dropped
+  if (b >= 0xC2 && b <= 0xDF) {
+    code_point_ = b & 0x1F;
+    utf8_needed_ = 1;
+  } else if (b >= 0xE0 && b <= 0xEF) {
+    code_point_ = b & 0x0F;
+    utf8_needed_ = 2;
+  } else if (b >= 0xF0 && b <= 0xF4) {
+    code_point_ = b & 0x07;
+    utf8_needed_ = 3;
+  } else {
+    after_escape_ = false;
+    return;
+  }  // a stray byte: dropped
   utf8_length_ = utf8_needed_ + 1;
   state_ = State::kUtf8;
 }
@@ -374,8 +419,14 @@ void KeyDecoder::finish_ss3(unsigned char final_byte, std::vector<Key>& out) {
     if (auto key = cursor_block_key(final_byte)) out.push_back(pc_key(*key, held_by(p[0])));
     return;
   }
-  if (auto key = cursor_block_key(final_byte)) { out.push_back(pc_key(*key, Held::kNone)); return; }
-  if (auto key = rxvt_cursor_key(final_byte)) { out.push_back(pc_key(*key, Held::kCtrl)); return; }
+  if (auto key = cursor_block_key(final_byte)) {
+    out.push_back(pc_key(*key, Held::kNone));
+    return;
+  }
+  if (auto key = rxvt_cursor_key(final_byte)) {
+    out.push_back(pc_key(*key, Held::kCtrl));
+    return;
+  }
   if (auto key = keypad_key(final_byte)) out.push_back(*key);
 }
 

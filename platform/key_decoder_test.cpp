@@ -110,14 +110,23 @@ const std::vector<Case> kModified = {
     {"Alt-X (with Shift) is the same key", "\x1bX", {keys::extended(45)}},
     {"Alt-q, first of the top row", "\x1bq", {keys::extended(16)}},
     {"Alt-p, last of the top row", "\x1bp", {keys::extended(25)}},
-    {"Alt-a", "\x1b" "a", {keys::extended(30)}},
+    {"Alt-a",
+     "\x1b"
+     "a",
+     {keys::extended(30)}},
     {"Alt-l", "\x1bl", {keys::extended(38)}},
     {"Alt-z", "\x1bz", {keys::extended(44)}},
     {"Alt-m", "\x1bm", {keys::extended(50)}},
     {"Alt-y is no Y", "\x1by", {keys::extended(21)}},
     {"Alt-n is no N", "\x1bn", {keys::extended(49)}},
-    {"Alt-1", "\x1b" "1", {keys::extended(120)}},
-    {"Alt-0", "\x1b" "0", {keys::extended(129)}},
+    {"Alt-1",
+     "\x1b"
+     "1",
+     {keys::extended(120)}},
+    {"Alt-0",
+     "\x1b"
+     "0",
+     {keys::extended(129)}},
     {"Alt-! is Alt-1", "\x1b!", {keys::extended(120)}},
     {"Alt-minus", "\x1b-", {keys::extended(130)}},
     {"Alt-equals", "\x1b=", {keys::extended(131)}},
@@ -264,7 +273,10 @@ TEST(KeyDecoder, TypedCharactersBecomeTheirCp437Codes) {
       {"overlong three-byte", "\xe0\x80\xa9", {}},
       {"surrogate", "\xed\xa0\x80", {}},
       {"beyond Unicode", "\xf4\x90\x80\x80", {}},
-      {"character broken off by a letter", "\xc3" "a", {"a"}},
+      {"character broken off by a letter",
+       "\xc3"
+       "a",
+       {"a"}},
       {"character broken off by ESC sequence", "\xe2\x95\x1b[A", {keys::kUp}},
       {"mixed", "Ch\xc3\xa2teau", {"C", "h", "\x83", "t", "e", "a", "u"}},
   };

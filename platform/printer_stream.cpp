@@ -13,10 +13,8 @@ PrinterCondition condition_of(int error_number) {
   switch (error_number) {
     case ENOSPC:
     case EDQUOT:
-    case EFBIG:
-      return PrinterCondition::out_of_paper;
-    default:
-      return PrinterCondition::device_fault;
+    case EFBIG: return PrinterCondition::out_of_paper;
+    default: return PrinterCondition::device_fault;
   }
 }
 

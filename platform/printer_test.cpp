@@ -38,17 +38,18 @@ TEST_P(PaperTextTest, OneTextLinePerPrintedLine) {
   EXPECT_EQ(text, GetParam().text);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Bytes, PaperTextTest,
-    ::testing::Values(PaperCase{"AutoLineFeed", {"    A\r", "\r", "B\r"}, "    A\n\nB\n"},
-                      PaperCase{"NoAutoLineFeed", {"    A\n\r", "\n\r", "B\n\r"}, "    A\n\nB\n"},
-                      PaperCase{"TrailingBlanksShowNothing", {"A    \r", "   \r"}, "A\n\n"},
-                      PaperCase{"LineEndSplitAcrossWrites", {"A\n", "\rB", "\r"}, "A\nB\n"},
-                      PaperCase{"CarriageReturnThenLineFeedFeedsTwice", {"A\r\n"}, "A\n\n"},
-                      PaperCase{"UnfinishedLineEndsWithTheJob", {"A\r", "tail  "}, "A\ntail\n"},
-                      PaperCase{"NothingPrintedNothingWritten", {}, ""},
-                      PaperCase{"CodePage437BecomesUtf8", {"Ros\x82 \xCD\xCD\r"}, "Ros\xC3\xA9 \xE2\x95\x90\xE2\x95\x90\n"}),
-    [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Bytes, PaperTextTest,
+                         ::testing::Values(PaperCase{"AutoLineFeed", {"    A\r", "\r", "B\r"}, "    A\n\nB\n"},
+                                           PaperCase{"NoAutoLineFeed", {"    A\n\r", "\n\r", "B\n\r"}, "    A\n\nB\n"},
+                                           PaperCase{"TrailingBlanksShowNothing", {"A    \r", "   \r"}, "A\n\n"},
+                                           PaperCase{"LineEndSplitAcrossWrites", {"A\n", "\rB", "\r"}, "A\nB\n"},
+                                           PaperCase{"CarriageReturnThenLineFeedFeedsTwice", {"A\r\n"}, "A\n\n"},
+                                           PaperCase{"UnfinishedLineEndsWithTheJob", {"A\r", "tail  "}, "A\ntail\n"},
+                                           PaperCase{"NothingPrintedNothingWritten", {}, ""},
+                                           PaperCase{"CodePage437BecomesUtf8",
+                                                     {"Ros\x82 \xCD\xCD\r"},
+                                                     "Ros\xC3\xA9 \xE2\x95\x90\xE2\x95\x90\n"}),
+                         [](const auto& info) { return info.param.name; });
 
 // --- the printer stream ---------------------------------------------------------------------
 
@@ -205,10 +206,9 @@ INSTANTIATE_TEST_SUITE_P(
                        "command \"cat > /dev/null; exit 1\" exited with status 1"},
         CommandFailure{"SaysWhy", "|cat > /dev/null; echo 'lp: printer jammed' >&2; echo more >&2; exit 2",
                        PrinterCondition::device_fault, "lp: printer jammed", "lp: printer jammed"},
-        CommandFailure{"CannotStart", "|/nonexistent/lp -o raw", PrinterCondition::device_fault, "status 127",
-                       "sh: "},
-        CommandFailure{"StopsReadingEarly", "|head -c 10 > /dev/null", PrinterCondition::device_fault,
-                       "Broken pipe", "command \"head -c 10 > /dev/null\": Broken pipe"},
+        CommandFailure{"CannotStart", "|/nonexistent/lp -o raw", PrinterCondition::device_fault, "status 127", "sh: "},
+        CommandFailure{"StopsReadingEarly", "|head -c 10 > /dev/null", PrinterCondition::device_fault, "Broken pipe",
+                       "command \"head -c 10 > /dev/null\": Broken pipe"},
         CommandFailure{"NeverReads", "|sleep 5", PrinterCondition::no_response, "nothing accepted", "command"},
         CommandFailure{"NoCommand", "|  ", PrinterCondition::device_fault, "no command", "CORKLORE_PRINTER"},
         // Megabytes on its error output, nothing read: only the first line, and nothing kept
@@ -222,7 +222,10 @@ INSTANTIATE_TEST_SUITE_P(
 // command talks before it reads.)
 TEST_F(PrinterStreamTest, CommandTalkingOnItsErrorOutputIsNeverHeldUp) {
   const std::string file = dir_.file("spooled.txt");
-  auto p = make_printer(("|(head -c 2000000 /dev/zero | tr '\\0' Y >&2; cat > '" + file + "'; yes progress | head -c 500000 >&2)").c_str(), PrinterOptions{10s});
+  auto p = make_printer(
+      ("|(head -c 2000000 /dev/zero | tr '\\0' Y >&2; cat > '" + file + "'; yes progress | head -c 500000 >&2)")
+          .c_str(),
+      PrinterOptions{10s});
   for (int i = 0; i < 100; ++i) p->write("LINE\r");
   EXPECT_EQ(failure_of([&] { p->end_job(); }), std::nullopt);
   const std::string spooled = dir_.read("spooled.txt");

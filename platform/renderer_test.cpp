@@ -60,9 +60,9 @@ std::string first_difference(const Screen& a, const Screen& b) {
   for (int r = 1; r <= Screen::kRows; ++r)
     for (int c = 1; c <= Screen::kCols; ++c)
       if (!(a.at(r, c) == b.at(r, c)))
-        return "row " + std::to_string(r) + " col " + std::to_string(c) + ": " +
-               std::to_string(a.at(r, c).ch) + "/" + std::to_string(a.at(r, c).attr.byte) + " vs " +
-               std::to_string(b.at(r, c).ch) + "/" + std::to_string(b.at(r, c).attr.byte);
+        return "row " + std::to_string(r) + " col " + std::to_string(c) + ": " + std::to_string(a.at(r, c).ch) + "/" +
+               std::to_string(a.at(r, c).attr.byte) + " vs " + std::to_string(b.at(r, c).ch) + "/" +
+               std::to_string(b.at(r, c).attr.byte);
   return "cursor " + std::to_string(a.cursor_row) + "," + std::to_string(a.cursor_col) +
          (a.cursor_visible ? " shown" : " hidden") + " vs " + std::to_string(b.cursor_row) + "," +
          std::to_string(b.cursor_col) + (b.cursor_visible ? " shown" : " hidden");
@@ -91,8 +91,7 @@ TEST(Renderer, AttributesBecomeSgr) {
       {"cyan on magenta", Attr::of(3, 5), ColourDepth::kSixteen, "\x1b[0;36;45m"},
       {"dark grey on brown", Attr::of(8, 6), ColourDepth::kSixteen, "\x1b[0;90;43m"},
       {"bright blue on red", Attr::of(9, 4), ColourDepth::kSixteen, "\x1b[0;94;41m"},
-      {"truecolour Normal", Attr::of(15, 1), ColourDepth::kTrueColour,
-       "\x1b[0;38;2;255;255;255;48;2;0;0;170m"},
+      {"truecolour Normal", Attr::of(15, 1), ColourDepth::kTrueColour, "\x1b[0;38;2;255;255;255;48;2;0;0;170m"},
       {"truecolour brown is not dark yellow", Attr::of(6, 0), ColourDepth::kTrueColour,
        "\x1b[0;38;2;170;85;0;48;2;0;0;0m"},
       {"truecolour blinking bright white", Attr::of(31, 0), ColourDepth::kTrueColour,
@@ -263,7 +262,8 @@ void change_randomly(Screen& s, std::mt19937& rng) {
   auto some_attr = [&] { return pick(0, 3) ? common[pick(0, 4)] : random_attr(); };
   auto some_code = [&] { return pick(0, 3) ? static_cast<std::uint8_t>(pick(32, 126)) : random_code(); };
   switch (pick(0, 5)) {
-    case 0: case 1: {
+    case 0:
+    case 1: {
       int n = pick(1, 12);
       for (int i = 0; i < n; ++i) s.put(pick(1, 25), pick(1, 80), some_code(), some_attr());
       break;
@@ -285,8 +285,7 @@ void change_randomly(Screen& s, std::mt19937& rng) {
     case 4:
       if (pick(0, 4) == 0) s.clear(some_attr());
       break;
-    default:
-      break;
+    default: break;
   }
   if (pick(0, 1)) {
     s.cursor_row = pick(1, 25);

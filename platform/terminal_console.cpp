@@ -52,9 +52,9 @@ struct OpenTerminal {
   volatile std::sig_atomic_t made_nonblocking = 0;
   struct sigaction previous_ending[std::size(kEndingSignals)]{};
   bool ending_installed[std::size(kEndingSignals)]{};
-  struct sigaction previous_resize{};
-  struct sigaction previous_stop{};
-  struct sigaction previous_continue{};
+  struct sigaction previous_resize {};
+  struct sigaction previous_stop {};
+  struct sigaction previous_continue {};
   bool stop_installed = false;
   std::terminate_handler previous_terminate = nullptr;
   bool in_use = false;
@@ -205,11 +205,11 @@ class SignalsHeldBack {
 };
 
 termios raw_mode(termios t) {
-  t.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF | IXANY);  // CTRL-S and CTRL-Q are keys, not flow control
-  t.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR);  // Enter arrives as 13, CR and LF untouched
-  t.c_iflag &= ~static_cast<tcflag_t>(BRKINT);                 // a break sends no interrupt signal
-  t.c_iflag &= ~static_cast<tcflag_t>(ISTRIP | INPCK | PARMRK);  // all eight bits of UTF-8 input arrive
-  t.c_oflag &= ~static_cast<tcflag_t>(OPOST);                  // output goes out exactly as rendered
+  t.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF | IXANY);      // CTRL-S and CTRL-Q are keys, not flow control
+  t.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR);     // Enter arrives as 13, CR and LF untouched
+  t.c_iflag &= ~static_cast<tcflag_t>(BRKINT);                    // a break sends no interrupt signal
+  t.c_iflag &= ~static_cast<tcflag_t>(ISTRIP | INPCK | PARMRK);   // all eight bits of UTF-8 input arrive
+  t.c_oflag &= ~static_cast<tcflag_t>(OPOST);                     // output goes out exactly as rendered
   t.c_cflag = (t.c_cflag & ~static_cast<tcflag_t>(CSIZE)) | CS8;  // eight-bit characters
   t.c_lflag &= ~static_cast<tcflag_t>(ECHO);    // nothing typed is echoed: the program draws what it shows
   t.c_lflag &= ~static_cast<tcflag_t>(ICANON);  // keys arrive one by one, not a line at a time
@@ -232,7 +232,8 @@ TerminalSettings terminal_settings(const char* colorterm, const char* escdelay) 
     s.colour = ColourDepth::kTrueColour;
   if (escdelay && *escdelay) {
     std::string_view text(escdelay);
-    bool digits = text.size() <= 6 && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+    bool digits = text.size() <= 6 &&
+                  std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
     if (digits) s.escape_timeout_ms = std::min<std::int64_t>(std::atoll(escdelay), 10000);
   }
   return s;
@@ -413,8 +414,7 @@ bool TerminalConsole::wait_for_resize(int timeout_ms) {
   for (std::int64_t until = now_ms() + timeout_ms, left; !open_terminal.resized && (left = until - now_ms()) > 0;) {
     if (::poll(&wake, 1, static_cast<int>(left)) > 0) {
       char drain[64];
-      while (::read(open_terminal.wake_read, drain, sizeof drain) > 0) {
-      }
+      while (::read(open_terminal.wake_read, drain, sizeof drain) > 0) {}
     }
   }
   return open_terminal.resized != 0;
@@ -432,8 +432,7 @@ bool TerminalConsole::wait_for_input(int timeout_ms, bool discard) {
   if (ready < 0 && errno != EINTR) hang_up();
   if (ready > 0 && (fds[0].revents & POLLIN)) {
     char drain[64];
-    while (::read(open_terminal.wake_read, drain, sizeof drain) > 0) {
-    }
+    while (::read(open_terminal.wake_read, drain, sizeof drain) > 0) {}
   }
   if (ready > 0 && fds[1].revents) {
     if (fds[1].revents & POLLIN) {
@@ -558,8 +557,7 @@ void TerminalConsole::fit_window() {
     notice_shown = true;
     renderer_.invalidate();
     // Keys typed at the notice are dropped: the user cannot see what they would act on.
-    while (!wait_for_input(-1, true)) {
-    }
+    while (!wait_for_input(-1, true)) {}
     take_resize();
     measure_ = true;
   }
@@ -589,10 +587,8 @@ Key TerminalConsole::wait_key() {
     render("");
     if (auto deadline = decoder_.deadline_ms())
       wait_for_input(static_cast<int>(std::max<std::int64_t>(0, *deadline - now_ms())), false);
-    else if (sleep_in_read_)
-      read_keys();  // one system call per key
-    else
-      wait_for_input(-1, false);
+    else if (sleep_in_read_) read_keys();  // one system call per key
+    else wait_for_input(-1, false);
   }
 }
 

@@ -73,8 +73,7 @@ ReadOnlyInputRun run_with_read_only_input() {
   termios after{};
   ::tcgetattr(terminal_side, &after);
   run.modes_restored = before.c_iflag == after.c_iflag && before.c_oflag == after.c_oflag &&
-                       before.c_lflag == after.c_lflag &&
-                       std::memcmp(before.c_cc, after.c_cc, sizeof before.c_cc) == 0;
+                       before.c_lflag == after.c_lflag && std::memcmp(before.c_cc, after.c_cc, sizeof before.c_cc) == 0;
   ::close(master);
   ::close(terminal_side);
   return run;
@@ -98,8 +97,16 @@ TEST(TerminalSettings, EscDelayGivesTheEscapeTimeout) {
     std::int64_t ms;
   };
   const Case table[] = {
-      {nullptr, 50},  {"", 50},       {"25", 25},   {"0", 0},        {"1000", 1000},
-      {"-5", 50},     {"abc", 50},    {"12ms", 50}, {" 30", 50},     {"999999", 10000},
+      {nullptr, 50},
+      {"", 50},
+      {"25", 25},
+      {"0", 0},
+      {"1000", 1000},
+      {"-5", 50},
+      {"abc", 50},
+      {"12ms", 50},
+      {" 30", 50},
+      {"999999", 10000},
       {"99999999999999999999", 50},
   };
   for (const Case& c : table)
@@ -140,8 +147,14 @@ TEST(SafeForTerminal, OutsideTextCannotSendEscapeSequences) {
       {"carriage return and backspace", "a\rb\bc\x7f", "a?b?c?"},
       {"line feed and tab stay", "one\ntwo\tthree", "one\ntwo\tthree"},
       {"UTF-8 stays", "Ch\xc3\xa2teau \xe2\x95\x90", "Ch\xc3\xa2teau \xe2\x95\x90"},
-      {"raw 8-bit CSI", "x\x9b" "31mx", "x?31mx"},
-      {"C1 CSI as UTF-8", "x\xc2\x9b" "31mx", "x??31mx"},
+      {"raw 8-bit CSI",
+       "x\x9b"
+       "31mx",
+       "x?31mx"},
+      {"C1 CSI as UTF-8",
+       "x\xc2\x9b"
+       "31mx",
+       "x??31mx"},
       {"CP437 bytes that are no UTF-8", "Rh\x93ne", "Rh?ne"},
       {"character cut off at the end", "ab\xe2\x95", "ab??"},
   };

@@ -140,7 +140,8 @@ TEST_F(PageControlTest, HeadingsKeepPageBreaksOnThePageLength) {
 // every page still ends on the page length (67, 41 and 28 lines are where the long group
 // would otherwise start with only 6 lines left) and no text stands in a top margin.
 TEST_F(PageControlTest, LongScoreLabelsKeepEveryPageOnThePageLength) {
-  for (int k = 1; k <= 4; ++k) state_.cellar.control.score_label[k] = "Score number " + std::to_string(k) + " of the panel (0 - 5):";
+  for (int k = 1; k <= 4; ++k)
+    state_.cellar.control.score_label[k] = "Score number " + std::to_string(k) + " of the panel (0 - 5):";
   const std::vector<std::string> alone = layout_of(1, 2);
   ASSERT_GT(alone.size(), 20u);  // the labels do break lines
   for (const std::string page : {"66", "67", "41", "28"}) {
@@ -156,7 +157,8 @@ TEST_F(PageControlTest, LongScoreLabelsKeepEveryPageOnThePageLength) {
     EXPECT_EQ(text_in_margins(lines, length), std::vector<int>{});
     // Nothing left out: the wines' lines in order once the empty ones are set aside.
     std::vector<std::string> printed, expected;
-    std::copy_if(lines.begin(), lines.end(), std::back_inserter(printed), [](const std::string& l) { return !l.empty(); });
+    std::copy_if(lines.begin(), lines.end(), std::back_inserter(printed),
+                 [](const std::string& l) { return !l.empty(); });
     for (int n = 1; n <= 13; ++n)
       for (const std::string& l : layout_of(n, 2))
         if (!l.empty()) expected.push_back(l);

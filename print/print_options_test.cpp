@@ -31,7 +31,9 @@ class PrintOptionsTest : public PrintFixture {
 };
 
 TEST_F(PrintOptionsTest, LayoutMenuScreenAndWrongKeysWithoutBell) {
-  run_menu("6|1|1|" "089X");
+  run_menu(
+      "6|1|1|"
+      "089X");
   const std::vector<std::pair<int, std::string>> entries = {
       {5, "1.  Inventory -- 12 lines"},
       {7, "2.  Tasting Notes -- 20 lines"},
@@ -49,7 +51,9 @@ TEST_F(PrintOptionsTest, LayoutMenuScreenAndWrongKeysWithoutBell) {
 }
 
 TEST_F(PrintOptionsTest, CancelPrintGoesBackToTheMenu) {
-  run_menu("6|1|1|" "7");
+  run_menu(
+      "6|1|1|"
+      "7");
   EXPECT_NE(row(1).find("PRINTER MENU"), std::string::npos);
   EXPECT_TRUE(printer_.bytes().empty());
 }
@@ -57,7 +61,17 @@ TEST_F(PrintOptionsTest, CancelPrintGoesBackToTheMenu) {
 TEST_F(PrintOptionsTest, WrongAnswersAreAskedAgain) {
   // Destination: only P or S. Lines per page below 1 and copies below 1 are asked again;
   // 1.6 copies are 2.
-  run_menu("6|2|2|" "1" "XP" "N" "0|" "66|" "NN" "0|" "1.6|" "NN|");
+  run_menu(
+      "6|2|2|"
+      "1"
+      "XP"
+      "N"
+      "0|"
+      "66|"
+      "NN"
+      "0|"
+      "1.6|"
+      "NN|");
   EXPECT_EQ(state_.print.lines_per_page, 66);
   EXPECT_EQ(state_.print.copies, 2);
   const std::vector<std::string> lines = paper();

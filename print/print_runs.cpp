@@ -66,8 +66,7 @@ bool index_pass(AppState& state, int index, const Criteria& criteria) {
   const WineFileSet::Operation pass(*cellar.files);  // the data disk checked once, not per wine
   WalkState walk = start_walk(index, walk_criteria_of(criteria), cellar.files->inventory_record_count());
   const int own = kIndexField[index];
-  for (int w = first_wine(walk, cellar.heads); w != 0;
-       w = next_wine(walk, cellar.heads, w, state.wine.next[index])) {
+  for (int w = first_wine(walk, cellar.heads); w != 0; w = next_wine(walk, cellar.heads, w, state.wine.next[index])) {
     if (ctrl_q_pressed(state.console)) return false;
     read_for_run(state, w);
     // The chain is sorted: past the criterion no later wine can begin with it.

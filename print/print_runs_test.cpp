@@ -68,7 +68,10 @@ TEST_F(PrintRunTest, AppellationCriterionWalksOneBucketAndStopsPastTheCriterion)
   state_.cellar.files->reopen();
   const long reads_before = WineFileSetProbe::inventory_reads(*state_.cellar.files);
 
-  run_menu(std::string("1|") + "~1|BO|" "|" + PrinterRun{}.keys());
+  run_menu(std::string("1|") +
+           "~1|BO|"
+           "|" +
+           PrinterRun{}.keys());
   const long reads = WineFileSetProbe::inventory_reads(*state_.cellar.files) - reads_before;
 
   // BONNEZEAUX, BORDEAUX (1 and 7), BOURGOGNE, BOURGUEIL; never BRUNELLO.
@@ -90,7 +93,10 @@ TEST_F(PrintRunTest, AppellationCriterionWalksOneBucketAndStopsPastTheCriterion)
 TEST_F(PrintRunTest, TypeOnlyCriterionVisitsEveryCountryOfThatType) {
   const int chile = add({"SAUVIGNON BLANC", "VINA SOL", "1993", "WHITE", "CHILE", "CASABLANCA"});
   state_.cellar.files->reopen();
-  run_menu(std::string("3|") + "~4|2|" "|" + PrinterRun{}.keys());
+  run_menu(std::string("3|") +
+           "~4|2|"
+           "|" +
+           PrinterRun{}.keys());
   std::vector<int> candidates = all_wines();
   candidates.push_back(chile);
   std::vector<int> printed = wines_on_paper(candidates);
@@ -99,7 +105,10 @@ TEST_F(PrintRunTest, TypeOnlyCriterionVisitsEveryCountryOfThatType) {
 }
 
 TEST_F(PrintRunTest, CountryOnlyCriterionVisitsThatCountryUnderEveryType) {
-  run_menu(std::string("3|") + "~5|5" "|" + PrinterRun{}.keys());  // SPAIN
+  run_menu(std::string("3|") +
+           "~5|5"
+           "|" +
+           PrinterRun{}.keys());  // SPAIN
   std::vector<int> printed = wines_on_paper(all_wines());
   EXPECT_EQ(printed, std::vector<int>({8, 12}));  // RED before SPARKLING
 }
@@ -217,7 +226,10 @@ TEST_F(PrintRunTest, IndexHeadingListsTheCriteriaByLabel) {
   PrinterRun run;
   run.heading = 'Y';
   run.one_per_page = 'Y';
-  run_menu(std::string("2|") + "~2|HILL|7|SHOP|" "|" + run.keys());
+  run_menu(std::string("2|") +
+           "~2|HILL|7|SHOP|"
+           "|" +
+           run.keys());
   const std::vector<std::string> lines = paper();
   ASSERT_GE(lines.size(), 8u);
   const std::vector<std::string> top(lines.begin(), lines.begin() + 7);
@@ -322,8 +334,7 @@ TEST_F(PrintRunTest, CtrlQBetweenWinesEndsTheRunWithinAWine) {
   script(console_, std::string("6|") + "2|13|" + PrinterRun{}.keys());
   try {
     printer_menu(state);
-  } catch (const KeyScriptEnded&) {
-  }
+  } catch (const KeyScriptEnded&) {}
   state_.cellar.files = std::move(state.cellar.files);
   EXPECT_EQ(wines_on_paper(all_wines()), std::vector<int>({2, 3}));
   EXPECT_NE(row(1).find("PRINTER MENU"), std::string::npos);
@@ -340,8 +351,7 @@ TEST_F(PrintRunTest, CtrlQStopsTheCopiesOfARunThatFindsNoWine) {
   console_.while_busy(keys::kCtrlQ);
   try {
     printer_menu(state_);
-  } catch (const KeyScriptEnded&) {
-  }
+  } catch (const KeyScriptEnded&) {}
   EXPECT_TRUE(wines_on_paper(all_wines()).empty());
   EXPECT_LT(paper().size() * 4, all_copies) << "the first copy's page, not nine";
   EXPECT_NE(row(1).find("PRINTER MENU"), std::string::npos);
@@ -352,8 +362,7 @@ TEST_F(PrintRunTest, OtherKeysPressedDuringARunAreDropped) {
   console_.while_busy("X").while_busy("Y");
   try {
     printer_menu(state_);
-  } catch (const KeyScriptEnded&) {
-  }
+  } catch (const KeyScriptEnded&) {}
   EXPECT_EQ(wines_on_paper(all_wines()), std::vector<int>({2, 3, 4}));
   EXPECT_EQ(console_.keys_left(), 0u);
 }

@@ -45,8 +45,8 @@ TEST_F(PrinterMenuTest, MenuScreen) {
   };
 
   for (int r = 1; r <= static_cast<int>(expected.size()); ++r) EXPECT_EQ(row(r), expected[r - 1]) << "row " << r;
-  EXPECT_EQ(console_.screen().at(1, 35).attr, Attr::of(4, 7));  // Title style
-  EXPECT_EQ(console_.screen().at(5, 20).attr, Attr::of(15, 1));  // Bright
+  EXPECT_EQ(console_.screen().at(1, 35).attr, Attr::of(4, 7));    // Title style
+  EXPECT_EQ(console_.screen().at(5, 20).attr, Attr::of(15, 1));   // Bright
   EXPECT_EQ(console_.screen().at(21, 20).attr, Attr::of(14, 1));  // Prompt
   EXPECT_EQ(state_.form.mode, ModeLetter::Print);
 }
@@ -168,8 +168,7 @@ TEST_F(PrinterMenuTest, AFailureAtTheEndOfTheJobIsAPrinterFailureToo) {
   script(console_, std::string("6|1|1|") + PrinterRun{}.keys());
   try {
     printer_menu(state);
-  } catch (const KeyScriptEnded&) {
-  }
+  } catch (const KeyScriptEnded&) {}
   EXPECT_NE(row(1).find("The printer is not turned on."), std::string::npos);
 }
 
@@ -217,8 +216,7 @@ TEST_F(PrinterMenuTest, TheInstructionsAreOnTheScreenBeforeTheFirstLineIsPrinted
   script(console_, std::string("6|1|1|") + PrinterRun{}.keys());
   try {
     printer_menu(state);
-  } catch (const KeyScriptEnded&) {
-  }
+  } catch (const KeyScriptEnded&) {}
   EXPECT_NE(watching.seen.row_utf8(16).find("INSTRUCTIONS FOR CONTROLLING OUTPUT"), std::string::npos);
   EXPECT_NE(watching.seen.row_utf8(14).find("Printer must be on!"), std::string::npos);
 }

@@ -45,9 +45,7 @@ void printer_setup(Console& console, OpenCellar& cellar) {
     // Nothing was written: the setup stays as it was, and the user is told why.
     disk_change_message(console, std::string("the printer setup was not changed: ") + e.what() + ".", kBelowFrame);
     return;
-  } catch (const ChangeStands& e) {
-    stands = e.what();
-  }
+  } catch (const ChangeStands& e) { stands = e.what(); }
   // The file holds the new flags from here on, so the program takes them even when the
   // reopen fails and the recovery follows.
   cellar.control = changed;

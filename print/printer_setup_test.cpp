@@ -101,10 +101,10 @@ TEST_P(PrinterSetupShows, TheCurrentStateInItsFrame) {
 
 INSTANTIATE_TEST_SUITE_P(
     States, PrinterSetupShows,
-    ::testing::Values(ShownCase{{"NoPrinter"}, 'N', 'Y', std::string(24, ' ') + "No printer"},
-                      ShownCase{{"AutoLineFeed"}, 'Y', 'Y', std::string(16, ' ') + "Printer has auto line feed."},
-                      ShownCase{{"NoAutoLineFeed"}, 'Y', 'N',
-                                std::string(11, ' ') + "Printer does not have auto line feed."}),
+    ::testing::Values(
+        ShownCase{{"NoPrinter"}, 'N', 'Y', std::string(24, ' ') + "No printer"},
+        ShownCase{{"AutoLineFeed"}, 'Y', 'Y', std::string(16, ' ') + "Printer has auto line feed."},
+        ShownCase{{"NoAutoLineFeed"}, 'Y', 'N', std::string(11, ' ') + "Printer does not have auto line feed."}),
     ::testing::PrintToStringParamName());
 
 struct ChangeCase : NamedCase {

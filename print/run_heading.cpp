@@ -10,8 +10,8 @@
 namespace corklore {
 
 std::string run_heading_text(const AppState& state, int order) {
-  return "File: " + std::string(state.cellar.control.shown_title()) + " -- Printed in " + std::string(kOrderNames[order]) +
-         " order.  -- Date: " + state.today;
+  return "File: " + std::string(state.cellar.control.shown_title()) + " -- Printed in " +
+         std::string(kOrderNames[order]) + " order.  -- Date: " + state.today;
 }
 
 void print_run_heading(AppState& state, int order) {

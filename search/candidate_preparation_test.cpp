@@ -42,8 +42,8 @@ using Texts = std::vector<std::string_view>;
 // case, and numbers, dates and times that are odd or cut short.
 const std::array<Texts, 20> kSamples = {{
     {},
-    {"BORDEAUX", "BORDEAUX SUPERIEUR", "BOURGOGNE", "BURGUNDY", "BAROLO", "CHABLIS", "CHAMPAGNE",
-     "CABERNET SAUVIGNON", "RIOJA", "PORT", "B", "BO", "bordeaux", "ZINFANDEL"},
+    {"BORDEAUX", "BORDEAUX SUPERIEUR", "BOURGOGNE", "BURGUNDY", "BAROLO", "CHABLIS", "CHAMPAGNE", "CABERNET SAUVIGNON",
+     "RIOJA", "PORT", "B", "BO", "bordeaux", "ZINFANDEL"},
     {"CHATEAU MARSAN", "CHATEAU ANDRON", "CHATEAU", "CHATEAUX", "CLOS DU PUY", "DOMAINE VERNAY", "HILL CREST",
      "MAISON ROCHE", "CONTI", "C", "chateau marsan", "A"},
     {"NV", "1982", "1985", "1990", "85", "19", "0", "-12", "1985X", "N", "NV1", "nv", "2028", "1931", " 198", "NV "},
@@ -240,9 +240,9 @@ std::string describe(const StoredWine& wine, const Criteria& c, int order) {
   out << "order " << order << "\n  wine, status " << wine.status << ", fields as written:" << quoted_fields(wine.text)
       << "\n  criteria:" << quoted_fields(c.text) << "\n  bounds: vintage " << b.vintage_low << ".." << b.vintage_high
       << " date " << b.date_low << ".." << b.date_high << " price " << b.price_low << ".." << b.price_high << " value "
-      << b.value_low << ".." << b.value_high << " quantity " << b.quantity_low << ".." << b.quantity_high
-      << " rating " << b.rating_low << ".." << b.rating_high << " sweetness " << b.sweetness_low << ".."
-      << b.sweetness_high << " breathe limit " << c.breathe_limit;
+      << b.value_low << ".." << b.value_high << " quantity " << b.quantity_low << ".." << b.quantity_high << " rating "
+      << b.rating_low << ".." << b.rating_high << " sweetness " << b.sweetness_low << ".." << b.sweetness_high
+      << " breathe limit " << c.breathe_limit;
   return out.str();
 }
 
@@ -319,14 +319,16 @@ class CandidatePreparation {
       out << "the candidate was " << step_name(step) << ", prepared whole it is " << step_name(expected) << "\n";
     if (whole.status != 0 && order != 0) {
       if (walk_is_past(order, own_criterion, partly[own]) != walk_is_past(order, own_criterion, whole[own]))
-        out << "early end differs on own field " << in_quotes(partly[own]) << " against " << in_quotes(whole[own]) << "\n";
+        out << "early end differs on own field " << in_quotes(partly[own]) << " against " << in_quotes(whole[own])
+            << "\n";
       if (step != SearchStep::NotFound && matches_criteria(partly, criteria) != matches_criteria(whole, criteria))
         out << "matching differs: partly prepared " << matches_criteria(partly, criteria) << "\n";
     }
     if (step == SearchStep::ShowWine)
       for (int f = 1; f <= kInventoryFields; ++f)
         if (partly[f] != whole[f])
-          out << "shown field " << f << " " << in_quotes(partly[f]) << ", prepared whole " << in_quotes(whole[f]) << "\n";
+          out << "shown field " << f << " " << in_quotes(partly[f]) << ", prepared whole " << in_quotes(whole[f])
+              << "\n";
     if (out.str().empty()) return "";
     return out.str() + describe(wines_[static_cast<std::size_t>(n) - 1], criteria, order);
   }

@@ -154,9 +154,7 @@ bool save_edited_wine(SearchSession& session, const KeyFields& starting_keys) {
 
   try {
     files.reopen();
-  } catch (const ChangeStands& e) {
-    disk_change_message(state.console, std::string(e.what()) + ".");
-  }
+  } catch (const ChangeStands& e) { disk_change_message(state.console, std::string(e.what()) + "."); }
   trim_key_fields(wine);
   return true;
 }

@@ -41,24 +41,18 @@ bool field_passes(const WineRecord& wine, const Criteria& criteria, int f) {
     case field::kProducer:
     case field::kType:
     case field::kCountry:
-    case field::kBin:
-      return begins_with(value, criterion);
+    case field::kBin: return begins_with(value, criterion);
     case field::kRegion:
     case field::kVendor:
     case field::kOccasion:
-    case field::kFood:
-      return contains(value, criterion);
+    case field::kFood: return contains(value, criterion);
     case field::kVintage:
       if (criterion == "NV") return value == "NV";
       return in_range(numeric_value(value), b.vintage_low, b.vintage_high);
-    case field::kPurchaseDate:
-      return in_range(day_number(value), b.date_low, b.date_high);
-    case field::kPrice:
-      return in_range(numeric_value(value), b.price_low, b.price_high);
-    case field::kValue:
-      return in_range(numeric_value(value), b.value_low, b.value_high);
-    case field::kQuantity:
-      return in_range(numeric_value(value), b.quantity_low, b.quantity_high);
+    case field::kPurchaseDate: return in_range(day_number(value), b.date_low, b.date_high);
+    case field::kPrice: return in_range(numeric_value(value), b.price_low, b.price_high);
+    case field::kValue: return in_range(numeric_value(value), b.value_low, b.value_high);
+    case field::kQuantity: return in_range(numeric_value(value), b.quantity_low, b.quantity_high);
     case field::kYearReady:
       // Ready by the criterion's year; a wine with no Year Ready is ready now.
       return is_blank(value) || numeric_value(value) <= numeric_value(criterion);
@@ -68,12 +62,9 @@ bool field_passes(const WineRecord& wine, const Criteria& criteria, int f) {
     case field::kDrinkBy:
       // To be drunk by the criterion's year; a wine without a drink-by year never passes.
       return !is_blank(value) && numeric_value(value) <= numeric_value(criterion);
-    case field::kRating:
-      return in_range(numeric_value(value), b.rating_low, b.rating_high);
-    case field::kSweetness:
-      return in_range(numeric_value(value), b.sweetness_low, b.sweetness_high);
-    default:
-      return true;
+    case field::kRating: return in_range(numeric_value(value), b.rating_low, b.rating_high);
+    case field::kSweetness: return in_range(numeric_value(value), b.sweetness_low, b.sweetness_high);
+    default: return true;
   }
 }
 

@@ -246,9 +246,7 @@ bool delete_current_wine(SearchSession& session) {
   append_history(files, {entry});
   try {
     files.reopen();
-  } catch (const ChangeStands& e) {
-    disk_change_message(console, std::string(e.what()) + ".");
-  }
+  } catch (const ChangeStands& e) { disk_change_message(console, std::string(e.what()) + "."); }
   state.wine.status = 0;
 
   console.clear_screen();

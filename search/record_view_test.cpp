@@ -384,8 +384,8 @@ TEST_F(RecordViewTest, PrinterFailureTellsTheUserAndShowsTheWineAgainUnchanged) 
   script(console_, "7|TKP3 ");
   run_search_until_script_ends();
   ASSERT_GE(message_rows.size(), 2u);
-  EXPECT_EQ(message_rows[message_rows.size() - 2],
-            std::string(26, ' ') + "The printer is not turned on.|" + std::string(26, ' ') + "Press any key to continue:");
+  EXPECT_EQ(message_rows[message_rows.size() - 2], std::string(26, ' ') + "The printer is not turned on.|" +
+                                                       std::string(26, ' ') + "Press any key to continue:");
   EXPECT_EQ(console_.beeps(), 1);
   EXPECT_EQ(row(23), std::string(9, ' ') + "(E)dit, (P)rint, (I)nventory, (D)elete, Mar(K),");
   EXPECT_EQ(shown_field(14, 11, 18), "tasted at number 7");

@@ -9,18 +9,18 @@
 namespace corklore {
 
 enum class SearchStep {
-  NumberPrompt,     // start a search: empty form, "Wines are numbered from 1 to ..."
-  CriteriaEntry,    // the inventory form in criteria mode
-  Searching,        // the candidate in state.wine.number is tested
-  NextCandidate,    // move on from state.wine (its next link as held) and search
-  ShowWine,         // the record view shows state.wine (already prepared)
-  FullChoice,       // "(E)dit, (P)rint, ..." under the shown wine
-  ReducedChoice,    // "Choices: (P)rint, Mar(K), ..." after a save
-  AfterDelete,      // "CHOICES: (B)ack, (F)orward, ..." on a clear screen
-  Back,             // the wine shown before the one on the screen
-  ReturnDisplay,    // show state.wine.number again from disk, passing over deleted wines
-  NotFound,         // the order is exhausted
-  MainMenu,         // leave the search
+  NumberPrompt,   // start a search: empty form, "Wines are numbered from 1 to ..."
+  CriteriaEntry,  // the inventory form in criteria mode
+  Searching,      // the candidate in state.wine.number is tested
+  NextCandidate,  // move on from state.wine (its next link as held) and search
+  ShowWine,       // the record view shows state.wine (already prepared)
+  FullChoice,     // "(E)dit, (P)rint, ..." under the shown wine
+  ReducedChoice,  // "Choices: (P)rint, Mar(K), ..." after a save
+  AfterDelete,    // "CHOICES: (B)ack, (F)orward, ..." on a clear screen
+  Back,           // the wine shown before the one on the screen
+  ReturnDisplay,  // show state.wine.number again from disk, passing over deleted wines
+  NotFound,       // the order is exhausted
+  MainMenu,       // leave the search
 };
 
 // What save and delete keep so that Forward goes on from the wine's old place in the order.
@@ -33,8 +33,8 @@ struct SearchSession {
   explicit SearchSession(AppState& s) : state(s) {}
 
   AppState& state;
-  int order = 0;           // 0 by wine number, 1..4 the index orders
-  WalkState walk;          // meaningful for orders 1..4
+  int order = 0;   // 0 by wine number, 1..4 the index orders
+  WalkState walk;  // meaningful for orders 1..4
   SavedPosition saved;
   // The searching rows are on the screen: drawn when the searching loop starts, left standing
   // while it moves from candidate to candidate.

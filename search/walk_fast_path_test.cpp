@@ -32,7 +32,7 @@ namespace {
 // Names that share long beginnings, so a bucket holds many before and after a criterion.
 std::string random_name(Dice& dice) {
   static const std::vector<std::string> kStarts = {"CHATEAU ", "CHATEAU L", "CHAMP", "CH", "C", "CLOS ", "BORDEAUX",
-                                                   "BO", "B", "Z", "ZZ", "", "\\", "CHATEAU\\"};
+                                                   "BO",       "B",         "Z",     "ZZ", "",  "\\",    "CHATEAU\\"};
   static const std::vector<std::string> kEnds = {"", "A", "M", "MARGAUX", "LATOUR", " ", "  X", "Z", "a", "\xff"};
   std::string name = dice.pick(kStarts) + dice.pick(kEnds);
   if (dice.one_in(3)) name += dice.pick(kEnds);
@@ -42,7 +42,8 @@ std::string random_name(Dice& dice) {
 std::string random_criterion(Dice& dice, const std::vector<WineRecord>& wines, int f) {
   switch (dice.below(5)) {
     case 0: return random_name(dice);
-    case 1: return dice.pick(std::vector<std::string>{"C", "CH", "CHATEAU", "CHATEAU ", "CHATEAU M", "B", "Z", " ", "\\"});
+    case 1:
+      return dice.pick(std::vector<std::string>{"C", "CH", "CHATEAU", "CHATEAU ", "CHATEAU M", "B", "Z", " ", "\\"});
     default: {
       const std::string& name = wines[dice.below(wines.size())][f];
       if (name.empty()) return "CHATEAU";
@@ -55,8 +56,9 @@ Criteria random_criteria(Dice& dice, const std::vector<WineRecord>& wines) {
   Criteria c;
   const int own = dice.one_in(2) ? field::kProducer : field::kAppellation;
   c.text[own] = random_criterion(dice, wines, own);
-  if (dice.one_in(3)) c.text[own == field::kProducer ? field::kAppellation : field::kProducer] =
-      random_criterion(dice, wines, own == field::kProducer ? field::kAppellation : field::kProducer);
+  if (dice.one_in(3))
+    c.text[own == field::kProducer ? field::kAppellation : field::kProducer] =
+        random_criterion(dice, wines, own == field::kProducer ? field::kAppellation : field::kProducer);
   if (dice.one_in(4)) c.text[field::kRegion] = dice.pick(std::vector<std::string>{"MEDOC", "A", "X"});
   if (dice.one_in(4)) c.text[field::kType] = dice.pick(std::vector<std::string>{"RED", "WHITE", "R"});
   return c;
@@ -78,10 +80,13 @@ void damage(Dice& dice, WineFileSet& files, int highest) {
     files.read_wine(n, w);
     switch (dice.below(5)) {
       case 0: w.next[1 + dice.below(2)] = 1 + static_cast<int>(dice.below(static_cast<std::size_t>(highest))); break;
-      case 1: w.next[1 + dice.below(2)] = n; break;                        // a loop
+      case 1: w.next[1 + dice.below(2)] = n; break;                                               // a loop
       case 2: w.next[1 + dice.below(2)] = highest + 1 + static_cast<int>(dice.below(50)); break;  // out of the file
-      case 3: w.status = 0; break;                                         // erased, still linked
-      default: w[1 + static_cast<int>(dice.below(2))] = random_name(dice); files.assemble_body(w); break;
+      case 3: w.status = 0; break;  // erased, still linked
+      default:
+        w[1 + static_cast<int>(dice.below(2))] = random_name(dice);
+        files.assemble_body(w);
+        break;
     }
     files.write_header(n, w);
   }

@@ -116,9 +116,7 @@ TEST_P(WalkTest, ShowsTheMatchesInOrderThenTheSecondDialog) {
   run_search_until_script_ends();
   EXPECT_EQ(shown_, c.shown);
   EXPECT_EQ(row(22), std::string(20, ' ') + "Wine not found. CHOICES: (B)ack,");
-  if (c.reads >= 0) {
-    EXPECT_EQ(WineFileSetProbe::inventory_reads(*state_.cellar.files) - reads_before, c.reads);
-  }
+  if (c.reads >= 0) { EXPECT_EQ(WineFileSetProbe::inventory_reads(*state_.cellar.files) - reads_before, c.reads); }
   // Wines shown on the inventory form cost no tasting read.
   EXPECT_EQ(WineFileSetProbe::tasting_reads(*state_.cellar.files), 0);
 }
@@ -140,16 +138,13 @@ INSTANTIATE_TEST_SUITE_P(
         WalkCase{"TwoLetterAppellationWholeBucket", "1|BO|", kAllOn, {7, 1}, 2},
         WalkCase{"AppellationPrefix", "1|CHA|", kAllOn, {4, 5, 9}, 3},
         // Type & Country: all ten country buckets of a type, or the five type buckets of a country.
-        WalkCase{"TypeOnly", "4|2", kAllOn, {4, 9}, 2},
-        WalkCase{"CountryOnly", "5|5", kAllOn, {8, 12}, 2},
-        WalkCase{"TypeAndCountry", "4|45|1", kAllOn, {5}, 1},
-        WalkCase{"VintageNv", "3|NV|", kAllOn, {12, 5, 11}, 3},
+        WalkCase{"TypeOnly", "4|2", kAllOn, {4, 9}, 2}, WalkCase{"CountryOnly", "5|5", kAllOn, {8, 12}, 2},
+        WalkCase{"TypeAndCountry", "4|45|1", kAllOn, {5}, 1}, WalkCase{"VintageNv", "3|NV|", kAllOn, {12, 5, 11}, 3},
         WalkCase{"VintageRange", "3|1985|1990|", kAllOn, {3, 7, 6, 8, 13, 2}, 6},
         WalkCase{"VintageSingleYear", "3|1991||", kAllOn, {10, 9}, 2},
         WalkCase{"VintageNvWithOnlyIndex4", "3|NV|", {0, 0, 0, 0, 1}, {12, 5, 11}, 3},
         // Region only: the whole Appellation/Varietal order, region contained anywhere.
-        WalkCase{"RegionOnly", "6|ALTA|", kAllOn, {8}, 13},
-        WalkCase{"NoCriteria", "", kAllOn, kAppellationOrder, 13}),
+        WalkCase{"RegionOnly", "6|ALTA|", kAllOn, {8}, 13}, WalkCase{"NoCriteria", "", kAllOn, kAppellationOrder, 13}),
     [](const auto& info) { return info.param.name; });
 
 TEST_F(WineSearchTest, CtrlQWhileSearchingStartsAgainWithAnEmptyForm) {
@@ -261,12 +256,18 @@ TEST_F(ViewingHistoryOnScreen, BackReachesTwentyWinesAtMost) {
 }
 
 TEST_F(WineSearchTest, DeletedWineByNumberGivesTheFirstDialog) {
-  script(console_, "13|DD" "C" "13|");
+  script(console_,
+         "13|DD"
+         "C"
+         "13|");
   run_search_until_script_ends();
   // The highest number went down to 12, so 13 is now outside the numbers.
   EXPECT_EQ(row(20), std::string(20, ' ') + "Wines are numbered from 1 to  12 .");
 
-  script(console_, "7|DD" "C" "7|");
+  script(console_,
+         "7|DD"
+         "C"
+         "7|");
   run_search_until_script_ends();
   EXPECT_EQ(row(22), std::string(20, ' ') + "Wine not found. Do you wish to");
 }

@@ -31,15 +31,15 @@ constexpr std::string_view kIntroduction =
     "Keys: ESC ends a form, CTRL-Q cancels, CTRL-Z suspends (fg continues).\n"
     "A wine file is open in one Corklore program at a time.\n"
     "\n";
-constexpr std::string_view kSeeAlso =
-    "See also corklore(1) and winefile(1).\n";
+constexpr std::string_view kSeeAlso = "See also corklore(1) and winefile(1).\n";
 
 }  // namespace
 
 int main(int argc, char** argv) {
   using namespace corklore;
   const std::string help = std::string(kIntroduction) + std::string(kEnvironmentAndOptionsHelp) + std::string(kSeeAlso);
-  if (const std::optional<int> status = answer_on_standard_streams("CRKMAIN", help, CORKLORE_VERSION, argc, argv)) return *status;
+  if (const std::optional<int> status = answer_on_standard_streams("CRKMAIN", help, CORKLORE_VERSION, argc, argv))
+    return *status;
   const std::unique_ptr<Disk> disk = make_real_disk();
   const DriveMap drives = DriveMap::from_environment();
   const std::unique_ptr<Printer> printer = make_printer(std::getenv("CORKLORE_PRINTER"));

@@ -42,8 +42,7 @@ TEST(AskColourMonitor, AnswerChoosesTheModeAndTheScreen) {
       {"y", {"y"}, false, true, 0},
       {"Y", {"Y"}, false, true, 0},
       {"n", {"n"}, true, false, 0},
-      {"wrong keys beep", {"x", keys::kEscape, "1", keys::kReturn, keys::kUp, "N"}, true, false,
-       5},
+      {"wrong keys beep", {"x", keys::kEscape, "1", keys::kReturn, keys::kUp, "N"}, true, false, 5},
       {"wrong keys then yes", {" ", "y"}, false, true, 1},
   };
   for (const auto& tc : cases) {
@@ -59,9 +58,8 @@ TEST(AskColourMonitor, AnswerChoosesTheModeAndTheScreen) {
     EXPECT_EQ(c.colour_mode, tc.colour);
     EXPECT_EQ(c.beeps(), tc.beeps);
     ASSERT_FALSE(waits.empty());
-    EXPECT_EQ(at(waits.front(), 3, 1, 80), std::string(17, ' ') +
-                                              "Are you using a color monitor? (Y/N): " +
-                                              std::string(25, ' '));
+    EXPECT_EQ(at(waits.front(), 3, 1, 80),
+              std::string(17, ' ') + "Are you using a color monitor? (Y/N): " + std::string(25, ' '));
     if (tc.colour) {
       EXPECT_EQ(c.attr(), Attr::of(15, 1));
       EXPECT_EQ(at(c.screen(), 3, 1, 80), std::string(80, ' ')) << "cleared after Y";
@@ -69,8 +67,7 @@ TEST(AskColourMonitor, AnswerChoosesTheModeAndTheScreen) {
       EXPECT_EQ(c.row(), 1);
     } else {
       EXPECT_EQ(c.attr(), Attr::of(7, 0));
-      EXPECT_EQ(at(c.screen(), 3, 18, 39), "Are you using a color monitor? (Y/N): N")
-          << "not cleared after N";
+      EXPECT_EQ(at(c.screen(), 3, 18, 39), "Are you using a color monitor? (Y/N): N") << "not cleared after N";
     }
     // The styles follow the answer from here on.
     set_style(c, Style::Heading);
@@ -121,7 +118,10 @@ TEST(TitleScreen, ReturnsTheDateAndRemovesTheFormLine) {
   } cases[] = {
       {"110986\r", "11/09/86"},
       {"\r", ""},
-      {"1331" "0101" "87 \r", ""},  // invalid month, then a date changed at the confirmation
+      {"1331"
+       "0101"
+       "87 \r",
+       ""},  // invalid month, then a date changed at the confirmation
   };
   for (const auto& tc : cases) {
     SCOPED_TRACE(tc.keys);
@@ -155,8 +155,7 @@ TEST(BlankTitlePromptArea, Rows13To17FromColumn15For60Columns) {
   const Screen& s = c.screen();
   EXPECT_EQ(at(s, 12, 1, 80), std::string(80, '.'));
   for (int row = 13; row <= 17; ++row) {
-    EXPECT_EQ(at(s, row, 1, 80), std::string(14, '.') + std::string(60, ' ') + std::string(6, '.'))
-        << row;
+    EXPECT_EQ(at(s, row, 1, 80), std::string(14, '.') + std::string(60, ' ') + std::string(6, '.')) << row;
   }
   EXPECT_EQ(at(s, 18, 1, 80), std::string(80, '.'));
 }

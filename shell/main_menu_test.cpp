@@ -33,10 +33,10 @@ TEST(MainMenuHeader, NumberStandsBetweenItsBlanksAndTheLineIsPlacedByItsOwnRule)
     std::string line;
     int column;
   } cases[] = {
-      {"CELLAR", 12, "FILE: CELLAR ----  12  WINES", 26},  // (60 - (6 + 3)) / 2 = 25.5 -> 26
-      {"CELLAR", 0, "FILE: CELLAR ----  0  WINES", 26},    // (60 - (6 + 2)) / 2 = 26
-      {"DEMO CELLAR", 150, "FILE: DEMO CELLAR ----  150  WINES", 23},         // 22.5 -> 23
-      {"", 7, "FILE:  ----  7  WINES", 29},                                    // 29
+      {"CELLAR", 12, "FILE: CELLAR ----  12  WINES", 26},              // (60 - (6 + 3)) / 2 = 25.5 -> 26
+      {"CELLAR", 0, "FILE: CELLAR ----  0  WINES", 26},                // (60 - (6 + 2)) / 2 = 26
+      {"DEMO CELLAR", 150, "FILE: DEMO CELLAR ----  150  WINES", 23},  // 22.5 -> 23
+      {"", 7, "FILE:  ----  7  WINES", 29},                            // 29
       {"A TITLE OF TWENTY CH", 9999, "FILE: A TITLE OF TWENTY CH ----  9999  WINES", 18},  // 17.5
   };
   for (const Case& c : cases) {
@@ -57,9 +57,7 @@ class MainMenu : public ::testing::Test {
     state.form.mode = ModeLetter::FoundWine;
     state.form.last_key = keys::kEscape;
   }
-  Next run(const DestinationOffered& offered = [](Destination) { return true; }) {
-    return main_menu(state, offered);
-  }
+  Next run(const DestinationOffered& offered = [](Destination) { return true; }) { return main_menu(state, offered); }
   Attr at(int row, int col) const { return console.screen().at(row, col).attr; }
 
   TestConsole console;
@@ -92,7 +90,12 @@ TEST_F(MainMenu, DrawsHeaderFrameTitleEntriesAndPrompt) {
       std::string(14, ' ') + "╚" + repeat("═", 48) + "╝",
       "",
       std::string(24, ' ') + "Select a number from 1 to 7:",
-      "", "", "", "", "", "",
+      "",
+      "",
+      "",
+      "",
+      "",
+      "",
   };
   for (int row = 1; row <= 25; ++row) EXPECT_EQ(row_of(s, row), expected[row - 1]) << "row " << row;
   EXPECT_TRUE(s.cursor_visible);
@@ -153,9 +156,9 @@ TEST_F(MainMenu, ChoiceSetsModeLetterEmptiesLastKeyAndLeadsToItsFunction) {
     char mode;
     Destination where;
   } cases[] = {
-      {"1", 'S', Destination::StartSearch},   {"2", 'P', Destination::PrinterMenu},
-      {"3", 'I', Destination::Listing},       {"4", 'X', Destination::Supplementary},
-      {"5", 'X', Destination::Instructions},  {"6", 'X', Destination::PrinterSetup},
+      {"1", 'S', Destination::StartSearch},  {"2", 'P', Destination::PrinterMenu},
+      {"3", 'I', Destination::Listing},      {"4", 'X', Destination::Supplementary},
+      {"5", 'X', Destination::Instructions}, {"6", 'X', Destination::PrinterSetup},
       {"7", 'X', Destination::ExitScreen},
   };
   for (const Case& c : cases) {

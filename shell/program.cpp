@@ -57,8 +57,7 @@ int run_program(Console& console, Disk& disk, Printer& printer, const ShellRouti
 
         case Phase::Dispatch:
           switch (next.where) {
-            case Destination::Quit:
-              return 0;
+            case Destination::Quit: return 0;
             case Destination::Restart:
               armed = false;
               // Every setting, table and choice made afresh, on the same console and disk.

@@ -41,8 +41,7 @@ struct ShellRoutines {
 //
 // Restart builds the shared state afresh (same console, disk and printer) and runs start-up
 // again. The second form leaves the state of the run in `state`, for tests to read.
-int run_program(Console& console, Disk& disk, Printer& printer, const ShellRoutines& routines,
-                FaultLog* log = nullptr);
+int run_program(Console& console, Disk& disk, Printer& printer, const ShellRoutines& routines, FaultLog* log = nullptr);
 int run_program(Console& console, Disk& disk, Printer& printer, const ShellRoutines& routines,
                 std::optional<AppState>& state, FaultLog* log = nullptr);
 

@@ -63,9 +63,7 @@ class Program : public ::testing::Test {
     try {
       exit_status = run_program(console, disk, printer, routines, state);
       return false;
-    } catch (const KeyScriptEnded&) {
-      return true;
-    }
+    } catch (const KeyScriptEnded&) { return true; }
   }
   static bool shows_menu(const Screen& s) { return s.text(4, 37, 9) == "MAIN MENU"; }
   static bool shows_disk_prompt(const Screen& s) {
@@ -287,7 +285,7 @@ TEST_F(Program, DataDirectoryMovedAwayAndBackOnTheRealDisk) {
   const std::string away = dir.path() + "/away";
   int prompts = 0;
   at_wait = [&](const Screen& s) {
-    if (shows_menu(s) && prompts == 0) std::filesystem::rename(drive_b(), away);  // disk out
+    if (shows_menu(s) && prompts == 0) std::filesystem::rename(drive_b(), away);           // disk out
     if (shows_disk_prompt(s) && ++prompts == 2) std::filesystem::rename(away, drive_b());  // back in
   };
   std::vector<std::string> headers;

@@ -54,7 +54,8 @@ TEST_F(Recovery, AReopenThatUndoesAChangeSaysSoOnceAndMemoryFollowsTheFiles) {
   script(console, " ");
   reopen_wine_file_set(state.console, state.cellar);
   EXPECT_EQ(console.keys_left(), 0u) << "the notice waits for a key";
-  EXPECT_EQ(trimmed_row(console.screen(), 5), "An interrupted change to CELLAR was undone.  Press any key to continue:");
+  EXPECT_EQ(trimmed_row(console.screen(), 5),
+            "An interrupted change to CELLAR was undone.  Press any key to continue:");
   EXPECT_EQ(state.cellar.heads.wine_count(), 2);
   EXPECT_EQ(state.cellar.control.line_feed_flag, 'Y');
   EXPECT_EQ(state.cellar.printer_line_ending, "");

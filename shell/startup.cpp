@@ -113,8 +113,7 @@ void notice_screen(Console& console, const ControlSettings& control) {
   centred_line(console, std::string(control.shown_title()));
   set_style(console, Style::Normal);
   console.locate(12, 1);
-  centred_line(console,
-               std::string(deliverable::kNoticeWord) + " (C) " + control.notice_year() + " by");
+  centred_line(console, std::string(deliverable::kNoticeWord) + " (C) " + control.notice_year() + " by");
   console.locate(14, 1);
   centred_line(console, control.notice_holder());
   console.locate(16, 1);
@@ -155,8 +154,7 @@ NameOutcome open_typed_name(AppState& state, const std::string& directory, int n
     }
     try {
       files->remove_leftovers();  // temporary files a broken change left; they can wait
-    } catch (const DiskError&) {
-    }
+    } catch (const DiskError&) {}
     ChainHeads heads;
     files->load_chain_heads(heads);
     if (!heads.counters_in_range()) {
@@ -187,8 +185,8 @@ NameOutcome open_typed_name(AppState& state, const std::string& directory, int n
   } catch (const SetLinkRefused& e) {
     // A link of someone else's set that would lead into another set, or out of the drive.
     console.locate(console.row() + 2, 1);
-    std::string line = ascii_upper(e.link) + " on " + state.cellar.drive_prefix + " links to " + e.target +
-                       ", which is not followed.";
+    std::string line =
+        ascii_upper(e.link) + " on " + state.cellar.drive_prefix + " links to " + e.target + ", which is not followed.";
     if (line.size() > static_cast<std::size_t>(Screen::kCols - 1)) line.resize(Screen::kCols - 1);
     console.print(line);
     console.locate(console.row() + 1, 1);

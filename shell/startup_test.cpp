@@ -52,9 +52,7 @@ class StartUp : public ::testing::Test {
   Next choose() {
     try {
       return choose_wine_file(state, drives);
-    } catch (const KeyScriptEnded&) {
-      return Next{Destination::Quit, 0};
-    }
+    } catch (const KeyScriptEnded&) { return Next{Destination::Quit, 0}; }
   }
   // The screen at the nth key wait (0-based).
   const Screen& at_wait(std::size_t n) const { return seen.at(n); }
@@ -131,9 +129,8 @@ TEST_F(StartUp, LowerCaseLetterSelectsTheDriveAndListsItsWineFiles) {
 
 TEST_F(StartUp, ListEntriesAreEightThreeNamesInCapitals) {
   std::vector<std::string> names = {"SHORT.WNA", "cellar.wna", "Mixed.Wna", "LONGERTHAN8.WNA",
-                                    "x.y.wna", ".WNA", "OK.WNAX"};
-  EXPECT_EQ(wine_file_list_entries(names),
-            (std::vector<std::string>{"CELLAR  .WNA", "MIXED   .WNA", "SHORT   .WNA"}));
+                                    "x.y.wna",   ".WNA",       "OK.WNAX"};
+  EXPECT_EQ(wine_file_list_entries(names), (std::vector<std::string>{"CELLAR  .WNA", "MIXED   .WNA", "SHORT   .WNA"}));
 }
 
 TEST_F(StartUp, ManyWineFilesStillLeaveRoomForThePromptAndItsMessage) {
@@ -179,8 +176,7 @@ TEST_F(StartUp, DriveWhoseDirectoryIsAFileCannotBeRead) {
   console.keys({"E", " ", keys::kEscape});
   try {
     choose_wine_file(state, file_as_drive);
-  } catch (const KeyScriptEnded&) {
-  }
+  } catch (const KeyScriptEnded&) {}
   EXPECT_EQ(row_of(at_wait(1), 3), "There is a problem reading E:.  Press any key to continue:");
 }
 
@@ -201,8 +197,7 @@ TEST_F(StartUp, WineFileThatCannotBeOpenedIsReportedTwoRowsBelowTheName) {
     ASSERT_EQ(seen.size(), 2u + c.typed.size() + 2u);
     const Screen& message = seen[seen.size() - 2];
     EXPECT_EQ(message.text(8, 36, 9), (c.base + "         ").substr(0, 9)) << "the name as entered";
-    EXPECT_EQ(row_of(message, 10),
-              "Can't find file named " + c.base + " on B:.  Press any key to continue:");
+    EXPECT_EQ(row_of(message, 10), "Can't find file named " + c.base + " on B:.  Press any key to continue:");
     EXPECT_EQ(message.at(10, 1).attr, Attr::of(14, 1));
     EXPECT_EQ(seen.back().text(13, 10, 52), kDriveLine);
     EXPECT_EQ(state.cellar.files, nullptr);
@@ -283,8 +278,8 @@ TEST_F(StartUp, CountersOutsideWhatASetHoldsAreReportedAsDamage) {
     int entry;
     std::int16_t value;
   };
-  const Case cases[] = {{kWineCountEntry, -1}, {kWineCountEntry, 10000}, {kHighestNumberEntry, -32768},
-                        {kHighestNumberEntry, 10000}};
+  const Case cases[] = {
+      {kWineCountEntry, -1}, {kWineCountEntry, 10000}, {kHighestNumberEntry, -32768}, {kHighestNumberEntry, 10000}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.entry) + " = " + std::to_string(c.value));
     TempDir d;
@@ -387,9 +382,9 @@ TEST_F(StartUp, ManyLinksLeftOutShareTheRoomOfTheList) {
 
 TEST_F(StartUp, EmptyOrCancelledNameGoesBackToTheDrivePrompt) {
   wine_file(b, {.file_base = "CELLAR", .wines = 3});
-  console.keys({"B", keys::kReturn});                   // empty name
-  console.key("B").type("CEL").key(keys::kEscape);      // Escape with text
-  console.key("B").type("CEL").key(keys::kCtrlQ);       // CTRL-Q cancels too
+  console.keys({"B", keys::kReturn});               // empty name
+  console.key("B").type("CEL").key(keys::kEscape);  // Escape with text
+  console.key("B").type("CEL").key(keys::kCtrlQ);   // CTRL-Q cancels too
   console.key(keys::kEscape);
   EXPECT_EQ(choose().where, Destination::ExitScreen);
   EXPECT_EQ(console.beeps(), 0);
@@ -497,10 +492,9 @@ TEST_F(StartUp, LineFeedFlagSetsThePrinterLineEnding) {
 }
 
 TEST_F(StartUp, NoticeHolderInTheControlFileShowsTheNoticeScreen) {
-  wine_file(b, {.file_base = "CELLAR",
-                .title = "THE VINTNER'S CELLAR",
-                .notice_holder = "Ann Vintner",
-                .notice_year = "1987"});
+  wine_file(
+      b,
+      {.file_base = "CELLAR", .title = "THE VINTNER'S CELLAR", .notice_holder = "Ann Vintner", .notice_year = "1987"});
   console.key("B").type("CELLAR\r");
   EXPECT_EQ(choose().where, Destination::MainMenu);
   const Screen& s = console.screen();  // nothing waits on it: it is what the menu draws over

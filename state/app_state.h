@@ -102,7 +102,7 @@ struct CriteriaMemory {
 
 // What the search remembers between wines: the viewing history and the marked list.
 struct SearchMemory {
-  std::vector<int> marked;  // at most kMaxMarked wine numbers, in marking order
+  std::vector<int> marked;                               // at most kMaxMarked wine numbers, in marking order
   std::array<HistoryEntry, kHistorySize + 1> history{};  // entries 1..20, 1 = wine on show
 };
 
@@ -116,15 +116,15 @@ struct PrintSettings {
   bool print_wine_number = false;  // the heading ends "  #" and the wine number
   int page_lines = 0;              // lines counted on the current page
 
-  int layout = 1;                  // 1..6, or 8 for a blank tasting form alone
+  int layout = 1;  // 1..6, or 8 for a blank tasting form alone
   PageMode page_mode = PageMode::Continuous;
-  int lines_per_page = 66;         // at least 1
+  int lines_per_page = 66;  // at least 1
   bool single_sheets = false;
   bool pause_after_each = false;
-  int copies = 1;                  // at least 1
-  int copy_counter = 1;            // 1 up to copies
-  bool print_heading = false;      // "no" each time the printer menu is shown
-  int order = 0;                   // into kOrderNames: 1..4 an index, 5 Record Number, 6 Marked Records
+  int copies = 1;              // at least 1
+  int copy_counter = 1;        // 1 up to copies
+  bool print_heading = false;  // "no" each time the printer menu is shown
+  int order = 0;               // into kOrderNames: 1..4 an index, 5 Record Number, 6 Marked Records
 };
 
 struct AppState {

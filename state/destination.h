@@ -14,8 +14,8 @@ enum class Destination {
   Supplementary,
   Instructions,
   PrinterSetup,
-  Restart,           // start-up again from the colour question
-  Quit,              // end the program
+  Restart,  // start-up again from the colour question
+  Quit,     // end the program
 };
 
 struct Next {

@@ -26,9 +26,7 @@ std::string first_value(const std::string& line) { return split_control_values(l
 int integer_line(const std::vector<std::string>& lines, int number) {
   try {
     return parse_control_integer(first_value(lines[number - 1]));
-  } catch (const DiskError& e) {
-    unreadable(number, e.what());
-  }
+  } catch (const DiskError& e) { unreadable(number, e.what()); }
 }
 
 }  // namespace
@@ -70,7 +68,8 @@ ControlSettings parse_control_lines(const std::vector<std::string>& lines) {
   ControlSettings s;
 
   std::vector<std::string> first = split_control_values(lines[0]);
-  if (first.size() < 3 || first[1].empty() || first[2].empty()) unreadable(1, "title, printer and line-feed flags expected");
+  if (first.size() < 3 || first[1].empty() || first[2].empty())
+    unreadable(1, "title, printer and line-feed flags expected");
   s.title = first[0];
   s.printer_flag = first[1][0];
   s.line_feed_flag = first[2][0];
@@ -84,9 +83,7 @@ ControlSettings parse_control_lines(const std::vector<std::string>& lines) {
     s.score_label[k] = values[0];
     try {
       s.score_max[k] = parse_control_integer(values[1]);
-    } catch (const DiskError& e) {
-      unreadable(number, e.what());
-    }
+    } catch (const DiskError& e) { unreadable(number, e.what()); }
   }
   s.total_max = integer_line(lines, 10);
 

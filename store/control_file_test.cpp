@@ -83,11 +83,8 @@ TEST(ControlFile, ValuesRunToTheNextCommaWithLeadingBlanksSkipped) {
     const char* line;
     std::vector<std::string> values;
   } cases[] = {
-      {"CELLAR,Y,N", {"CELLAR", "Y", "N"}},
-      {"  MY CELLAR , Y,N", {"MY CELLAR ", "Y", "N"}},
-      {"", {""}},
-      {"a,,b,", {"a", "", "b", ""}},
-      {"Taste (0 - 6):, 6 ", {"Taste (0 - 6):", "6 "}},
+      {"CELLAR,Y,N", {"CELLAR", "Y", "N"}}, {"  MY CELLAR , Y,N", {"MY CELLAR ", "Y", "N"}},  {"", {""}},
+      {"a,,b,", {"a", "", "b", ""}},        {"Taste (0 - 6):, 6 ", {"Taste (0 - 6):", "6 "}},
   };
   for (const auto& c : cases) EXPECT_EQ(split_control_values(c.line), c.values) << c.line;
 }

@@ -20,8 +20,8 @@ inline constexpr int kMaxTitleLength = 20;
 
 struct ControlSettings {
   std::string title;
-  char printer_flag = 'Y';    // 'Y' a printer is attached
-  char line_feed_flag = 'Y';  // 'N' the program sends a line feed after each printed line
+  char printer_flag = 'Y';                        // 'Y' a printer is attached
+  char line_feed_flag = 'Y';                      // 'N' the program sends a line feed after each printed line
   std::array<int, 5> index_on = {0, 1, 1, 1, 1};  // index 1..4: 1 on, 0 off
   // The built-in score scheme, used before a control file is read.
   std::array<std::string, 5> score_label = {"", "Appearance", "Bouquet", "Taste", "Overall Quality"};

@@ -36,10 +36,11 @@ void InventoryImage::assign(int n, std::string_view record) {
 }
 
 std::string_view InventoryImage::stored_name(int field, int n) const {
-  if (field != field::kAppellation && field != field::kProducer) throw std::out_of_range("name field " + std::to_string(field));
+  if (field != field::kAppellation && field != field::kProducer)
+    throw std::out_of_range("name field " + std::to_string(field));
   if (!held(n)) return kBlankName;
-  return std::string_view(names_.data() + index_of(n) * 2 * kNameWidth + static_cast<std::size_t>(field - 1) * kNameWidth,
-                          kNameWidth);
+  return std::string_view(
+      names_.data() + index_of(n) * 2 * kNameWidth + static_cast<std::size_t>(field - 1) * kNameWidth, kNameWidth);
 }
 
 }  // namespace corklore

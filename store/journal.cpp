@@ -259,9 +259,7 @@ Rollback roll_back_journal(Disk& disk, const std::string& directory, const Resol
       if (p.how != kLength || r.kind != kRegion) throw JournalError("it holds a record this program never writes");
       if (r.position + r.length > p.length) throw JournalError("it holds old bytes beyond the file's old length");
     }
-  } catch (const JournalError& e) {
-    throw JournalError(where + " cannot be read: " + e.what());
-  }
+  } catch (const JournalError& e) { throw JournalError(where + " cannot be read: " + e.what()); }
   auto remove_journal = [&] {
     journal.reset();
     disk.remove(directory, journal_name);

@@ -142,8 +142,7 @@ JournalReader::Record JournalReader::record_at(std::int64_t head_at) const {
   return r;
 }
 
-void JournalReader::read_data(const Record& record,
-                              const std::function<void(std::string_view piece)>& take) const {
+void JournalReader::read_data(const Record& record, const std::function<void(std::string_view piece)>& take) const {
   std::string piece;
   for (std::int64_t done = 0; done < record.length;) {
     const std::int64_t n = std::min<std::int64_t>(kRegionSize, record.length - done);

@@ -22,28 +22,25 @@ inline constexpr int kInventoryRecordSize = 274;
 inline constexpr int kTastingRecordSize = 227;
 inline constexpr int kHeaderSize = 33;
 inline constexpr int kInventoryBodySize = kInventoryRecordSize - kHeaderSize;  // 241
-inline constexpr int kMaxWineNumber = 9999;  // links are four decimal digits
+inline constexpr int kMaxWineNumber = 9999;                                    // links are four decimal digits
 
 namespace field {
-inline constexpr int kAppellation = 1, kProducer = 2, kVintage = 3, kType = 4, kCountry = 5,
-                     kRegion = 6, kVendor = 7, kPurchaseDate = 8, kPrice = 9, kValue = 10,
-                     kQuantity = 11, kBin = 12, kOccasion = 13, kFood = 14, kYearReady = 15,
-                     kBreatheTime = 16, kDrinkBy = 17, kRating = 18, kSweetness = 19,
-                     kTastingDate = 20, kTastingBreatheTime = 21, kFirstDescriptor = 22,
-                     kTastingSweetness = 27, kLastDescriptor = 33, kAftertaste = 34,
-                     kComment1 = 35, kComment3 = 37, kFirstScore = 38, kLastScore = 41,
-                     kColourCode = 42;
+inline constexpr int kAppellation = 1, kProducer = 2, kVintage = 3, kType = 4, kCountry = 5, kRegion = 6, kVendor = 7,
+                     kPurchaseDate = 8, kPrice = 9, kValue = 10, kQuantity = 11, kBin = 12, kOccasion = 13, kFood = 14,
+                     kYearReady = 15, kBreatheTime = 16, kDrinkBy = 17, kRating = 18, kSweetness = 19,
+                     kTastingDate = 20, kTastingBreatheTime = 21, kFirstDescriptor = 22, kTastingSweetness = 27,
+                     kLastDescriptor = 33, kAftertaste = 34, kComment1 = 35, kComment3 = 37, kFirstScore = 38,
+                     kLastScore = 41, kColourCode = 42;
 }  // namespace field
 
 // Width of every field, indexed by field number 1..42 (entry 0 unused).
 inline constexpr std::array<int, 43> kFieldWidth = {
-    0,
-    31, 31, 4, 9, 10, 20, 27, 8, 6, 6, 4, 4, 26, 40, 4, 4, 4, 2, 1,  // 1-19
-    8, 4,                                                             // 20-21
-    1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1,                               // 22-33
-    3, 65, 65, 65,                                                    // 34-37
-    1, 1, 1, 1,                                                       // 38-41
-    1,                                                                // 42
+    0, 31, 31, 4,  9, 10, 20, 27, 8, 6, 6, 4, 4, 26, 40, 4, 4, 4, 2, 1,  // 1-19
+    8, 4,                                                                // 20-21
+    1, 1,  1,  1,  1, 1,  1,  1,  1, 1, 1, 1,                            // 22-33
+    3, 65, 65, 65,                                                       // 34-37
+    1, 1,  1,  1,                                                        // 38-41
+    1,                                                                   // 42
 };
 
 // Inventory field that names index 1..4: Appellation, Producer, Type, Vintage.

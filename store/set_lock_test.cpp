@@ -26,9 +26,7 @@ class SetLockTest : public ::testing::Test {
     try {
       SetLock lock(*disk, dir.path(), "DEMO", use);
       return true;
-    } catch (const SetInUse&) {
-      return false;
-    }
+    } catch (const SetInUse&) { return false; }
   }
 };
 
@@ -69,9 +67,7 @@ TEST_F(SetLockTest, TheRefusalNamesTheSet) {
   try {
     SetLock second(*disk, dir.path(), "DEMO", SetUse::kWriting);
     FAIL() << "the second writer was let in";
-  } catch (const SetInUse& e) {
-    EXPECT_STREQ(e.what(), "DEMO is open in another Corklore program");
-  }
+  } catch (const SetInUse& e) { EXPECT_STREQ(e.what(), "DEMO is open in another Corklore program"); }
 }
 
 TEST_F(SetLockTest, HoldsWhileTheSetIsOpenedClosedAndReopened) {

@@ -22,8 +22,8 @@ struct Layout {
     fs::create_directory(drive());
     fs::create_directory(drive() + "/sub");
     for (const char* name : {"FRIEND.WNA", "FRIEND.WA", "FRIEND.WPO", "FRIEND.WAV", "MYCELLAR.WNA", "MYCELLAR.W",
-                             "MYCELLAR.WA", "MYCELLAR.WPO", "MYCELLAR.WAV", "MYCELLAR.W3", "mycellar.wj", "MYCELLAR.W.part", "FRIEND.WJ",
-                             "data.bin", "sub/data.bin"})
+                             "MYCELLAR.WA", "MYCELLAR.WPO", "MYCELLAR.WAV", "MYCELLAR.W3", "mycellar.wj",
+                             "MYCELLAR.W.part", "FRIEND.WJ", "data.bin", "sub/data.bin"})
       put(name);
     root.write("OUTSIDE.W", "outside");
   }
@@ -75,7 +75,8 @@ TEST_F(SetResolution, TheJournalIsNamedAsTheControlFileIsStored) {
 
 // A whole set under a second name is the set it leads to: its files and its journal.
 TEST_F(SetResolution, ASetWhoseControlFileLeadsToAnotherIsThatSetUnderASecondName) {
-  for (const char* suffix : {".WNA", ".W", ".WA", ".WPO", ".WAV"}) link(std::string("X") + suffix, std::string("MYCELLAR") + suffix);
+  for (const char* suffix : {".WNA", ".W", ".WA", ".WPO", ".WAV"})
+    link(std::string("X") + suffix, std::string("MYCELLAR") + suffix);
   const ResolvedSet set = resolve("X");
   EXPECT_EQ(set.identity(), "MYCELLAR");
   EXPECT_EQ(set.journal_name(), "MYCELLAR.WJ");
@@ -93,12 +94,17 @@ TEST_F(SetResolution, EveryOtherLinkRefusesTheSetNamingTheLinkAndWhereItLeads) {
     std::string link, target;
   };
   const Case cases[] = {
-      {{{"FRIEND.W", "MYCELLAR.W"}}, "FRIEND.W links to MYCELLAR.W, a file of the wine file MYCELLAR", "FRIEND.W",
+      {{{"FRIEND.W", "MYCELLAR.W"}},
+       "FRIEND.W links to MYCELLAR.W, a file of the wine file MYCELLAR",
+       "FRIEND.W",
        "MYCELLAR.W"},
       {{{"FRIEND.W", "MYCELLAR.W3"}}, "FRIEND.W links to MYCELLAR.W3, a file of the wine file MYCELLAR", "", ""},
       {{{"FRIEND.W3", "MYCELLAR.W3"}}, "FRIEND.W3 links to MYCELLAR.W3, a file of the wine file MYCELLAR", "", ""},
       {{{"FRIEND.W", "mycellar.wj"}}, "FRIEND.W links to mycellar.wj, a file of the wine file mycellar", "", ""},
-      {{{"FRIEND.W", "MYCELLAR.W.part"}}, "FRIEND.W links to MYCELLAR.W.part, a file of the wine file MYCELLAR", "", ""},
+      {{{"FRIEND.W", "MYCELLAR.W.part"}},
+       "FRIEND.W links to MYCELLAR.W.part, a file of the wine file MYCELLAR",
+       "",
+       ""},
       {{{"FRIEND.WNA", "MYCELLAR.W"}}, "FRIEND.WNA links to MYCELLAR.W, a file of the wine file MYCELLAR", "", ""},
       {{{"FRIEND.W", "FRIEND.WA"}}, "FRIEND.W links to FRIEND.WA, another file of the wine file FRIEND", "", ""},
       {{{"FRIEND.W", "FRIEND.WJ"}}, "FRIEND.W links to FRIEND.WJ, another file of the wine file FRIEND", "", ""},
@@ -108,14 +114,23 @@ TEST_F(SetResolution, EveryOtherLinkRefusesTheSetNamingTheLinkAndWhereItLeads) {
       {{{"FRIEND.W", "sub/data.bin"}}, "FRIEND.W links to sub/data.bin, outside the drive's directory", "", ""},
       {{{"FRIEND.W", "../OUTSIDE.W"}}, "FRIEND.W links to ../OUTSIDE.W, outside the drive's directory", "", ""},
       {{{"FRIEND.W", "GONE"}}, "FRIEND.W links to GONE, which does not exist", "", ""},
-      {{{"FRIEND.W", "data.bin"}, {"FRIEND.WA", "data.bin"}}, "FRIEND.WA links to data.bin, which FRIEND.W stands for already", "", ""},
+      {{{"FRIEND.W", "data.bin"}, {"FRIEND.WA", "data.bin"}},
+       "FRIEND.WA links to data.bin, which FRIEND.W stands for already",
+       "",
+       ""},
       {{{"FRIEND.WJ", "data.bin"}}, "FRIEND.WJ links to data.bin, and the journal of a change is never a link", "", ""},
       {{{"FRIEND.WNA", "MYCELLAR.WNA"}},
-       "FRIEND.WNA links to MYCELLAR.WNA of the wine file MYCELLAR, but FRIEND.WA is no link", "FRIEND.WNA", "MYCELLAR.WNA"},
-      {{{"FRIEND.WNA", "MYCELLAR.WNA"}, {"FRIEND.WA", "MYCELLAR.WA"}, {"FRIEND.WPO", "MYCELLAR.WPO"},
+       "FRIEND.WNA links to MYCELLAR.WNA of the wine file MYCELLAR, but FRIEND.WA is no link",
+       "FRIEND.WNA",
+       "MYCELLAR.WNA"},
+      {{{"FRIEND.WNA", "MYCELLAR.WNA"},
+        {"FRIEND.WA", "MYCELLAR.WA"},
+        {"FRIEND.WPO", "MYCELLAR.WPO"},
         {"FRIEND.WAV", "data.bin"}},
-       "FRIEND.WAV links to data.bin, not to MYCELLAR.WAV, though FRIEND.WNA links to MYCELLAR.WNA of the wine file MYCELLAR",
-       "FRIEND.WAV", "data.bin"},
+       "FRIEND.WAV links to data.bin, not to MYCELLAR.WAV, though FRIEND.WNA links to MYCELLAR.WNA of the wine file "
+       "MYCELLAR",
+       "FRIEND.WAV",
+       "data.bin"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.refused);

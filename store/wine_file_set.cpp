@@ -235,9 +235,7 @@ void WineFileSet::reopen() {
   std::optional<ChangeStands> stands;
   try {
     commit_change();
-  } catch (const ChangeStands& e) {
-    stands = e;
-  }
+  } catch (const ChangeStands& e) { stands = e; }
   // Every change stands now, so the image of the inventory file says what it says, unless a
   // journal is rolled back.
   std::unique_ptr<InventoryImage> image = files_ && !files_->image_dropped ? std::move(files_->image) : nullptr;
@@ -282,7 +280,7 @@ void WineFileSet::make_image() {
     file.read(first - 1, chunk, ' ');
     for (int r = 0; r < count; ++r)
       image->assign(first + r, std::string_view(chunk).substr(static_cast<std::size_t>(r) * kInventoryRecordSize,
-                                                             kInventoryRecordSize));
+                                                              kInventoryRecordSize));
   }
   files_->image = std::move(image);
 }
@@ -509,7 +507,8 @@ void WineFileSet::read_inventory(int n) {
 
 void WineFileSet::read_inventory_header(int n) {
   check_wine_number(n);
-  open_files().inventory->read_part(n - 1, kInventoryRecordSize, 0, std::span<char>(inventory_bytes_.data(), kHeaderSize), ' ');
+  open_files().inventory->read_part(n - 1, kInventoryRecordSize, 0,
+                                    std::span<char>(inventory_bytes_.data(), kHeaderSize), ' ');
   ++inventory_reads_;
   body_owner_ = n;
   fields_held_ = 0;
@@ -531,8 +530,9 @@ void WineFileSet::hold_field(int f) const {
 void WineFileSet::hold_whole_record() const {
   if (fields_held_ == kEveryField) return;
   if (!files_) throw DiskError("the wine file " + base_name_ + " is not open");
-  files_->inventory->read_part(body_owner_ - 1, kInventoryRecordSize, kHeaderSize,
-                               std::span<char>(inventory_bytes_.data() + kHeaderSize, kInventoryRecordSize - kHeaderSize), ' ');
+  files_->inventory->read_part(
+      body_owner_ - 1, kInventoryRecordSize, kHeaderSize,
+      std::span<char>(inventory_bytes_.data() + kHeaderSize, kInventoryRecordSize - kHeaderSize), ' ');
   fields_held_ = kEveryField;
 }
 

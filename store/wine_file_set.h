@@ -254,7 +254,7 @@ class WineFileSet {
   // Which fields of body_owner_'s record inventory_bytes_ holds (bit f for field f).
   static constexpr std::uint32_t kEveryField = ((1u << (kInventoryFields + 1)) - 1) & ~1u;
   mutable std::uint32_t fields_held_ = kEveryField;
-  std::string tasting_bytes_;    // 227 bytes
+  std::string tasting_bytes_;  // 227 bytes
   // Whose body inventory_bytes_ holds: the wine number it was read from, or kAssembledBody
   // (not yet written anywhere). write_header never writes one wine's body into another's
   // record: a body read from another record is replaced by record n's own first.

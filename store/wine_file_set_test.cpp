@@ -52,12 +52,22 @@ TEST_F(WineFileSetTest, HeaderHoldsStatusAndFourDigitLinks) {
   wine.next[2] = 27;
   set.assemble_body(wine);
   set.write_header(5, wine);
-  EXPECT_EQ(inventory(5).substr(0, kHeaderSize), "1" "00000000" "00270000" "00000000" "00000000");
+  EXPECT_EQ(inventory(5).substr(0, kHeaderSize),
+            "1"
+            "00000000"
+            "00270000"
+            "00000000"
+            "00000000");
 
   wine.next = {0, 1, 22, 333, 9999};
   wine.prev = {0, 4444, 0, 7, 10};
   set.write_header(5, wine);
-  EXPECT_EQ(inventory(5).substr(0, kHeaderSize), "1" "00014444" "00220000" "03330007" "99990010");
+  EXPECT_EQ(inventory(5).substr(0, kHeaderSize),
+            "1"
+            "00014444"
+            "00220000"
+            "03330007"
+            "99990010");
   WineRecord back;
   set.read_header(5, back);
   EXPECT_EQ(back.status, 1);
@@ -78,7 +88,10 @@ TEST_F(WineFileSetTest, WholeWineIsStoredFieldByFieldAtItsBytes) {
   std::string inv = inventory(2);
   ASSERT_EQ(inv.size(), 274u);
   auto bytes = [&](int from, int to) { return inv.substr(from - 1, to - from + 1); };  // numbered from 1
-  EXPECT_EQ(bytes(1, 33), "1" "00030000" + std::string(24, '0'));
+  EXPECT_EQ(bytes(1, 33),
+            "1"
+            "00030000" +
+                std::string(24, '0'));
   EXPECT_EQ(bytes(34, 64), "BORDEAUX" + std::string(23, ' '));
   EXPECT_EQ(bytes(65, 95), "CHATEAU MARGAUX" + std::string(16, ' '));
   EXPECT_EQ(bytes(96, 99), "1985");
@@ -384,21 +397,25 @@ TEST_F(WineFileSetTest, EveryDiskFailureOfEveryOperationIsADiskError) {
       {"write control", [&] { set.write_control(set.read_control()); }},
       {"load chain heads", [&] { set.load_chain_heads(heads); }},
       {"set chain head", [&] { set.set_chain_head(heads, 1, 1); }},
-      {"read wine and tasting", [&] {
+      {"read wine and tasting",
+       [&] {
          WineRecord w;
          set.read_wine(1, w);
          set.read_tasting(1, w);
        }},
-      {"write whole wine", [&] {
+      {"write whole wine",
+       [&] {
          WineRecord w = stored;
          set.write_whole_wine(1, w, false);
        }},
-      {"rewrite header", [&] {
+      {"rewrite header",
+       [&] {
          WineRecord w;
          set.read_header(1, w);
          set.write_header(1, w);
        }},
-      {"push freed number", [&] {
+      {"push freed number",
+       [&] {
          ChainHeads h;
          h.entry[kWineCountEntry] = 2;
          set.push_freed_number(h, 2);

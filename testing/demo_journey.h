@@ -37,9 +37,9 @@ class DemoJourney : public ::testing::Test {
   // The pane's command: CRKMAIN on the copy (`environment` adds settings), then the exit
   // status left on the pane.
   std::string crkmain(const std::string& environment = "") const {
-    return "cd " + sh_quote(work()) + " && CORKLORE_DRIVE_B=" + sh_quote(drive()) + " CORKLORE_PRINTER=" +
-           sh_quote(paper()) + " ESCDELAY=25 " + environment + " " + sh_quote(kBinDir + "/CRKMAIN") +
-           "; echo ENDED $?; sleep 600";
+    return "cd " + sh_quote(work()) + " && CORKLORE_DRIVE_B=" + sh_quote(drive()) +
+           " CORKLORE_PRINTER=" + sh_quote(paper()) + " ESCDELAY=25 " + environment + " " +
+           sh_quote(kBinDir + "/CRKMAIN") + "; echo ENDED $?; sleep 600";
   }
 
   // `winefile check` on the copy of DEMO, for a journey that changed it.

@@ -38,9 +38,7 @@ struct FormFixture {
     try {
       routine();
       return true;
-    } catch (const KeyScriptEnded&) {
-      return false;
-    }
+    } catch (const KeyScriptEnded&) { return false; }
   }
 
   std::string text(int row, int col, int length) const { return console.screen().text(row, col, length); }
@@ -58,14 +56,48 @@ inline WineRecord sample_wine() {
   w.number = 12;
   w.status = 1;
   const char* values[43] = {"",
-                            "MARGAUX", "CHATEAU PALMER", "1982", "RED", "FRANCE", "BORDEAUX",
-                            "WINE CELLAR INC", "03/07/86", "25.00", "60", "6", "A12",
-                            "DINNER WITH FRIENDS", "LAMB", "1990", "1:30", "2005", "16", "5",
-                            "04/12/88", "1:00",
-                            "3", "4", "6", "4", "3", "5", "5", "4", "3", "5", "6", "5",
-                            "45", "deep ruby, cedar and cassis", "long, firm finish",
+                            "MARGAUX",
+                            "CHATEAU PALMER",
+                            "1982",
+                            "RED",
+                            "FRANCE",
+                            "BORDEAUX",
+                            "WINE CELLAR INC",
+                            "03/07/86",
+                            "25.00",
+                            "60",
+                            "6",
+                            "A12",
+                            "DINNER WITH FRIENDS",
+                            "LAMB",
+                            "1990",
+                            "1:30",
+                            "2005",
+                            "16",
+                            "5",
+                            "04/12/88",
+                            "1:00",
+                            "3",
+                            "4",
+                            "6",
+                            "4",
+                            "3",
+                            "5",
+                            "5",
+                            "4",
+                            "3",
+                            "5",
+                            "6",
+                            "5",
+                            "45",
+                            "deep ruby, cedar and cassis",
+                            "long, firm finish",
                             "keep another five years",
-                            "3", "4", "5", "4", "1"};
+                            "3",
+                            "4",
+                            "5",
+                            "4",
+                            "1"};
   for (int f = 1; f <= 42; ++f) w[f] = values[f];
   return w;
 }

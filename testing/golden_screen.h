@@ -46,9 +46,7 @@ inline std::filesystem::path golden_dir() { return std::filesystem::path(__FILE_
 // written instead, for review before it is checked in.
 inline std::string golden(const std::string& name, const Screen& screen) {
   const std::filesystem::path path = golden_dir() / name;
-  if (std::getenv("CORKLORE_WRITE_GOLDEN")) {
-    std::ofstream(path) << golden_text(screen);
-  }
+  if (std::getenv("CORKLORE_WRITE_GOLDEN")) { std::ofstream(path) << golden_text(screen); }
   std::ifstream in(path);
   std::stringstream content;
   content << in.rdbuf();

@@ -65,7 +65,8 @@ class JsonReader {
   explicit JsonReader(std::string_view text) : text_(text) {}
 
   void blanks() {
-    while (at_ < text_.size() && (text_[at_] == ' ' || text_[at_] == '\n' || text_[at_] == '\r' || text_[at_] == '\t')) ++at_;
+    while (at_ < text_.size() && (text_[at_] == ' ' || text_[at_] == '\n' || text_[at_] == '\r' || text_[at_] == '\t'))
+      ++at_;
   }
   [[noreturn]] void fail(const std::string& what) const {
     throw std::runtime_error(what + " at " + std::to_string(at_));
@@ -97,7 +98,10 @@ class JsonReader {
         if (v.has(key)) fail("the key " + key + " twice in one object");
         expect(':');
         v.members.push_back(Json::Member{std::move(key), value()});
-        if (peek() == ',') { ++at_; continue; }
+        if (peek() == ',') {
+          ++at_;
+          continue;
+        }
         expect('}');
         return v;
       }
@@ -108,7 +112,10 @@ class JsonReader {
       if (peek() == ']') return ++at_, v;
       for (;;) {
         v.items.push_back(value());
-        if (peek() == ',') { ++at_; continue; }
+        if (peek() == ',') {
+          ++at_;
+          continue;
+        }
         expect(']');
         return v;
       }
@@ -127,7 +134,7 @@ class JsonReader {
     if (text_[at_] == '0' && at_ + 1 < text_.size() && text_[at_ + 1] >= '0' && text_[at_ + 1] <= '9')
       fail("a number with a leading zero");
     while (at_ < text_.size() && ((text_[at_] >= '0' && text_[at_] <= '9') || text_[at_] == '.' || text_[at_] == 'e' ||
-                                   text_[at_] == 'E' || text_[at_] == '+' || text_[at_] == '-'))
+                                  text_[at_] == 'E' || text_[at_] == '+' || text_[at_] == '-'))
       ++at_;
     v.kind = Json::Kind::kNumber;
     v.text = std::string(text_.substr(start, at_ - start));

@@ -70,7 +70,8 @@ class ListingFixture : public ::testing::Test {
     state_.cellar.files->write_whole_wine(n, w, true);
     link_wine(*state_.cellar.files, state_.cellar.heads, state_.cellar.control, n, w);
     state_.cellar.heads.entry[kWineCountEntry]++;
-    if (n > state_.cellar.heads.highest_number()) state_.cellar.heads.entry[kHighestNumberEntry] = static_cast<std::int16_t>(n);
+    if (n > state_.cellar.heads.highest_number())
+      state_.cellar.heads.entry[kHighestNumberEntry] = static_cast<std::int16_t>(n);
     state_.cellar.files->write_counters(state_.cellar.heads);
     return n;
   }
@@ -89,9 +90,7 @@ class ListingFixture : public ::testing::Test {
     script(console_, keys);
     try {
       return run_listing(state_);
-    } catch (const KeyScriptEnded&) {
-      return std::nullopt;
-    }
+    } catch (const KeyScriptEnded&) { return std::nullopt; }
   }
 
   // Rows 1..25 of the screen at the last key wait (or the screen now), blanks trimmed.
@@ -102,7 +101,8 @@ class ListingFixture : public ::testing::Test {
   std::vector<Screen> prompt_screens() const {
     std::vector<Screen> out;
     for (const Screen& s : waits_)
-      if (s.row_utf8(23).find(" order.  (S)elect record, (P)rint, (F)orward, (M)enu: ") != std::string::npos) out.push_back(s);
+      if (s.row_utf8(23).find(" order.  (S)elect record, (P)rint, (F)orward, (M)enu: ") != std::string::npos)
+        out.push_back(s);
     return out;
   }
 

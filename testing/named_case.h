@@ -20,10 +20,8 @@ struct NamedCase {
   // A template, so that it matches a derived case as exactly as the runner's own printer does
   // and wins by its constraint.
   template <class Case>
-    requires std::derived_from<Case, NamedCase>
-  friend void PrintTo(const Case& c, std::ostream* os) {
-    *os << c.name;
-  }
+  requires std::derived_from<Case, NamedCase>
+  friend void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 };
 
 }  // namespace corklore::test

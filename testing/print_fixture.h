@@ -27,9 +27,7 @@ class PrintFixture : public SearchFixture {
     script(console_, keys);
     try {
       return printer_menu(state_);
-    } catch (const KeyScriptEnded&) {
-      return std::nullopt;
-    }
+    } catch (const KeyScriptEnded&) { return std::nullopt; }
   }
 
   std::vector<std::string> paper() const { return printer_.lines(); }
@@ -78,7 +76,9 @@ class PrintFixture : public SearchFixture {
 };
 
 // Lines of `count` empty lines, for expected paper.
-inline std::vector<std::string> empty_lines(int count) { return std::vector<std::string>(static_cast<std::size_t>(count)); }
+inline std::vector<std::string> empty_lines(int count) {
+  return std::vector<std::string>(static_cast<std::size_t>(count));
+}
 
 inline void append(std::vector<std::string>& to, const std::vector<std::string>& lines) {
   to.insert(to.end(), lines.begin(), lines.end());

@@ -75,19 +75,19 @@ struct FixtureWine {
 
 // Thirteen wines, numbered 1..13, the cellar the search and record-view tests share.
 inline const std::vector<FixtureWine> kCellar = {
-    {"BORDEAUX", "CHATEAU MARSAN", "1982", "RED", "FRANCE", "PAUILLAC"},               // 1
-    {"BURGUNDY", "DOMAINE VERNAY", "1990", "RED", "FRANCE", "COTE DE NUITS"},         // 2
-    {"BAROLO", "CONTI", "1985", "RED", "ITALY", "PIEDMONT"},                          // 3
-    {"CHABLIS", "DOMAINE FOREST", "1992", "WHITE", "FRANCE", "BURGUNDY"},             // 4
-    {"CHAMPAGNE", "MAISON ROCHE", "NV", "SPARKLING", "FRANCE", "REIMS"},              // 5
-    {"CABERNET SAUVIGNON", "HILL CREST", "1985", "RED", "USA", "NAPA VALLEY"},        // 6
-    {"BORDEAUX", "CHATEAU ANDRON", "1985", "RED", "FRANCE", "MEDOC"},                 // 7
-    {"RIOJA", "BODEGAS ALTA", "1987", "RED", "SPAIN", "RIOJA ALTA"},                  // 8
-    {"CHARDONNAY", "HILL CREST", "1991", "WHITE", "USA", "SONOMA"},                   // 9
-    {"BEAUJOLAIS", "CHATEAU ANDRON", "1991", "RED", "FRANCE", "BEAUJOLAIS"},          // 10
-    {"PORT", "QUINTA DO MAR", "NV", "OTHER", "PORTUGAL", "DOURO"},                    // 11
-    {"CAVA", "CASA NOVA", "NV", "SPARKLING", "SPAIN", "PENEDES"},                     // 12
-    {"BERGERAC", "CLOS DU PUY", "1989", "RED", "FRANCE", "DORDOGNE"},                 // 13
+    {"BORDEAUX", "CHATEAU MARSAN", "1982", "RED", "FRANCE", "PAUILLAC"},        // 1
+    {"BURGUNDY", "DOMAINE VERNAY", "1990", "RED", "FRANCE", "COTE DE NUITS"},   // 2
+    {"BAROLO", "CONTI", "1985", "RED", "ITALY", "PIEDMONT"},                    // 3
+    {"CHABLIS", "DOMAINE FOREST", "1992", "WHITE", "FRANCE", "BURGUNDY"},       // 4
+    {"CHAMPAGNE", "MAISON ROCHE", "NV", "SPARKLING", "FRANCE", "REIMS"},        // 5
+    {"CABERNET SAUVIGNON", "HILL CREST", "1985", "RED", "USA", "NAPA VALLEY"},  // 6
+    {"BORDEAUX", "CHATEAU ANDRON", "1985", "RED", "FRANCE", "MEDOC"},           // 7
+    {"RIOJA", "BODEGAS ALTA", "1987", "RED", "SPAIN", "RIOJA ALTA"},            // 8
+    {"CHARDONNAY", "HILL CREST", "1991", "WHITE", "USA", "SONOMA"},             // 9
+    {"BEAUJOLAIS", "CHATEAU ANDRON", "1991", "RED", "FRANCE", "BEAUJOLAIS"},    // 10
+    {"PORT", "QUINTA DO MAR", "NV", "OTHER", "PORTUGAL", "DOURO"},              // 11
+    {"CAVA", "CASA NOVA", "NV", "SPARKLING", "SPAIN", "PENEDES"},               // 12
+    {"BERGERAC", "CLOS DU PUY", "1989", "RED", "FRANCE", "DORDOGNE"},           // 13
 };
 
 class SearchFixture : public ::testing::Test {
@@ -97,7 +97,8 @@ class SearchFixture : public ::testing::Test {
   SearchFixture() : disk_(make_real_disk()), state_(console_, *disk_, printer_faults_) {
     // Every wait at a choice line under a shown wine's inventory form records that wine.
     console_.on_wait = [this](const Screen& s) {
-      const bool choice_line = s.row_utf8(24).find("(B)ack, (F)orward, (C)hange search, (M)ain menu: ") != std::string::npos ||
+      const bool choice_line = s.row_utf8(24).find("(B)ack, (F)orward, (C)hange search, (M)ain menu: ") !=
+                                   std::string::npos ||
                                s.row_utf8(22).find("Choices: (P)rint, Mar(K), (B)acK, (F)orward,") != std::string::npos;
       if (choice_line && wine_in_title(s) != 0) shown_.push_back(wine_in_title(s));
     };
@@ -130,16 +131,12 @@ class SearchFixture : public ::testing::Test {
   std::optional<Next> run_search_until_script_ends() {
     try {
       return run_search(state_);
-    } catch (const KeyScriptEnded&) {
-      return std::nullopt;
-    }
+    } catch (const KeyScriptEnded&) { return std::nullopt; }
   }
   std::optional<Next> show_by_number_until_script_ends(int number) {
     try {
       return show_wine_by_number(state_, number);
-    } catch (const KeyScriptEnded&) {
-      return std::nullopt;
-    }
+    } catch (const KeyScriptEnded&) { return std::nullopt; }
   }
 
   std::string row(int r) const { return trimmed_row(console_.screen(), r); }

@@ -84,11 +84,20 @@ void VtReplay::put_glyph(char32_t cp) {
 void VtReplay::control(unsigned char b) {
   switch (b) {
     case 0x07: ++beeps_; return;
-    case '\r': cursor_col_ = 1; wrap_pending_ = false; return;
-    case 0x08: if (cursor_col_ > 1) --cursor_col_; wrap_pending_ = false; return;
+    case '\r':
+      cursor_col_ = 1;
+      wrap_pending_ = false;
+      return;
+    case 0x08:
+      if (cursor_col_ > 1) --cursor_col_;
+      wrap_pending_ = false;
+      return;
     case '\n':
       wrap_pending_ = false;
-      if (cursor_row_ < rows_) { ++cursor_row_; return; }
+      if (cursor_row_ < rows_) {
+        ++cursor_row_;
+        return;
+      }
       // Bottom row: the screen scrolls up one line.
       cells_.erase(cells_.begin(), cells_.begin() + cols_);
       cells_.resize(rows_ * cols_);
@@ -101,13 +110,31 @@ void VtReplay::apply(std::string_view bytes) {
   for (unsigned char b : bytes) {
     switch (state_) {
       case State::kGround:
-        if (b == 0x1B) { state_ = State::kEscape; break; }
-        if (b < 0x20 || b == 0x7F) { control(b); break; }
-        if (b < 0x80) { put_glyph(b); break; }
-        if (b >= 0xC2 && b <= 0xDF) { code_point_ = b & 0x1F; utf8_needed_ = 1; }
-        else if (b >= 0xE0 && b <= 0xEF) { code_point_ = b & 0x0F; utf8_needed_ = 2; }
-        else if (b >= 0xF0 && b <= 0xF4) { code_point_ = b & 0x07; utf8_needed_ = 3; }
-        else { problem("invalid UTF-8 byte " + hex(b)); break; }
+        if (b == 0x1B) {
+          state_ = State::kEscape;
+          break;
+        }
+        if (b < 0x20 || b == 0x7F) {
+          control(b);
+          break;
+        }
+        if (b < 0x80) {
+          put_glyph(b);
+          break;
+        }
+        if (b >= 0xC2 && b <= 0xDF) {
+          code_point_ = b & 0x1F;
+          utf8_needed_ = 1;
+        } else if (b >= 0xE0 && b <= 0xEF) {
+          code_point_ = b & 0x0F;
+          utf8_needed_ = 2;
+        } else if (b >= 0xF0 && b <= 0xF4) {
+          code_point_ = b & 0x07;
+          utf8_needed_ = 3;
+        } else {
+          problem("invalid UTF-8 byte " + hex(b));
+          break;
+        }
         state_ = State::kUtf8;
         break;
 
@@ -127,15 +154,25 @@ void VtReplay::apply(std::string_view bytes) {
         break;
 
       case State::kEscape:
-        if (b == '[') { state_ = State::kCsi; sequence_.clear(); break; }
+        if (b == '[') {
+          state_ = State::kCsi;
+          sequence_.clear();
+          break;
+        }
         state_ = State::kGround;
         escape_final(b);
         break;
 
       case State::kCsi:
-        if (b >= 0x20 && b <= 0x3F) { sequence_ += static_cast<char>(b); break; }
+        if (b >= 0x20 && b <= 0x3F) {
+          sequence_ += static_cast<char>(b);
+          break;
+        }
         state_ = State::kGround;
-        if (b >= 0x40 && b <= 0x7E) { csi(sequence_, b); break; }
+        if (b >= 0x40 && b <= 0x7E) {
+          csi(sequence_, b);
+          break;
+        }
         problem("broken sequence ESC [" + printable(sequence_) + " before " + hex(b));
         break;
     }
@@ -154,7 +191,10 @@ void VtReplay::private_mode(const std::string& params, bool on) {
   for (int mode : numbers(params)) {
     switch (mode) {
       case 25: cursor_visible_ = on; break;
-      case 7: autowrap_ = on; if (!on) wrap_pending_ = false; break;
+      case 7:
+        autowrap_ = on;
+        if (!on) wrap_pending_ = false;
+        break;
       case 1049:
         if (on == alternate_) break;
         // The screen that stops showing is kept aside; the alternate one starts out blank.
@@ -178,18 +218,29 @@ void VtReplay::sgr(const std::string& params) {
   std::vector<int> p = numbers(params);
   for (std::size_t i = 0; i < p.size(); ++i) {
     int n = p[i];
-    if (n == 0) { pen_ = ReplayCell{}; }
-    else if (n == 1) { pen_.bold = true; }
-    else if (n == 22) { pen_.bold = false; }
-    else if (n == 5) { pen_.blink = true; }
-    else if (n == 25) { pen_.blink = false; }
-    else if (n >= 30 && n <= 37) { pen_.fg = {ReplayColour::Kind::kIndexed, n - 30, {}}; }
-    else if (n >= 90 && n <= 97) { pen_.fg = {ReplayColour::Kind::kIndexed, n - 90 + 8, {}}; }
-    else if (n >= 40 && n <= 47) { pen_.bg = {ReplayColour::Kind::kIndexed, n - 40, {}}; }
-    else if (n >= 100 && n <= 107) { pen_.bg = {ReplayColour::Kind::kIndexed, n - 100 + 8, {}}; }
-    else if (n == 39) { pen_.fg = {}; }
-    else if (n == 49) { pen_.bg = {}; }
-    else if ((n == 38 || n == 48) && i + 4 < p.size() && p[i + 1] == 2) {
+    if (n == 0) {
+      pen_ = ReplayCell{};
+    } else if (n == 1) {
+      pen_.bold = true;
+    } else if (n == 22) {
+      pen_.bold = false;
+    } else if (n == 5) {
+      pen_.blink = true;
+    } else if (n == 25) {
+      pen_.blink = false;
+    } else if (n >= 30 && n <= 37) {
+      pen_.fg = {ReplayColour::Kind::kIndexed, n - 30, {}};
+    } else if (n >= 90 && n <= 97) {
+      pen_.fg = {ReplayColour::Kind::kIndexed, n - 90 + 8, {}};
+    } else if (n >= 40 && n <= 47) {
+      pen_.bg = {ReplayColour::Kind::kIndexed, n - 40, {}};
+    } else if (n >= 100 && n <= 107) {
+      pen_.bg = {ReplayColour::Kind::kIndexed, n - 100 + 8, {}};
+    } else if (n == 39) {
+      pen_.fg = {};
+    } else if (n == 49) {
+      pen_.bg = {};
+    } else if ((n == 38 || n == 48) && i + 4 < p.size() && p[i + 1] == 2) {
       ReplayColour c{ReplayColour::Kind::kRgb, 0, {p[i + 2], p[i + 3], p[i + 4]}};
       (n == 38 ? pen_.fg : pen_.bg) = c;
       i += 4;
@@ -214,15 +265,28 @@ void VtReplay::csi(const std::string& params, unsigned char final_byte) {
     wrap_pending_ = false;
   };
   switch (final_byte) {
-    case 'H': case 'f':
+    case 'H':
+    case 'f':
       cursor_row_ = arg(0, 1);
       cursor_col_ = arg(1, 1);
       clamp_cursor();
       return;
-    case 'A': cursor_row_ -= arg(0, 1); clamp_cursor(); return;
-    case 'B': cursor_row_ += arg(0, 1); clamp_cursor(); return;
-    case 'C': cursor_col_ += arg(0, 1); clamp_cursor(); return;
-    case 'D': cursor_col_ -= arg(0, 1); clamp_cursor(); return;
+    case 'A':
+      cursor_row_ -= arg(0, 1);
+      clamp_cursor();
+      return;
+    case 'B':
+      cursor_row_ += arg(0, 1);
+      clamp_cursor();
+      return;
+    case 'C':
+      cursor_col_ += arg(0, 1);
+      clamp_cursor();
+      return;
+    case 'D':
+      cursor_col_ -= arg(0, 1);
+      clamp_cursor();
+      return;
     case 'J': {
       int mode = p.empty() ? 0 : p[0];
       if (mode == 2) clear(1, 1, rows_, cols_);
@@ -240,12 +304,13 @@ void VtReplay::csi(const std::string& params, unsigned char final_byte) {
     }
     case 'm': sgr(params); return;
     case 't':
-      if (p.size() == 3 && p[0] == 8) { resize_requests_.push_back({p[1], p[2]}); return; }
+      if (p.size() == 3 && p[0] == 8) {
+        resize_requests_.push_back({p[1], p[2]});
+        return;
+      }
       problem("ESC [" + params + "t");
       return;
-    default:
-      problem("ESC [" + printable(params) + printable(std::string(1, static_cast<char>(final_byte))));
-      return;
+    default: problem("ESC [" + printable(params) + printable(std::string(1, static_cast<char>(final_byte)))); return;
   }
 }
 

@@ -43,7 +43,7 @@ class VtReplay {
   int rows() const { return rows_; }
   int cols() const { return cols_; }
   const ReplayCell& cell(int row, int col) const;  // 1-based
-  std::string row_utf8(int row) const;              // trailing blanks kept
+  std::string row_utf8(int row) const;             // trailing blanks kept
   std::string text_utf8(int row, int col, int length) const;
 
   // The grid as a PC Screen: glyphs back to CP437, colours back to PC colours (terminal default

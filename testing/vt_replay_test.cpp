@@ -13,7 +13,9 @@ TEST(VtReplay, NotesEverythingItDoesNotUnderstand) {
     std::string bytes;
   };
   const Case table[] = {
-      {"stray control byte", "a\x01" "b"},
+      {"stray control byte",
+       "a\x01"
+       "b"},
       {"DEL", "\x7f"},
       {"unknown CSI", "\x1b[5n"},
       {"character set designation", "\x1b(B"},

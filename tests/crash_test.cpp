@@ -164,8 +164,12 @@ void edit_and_save(Program& program, int n, const std::function<void(WineRecord&
 }
 
 // The changes CRKMAIN makes, each on a program with the set open.
-void save_refiled(Program& p) { edit_and_save(p, 5, [](WineRecord& w) { w[field::kProducer] = "ABBAYE"; }); }
-void save_in_place(Program& p) { edit_and_save(p, 5, [](WineRecord& w) { w[field::kVendor] = "HARBOUR WINES"; }); }
+void save_refiled(Program& p) {
+  edit_and_save(p, 5, [](WineRecord& w) { w[field::kProducer] = "ABBAYE"; });
+}
+void save_in_place(Program& p) {
+  edit_and_save(p, 5, [](WineRecord& w) { w[field::kVendor] = "HARBOUR WINES"; });
+}
 void save_tasting(Program& p) {
   edit_and_save(p, 7, [](WineRecord& w) {
     w[field::kTastingDate] = "06/01/26";
@@ -196,7 +200,8 @@ std::string import_csv(int wines, int from) {
   for (int i = from; i < from + wines; ++i) {
     const WineRecord w = nth_wine(i);
     csv += std::string(kAppellations[i % 6]) + "," + w[field::kProducer] + "," + w[field::kVintage] + "," +
-           w[field::kType] + "," + w[field::kCountry] + "," + w[field::kRegion] + ",imported " + std::to_string(i) + "\n";
+           w[field::kType] + "," + w[field::kCountry] + "," + w[field::kRegion] + ",imported " + std::to_string(i) +
+           "\n";
   }
   return csv;
 }
@@ -205,8 +210,7 @@ std::string import_csv(int wines, int from) {
 void command(const std::function<void()>& run) {
   try {
     run();
-  } catch (const DiskError&) {
-  }
+  } catch (const DiskError&) {}
 }
 
 void import(CrashDisk& disk, const std::string& csv) {
@@ -262,8 +266,7 @@ const char* fault_name(Fault fault) {
 void rebuild(CrashDisk& disk) {
   try {
     rebuild_wine_file(disk, kDir, kBase);
-  } catch (const DiskError&) {
-  }
+  } catch (const DiskError&) {}
 }
 
 // A set written before the letter rule, and damaged: wine 1's producer CHâTEAU ANDRON 0, wine
@@ -393,8 +396,7 @@ TEST_P(CrashAtEveryWritePoint, LeavesTheSetAsItWasBeforeOrAfter) {
       disk->arm(fault, n);
       try {
         op.run(*disk);
-      } catch (const CrashDisk::Stopped&) {
-      }
+      } catch (const CrashDisk::Stopped&) {}
       if (disk->stopped()) {
         disk->restart();
       } else {
@@ -451,8 +453,9 @@ TEST(DamagedSet, ADeleteOverADamagedFreeNumberStackIsRefusedBeforeAnythingIsWrit
   bool deleted = true;
   program.change([&] { deleted = delete_current_wine(program.session); });
   EXPECT_FALSE(deleted);
-  EXPECT_EQ(program.console.screen().row_utf8(22).find("Nothing was deleted: the free-number stack of CELLAR is damaged."),
-            std::string::npos)
+  EXPECT_EQ(
+      program.console.screen().row_utf8(22).find("Nothing was deleted: the free-number stack of CELLAR is damaged."),
+      std::string::npos)
       << "the message is cleared once a key is pressed";
   EXPECT_EQ(set_files(disk), before);
   EXPECT_EQ(program.state.cellar.heads.wine_count(), 12);
@@ -466,8 +469,11 @@ TEST(LastStepFails, TheChangeStandsAndTheProgramSaysSo) {
   const struct {
     const char* name;
     void (*change)(Program&);
-  } cases[] = {{"save", save_refiled}, {"save in place", save_in_place}, {"tasting", save_tasting},
-               {"delete", delete_wine}, {"printer setup", set_up_printer}};
+  } cases[] = {{"save", save_refiled},
+               {"save in place", save_in_place},
+               {"tasting", save_tasting},
+               {"delete", delete_wine},
+               {"printer setup", set_up_printer}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     CrashDisk clean;
@@ -520,8 +526,7 @@ TEST(CrashDuringRecovery, ARollbackCutShortIsFinishedByTheNextOpen) {
     cut.arm(Fault::power_cut, n);
     try {
       save.run(cut);
-    } catch (const CrashDisk::Stopped&) {
-    }
+    } catch (const CrashDisk::Stopped&) {}
     cut.restart();
     const Snapshot left = set_files(cut);
 
@@ -537,8 +542,7 @@ TEST(CrashDuringRecovery, ARollbackCutShortIsFinishedByTheNextOpen) {
       disk.arm(Fault::power_cut, m);
       try {
         open_again(disk);
-      } catch (const CrashDisk::Stopped&) {
-      }
+      } catch (const CrashDisk::Stopped&) {}
       disk.restart();
       open_again(disk);
       const Snapshot now = set_files(disk);

@@ -190,8 +190,8 @@ TEST(KillDuringRestore, TheSetIsAsItWasOrAnExactCopyOfTheBackup) {
     return dir;
   };
   auto restore = [&](const std::string& dir, const std::string& settings) {
-    return run("ASAN_OPTIONS=verify_asan_link_order=0 LD_PRELOAD=" + sh_quote(kShim) + " " + settings + " " +
-               winefile + " restore " + sh_quote(backup + "/DEMO") + " " + sh_quote(dir + "/DEMO") + " --force");
+    return run("ASAN_OPTIONS=verify_asan_link_order=0 LD_PRELOAD=" + sh_quote(kShim) + " " + settings + " " + winefile +
+               " restore " + sh_quote(backup + "/DEMO") + " " + sh_quote(dir + "/DEMO") + " --force");
   };
   const std::string count_file = root.path() + "/count";
   const std::string whole = fresh("whole");
@@ -216,7 +216,8 @@ TEST(KillDuringRestore, TheSetIsAsItWasOrAnExactCopyOfTheBackup) {
     fs::remove_all(dir);
     if (::testing::Test::HasFailure()) return;
   }
-  std::cout << "  " << as_before << " of " << std::size(kills) << " kills left the set as it was, the rest as the backup\n";
+  std::cout << "  " << as_before << " of " << std::size(kills)
+            << " kills left the set as it was, the rest as the backup\n";
 }
 
 }  // namespace

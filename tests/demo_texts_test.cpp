@@ -56,8 +56,8 @@ std::vector<DemoWine> demo_wines() {
       const std::string text = trimmed(record[field]);
       return text.empty() ? 0 : static_cast<int>(numeric_value(text));
     };
-    wines.push_back({trimmed(record[1]), trimmed(record[2]), trimmed(record[3]), trimmed(record[4]),
-                     trimmed(record[5]), trimmed(record[6]), year(15), year(17), year(19)});
+    wines.push_back({trimmed(record[1]), trimmed(record[2]), trimmed(record[3]), trimmed(record[4]), trimmed(record[5]),
+                     trimmed(record[6]), year(15), year(17), year(19)});
   }
   files.close();
   return wines;
@@ -88,9 +88,9 @@ class DemoTexts : public ::testing::Test {
     return out;
   }
   static int count_of(const std::string& country, const std::string& region = "") {
-    return static_cast<int>(
-        where([&](const DemoWine& w) { return w.country == country && (region.empty() || w.region == region); })
-            .size());
+    return static_cast<int>(where([&](const DemoWine& w) {
+                              return w.country == country && (region.empty() || w.region == region);
+                            }).size());
   }
   static void says(const std::string& section, const std::string& words) {
     EXPECT_NE(section_text(section).find(words), std::string::npos) << section << " says no longer: " << words;
@@ -102,19 +102,18 @@ class DemoTexts : public ::testing::Test {
 std::vector<DemoWine>* DemoTexts::wines_ = nullptr;
 
 TEST_F(DemoTexts, WinesPerCountry) {
-  says("regions.txt", "The demo cellar holds 150 wines from fifteen countries. France leads with 58 wines, then the "
-                      "United States (23), Italy (20), Spain (9), Australia (9), Germany (7) and Portugal (7).");
+  says("regions.txt",
+       "The demo cellar holds 150 wines from fifteen countries. France leads with 58 wines, then the "
+       "United States (23), Italy (20), Spain (9), Australia (9), Germany (7) and Portugal (7).");
   EXPECT_EQ(wines_->size(), 150u);
   std::set<std::string> countries;
   for (const DemoWine& w : *wines_) countries.insert(w.country);
   EXPECT_EQ(countries.size(), 15u);
-  const std::map<std::string, int> leading = {{"FRANCE", 58}, {"USA", 23}, {"ITALY", 20},   {"SPAIN", 9},
+  const std::map<std::string, int> leading = {{"FRANCE", 58},   {"USA", 23},    {"ITALY", 20},  {"SPAIN", 9},
                                               {"AUSTRALIA", 9}, {"GERMANY", 7}, {"PORTUGAL", 7}};
   for (const auto& [country, count] : leading) EXPECT_EQ(count_of(country), count) << country;
   for (const std::string& country : countries) {
-    if (!leading.contains(country)) {
-      EXPECT_LT(count_of(country), 7) << country << " would be among the leaders";
-    }
+    if (!leading.contains(country)) { EXPECT_LT(count_of(country), 7) << country << " would be among the leaders"; }
   }
 
   // The countries the form does not list, named as the text names them.
@@ -141,12 +140,18 @@ TEST_F(DemoTexts, WinesPerRegion) {
     const char* region;
     int wines;
   };
-  for (const Region& r : std::vector<Region>{{"FRANCE", "BORDEAUX", 15},   {"FRANCE", "BURGUNDY", 11},
-                                             {"FRANCE", "RHONE VALLEY", 11}, {"FRANCE", "LOIRE VALLEY", 6},
-                                             {"FRANCE", "ALSACE", 3},       {"FRANCE", "CHAMPAGNE", 4},
-                                             {"FRANCE", "BEAUJOLAIS", 3},   {"FRANCE", "PROVENCE", 3},
-                                             {"ITALY", "PIEDMONT", 7},      {"ITALY", "TUSCANY", 6},
-                                             {"ITALY", "VENETO", 4},        {"USA", "NAPA VALLEY", 9},
+  for (const Region& r : std::vector<Region>{{"FRANCE", "BORDEAUX", 15},
+                                             {"FRANCE", "BURGUNDY", 11},
+                                             {"FRANCE", "RHONE VALLEY", 11},
+                                             {"FRANCE", "LOIRE VALLEY", 6},
+                                             {"FRANCE", "ALSACE", 3},
+                                             {"FRANCE", "CHAMPAGNE", 4},
+                                             {"FRANCE", "BEAUJOLAIS", 3},
+                                             {"FRANCE", "PROVENCE", 3},
+                                             {"ITALY", "PIEDMONT", 7},
+                                             {"ITALY", "TUSCANY", 6},
+                                             {"ITALY", "VENETO", 4},
+                                             {"USA", "NAPA VALLEY", 9},
                                              {"USA", "SONOMA COUNTY", 5}})
     EXPECT_EQ(count_of(r.country, r.region), r.wines) << r.region;
 
@@ -160,8 +165,9 @@ TEST_F(DemoTexts, WinesPerRegion) {
 }
 
 TEST_F(DemoTexts, VintagesFromTheOldestToTheYoungest) {
-  says("vintages.txt", "The cellar runs from a 1928 vintage port to wines of 2023, with thirteen wines without a "
-                       "vintage (NV)");
+  says("vintages.txt",
+       "The cellar runs from a 1928 vintage port to wines of 2023, with thirteen wines without a "
+       "vintage (NV)");
   const auto nv = where([](const DemoWine& w) { return w.vintage == "NV"; });
   EXPECT_EQ(nv.size(), 13u);
   int oldest = 9999, youngest = 0;
@@ -188,17 +194,18 @@ TEST_F(DemoTexts, VintagesFromTheOldestToTheYoungest) {
                                          {"BAROLO", "1989"},
                                          {"SAUTERNES", "1989"},
                                          {"RIESLING AUSLESE", "1990"}})
-    EXPECT_EQ(where([&](const DemoWine& w) { return w.appellation == old.appellation && w.vintage == old.vintage; })
-                  .size(),
-              1u)
+    EXPECT_EQ(
+        where([&](const DemoWine& w) { return w.appellation == old.appellation && w.vintage == old.vintage; }).size(),
+        1u)
         << old.appellation << " " << old.vintage;
 }
 
 TEST_F(DemoTexts, WinesToKeepAreReadyFiveToNineYearsOn) {
-  says("vintages.txt", "Barolo, Brunello, Hermitage, Cornas, Amarone and Priorat of the 2010s want years in the "
-                       "bottle: their Year Ready on the inventory form, five to nine years after the vintage");
-  for (const std::string keep : {"BAROLO", "BRUNELLO DI MONTALCINO", "HERMITAGE", "CORNAS",
-                                 "AMARONE DELLA VALPOLICELLA", "PRIORAT"}) {
+  says("vintages.txt",
+       "Barolo, Brunello, Hermitage, Cornas, Amarone and Priorat of the 2010s want years in the "
+       "bottle: their Year Ready on the inventory form, five to nine years after the vintage");
+  for (const std::string keep :
+       {"BAROLO", "BRUNELLO DI MONTALCINO", "HERMITAGE", "CORNAS", "AMARONE DELLA VALPOLICELLA", "PRIORAT"}) {
     const auto of_the_2010s = where([&](const DemoWine& w) {
       return w.appellation == keep && w.vintage_year() >= 2010 && w.vintage_year() <= 2019;
     });
@@ -211,9 +218,10 @@ TEST_F(DemoTexts, WinesToKeepAreReadyFiveToNineYearsOn) {
 }
 
 TEST_F(DemoTexts, WinesToDrinkYoungAreDrunkByTwoOrThreeYearsOn) {
-  says("vintages.txt", "Beaujolais-Villages, Vinho Verde, Muscadet, Moscato d'Asti and the still rosés are at their "
-                       "best in their first two or three years: their Drink by on the inventory form is two or three "
-                       "years after the vintage.");
+  says("vintages.txt",
+       "Beaujolais-Villages, Vinho Verde, Muscadet, Moscato d'Asti and the still rosés are at their "
+       "best in their first two or three years: their Drink by on the inventory form is two or three "
+       "years after the vintage.");
   const std::set<std::string> young = {"BEAUJOLAIS-VILLAGES", "VINHO VERDE", "MUSCADET SEVRE ET MAINE",
                                        "MOSCATO D'ASTI"};
   const auto drunk_young = where([&](const DemoWine& w) { return young.contains(w.appellation) || w.type == "ROSE"; });
@@ -229,17 +237,16 @@ TEST_F(DemoTexts, WinesToDrinkYoungAreDrunkByTwoOrThreeYearsOn) {
 // Sweetness 1 to 2 (Very Sweet to Sweet) finds exactly the wines the text lists.
 TEST_F(DemoTexts, ASearchForSweetWinesFindsTheListedOnes) {
   says("sweet.txt", "Search for Very Sweet to Sweet (1 to 2) to find these wines.");
-  for (const char* listed : {"Sauternes", "Tokaji Aszú 5 puttonyos", "Riesling Spätlese, Auslese", "and Eiswein",
-                             "Vouvray", "Moscato d'Asti", "Muscat of Rutherglen", "Vintage and tawny port",
-                             "Madeira Malmsey", "Oloroso sherry"})
+  for (const char* listed :
+       {"Sauternes", "Tokaji Aszú 5 puttonyos", "Riesling Spätlese, Auslese", "and Eiswein", "Vouvray",
+        "Moscato d'Asti", "Muscat of Rutherglen", "Vintage and tawny port", "Madeira Malmsey", "Oloroso sherry"})
     says("sweet.txt", listed);
   std::set<std::string> sweet;
   for (const DemoWine& w : where([](const DemoWine& w) { return w.sweetness >= 1 && w.sweetness <= 2; }))
     sweet.insert(w.appellation);
   EXPECT_EQ(sweet, (std::set<std::string>{"SAUTERNES", "TOKAJI ASZU 5 PUTTONYOS", "RIESLING SPATLESE",
-                                          "RIESLING AUSLESE", "RIESLING EISWEIN", "VOUVRAY", "MOSCATO D'ASTI",
-                                          "MUSCAT", "VINTAGE PORT", "TAWNY PORT 20 YEARS", "MADEIRA MALMSEY",
-                                          "OLOROSO"}));
+                                          "RIESLING AUSLESE", "RIESLING EISWEIN", "VOUVRAY", "MOSCATO D'ASTI", "MUSCAT",
+                                          "VINTAGE PORT", "TAWNY PORT 20 YEARS", "MADEIRA MALMSEY", "OLOROSO"}));
   // The Muscat is the one from Rutherglen; the fino is dry.
   EXPECT_EQ(where([](const DemoWine& w) { return w.appellation == "MUSCAT"; }).at(0).region, "RUTHERGLEN");
   EXPECT_EQ(where([](const DemoWine& w) { return w.appellation == "FINO"; }).at(0).sweetness, 6);

@@ -24,8 +24,8 @@ namespace {
 namespace fs = std::filesystem;
 
 struct LayerTable {
-  std::vector<std::string> order;                                   // folders, lowest first
-  std::map<std::string, std::vector<std::string>> declared;         // folder -> libraries it declares
+  std::vector<std::string> order;                            // folders, lowest first
+  std::map<std::string, std::vector<std::string>> declared;  // folder -> libraries it declares
   std::map<std::string, std::string> folder_of_library;
 
   bool contains(const std::string& folder) const { return declared.contains(folder); }
@@ -163,16 +163,17 @@ TEST(LayerRule, APlantedUpwardIncludeAndATestDoubleInProductCodeAreFound) {
   write("layer_table.txt",
         "store=corklore_store:\nindex=corklore_index:corklore_store\nkit=corklore_kit:\n"
         "testing=corklore_testing:corklore_store\n");
-  write("store/record.h", "#include \"index/walk.h\"\n");          // upward
+  write("store/record.h", "#include \"index/walk.h\"\n");  // upward
   write("store/record.cpp", "#include \"store/record.h\"\n#include <vector>\n");
   write("index/walk.cpp", "// nothing\n  #include \"store/record.h\"\n");  // downward: fine
-  write("index/walk_test.cpp", "#include \"testing/temp_dir.h\"\n");  // a test may use doubles
-  write("index/chains.cpp", "#include \"testing/temp_dir.h\"\n");     // product code may not
-  write("kit/frame.cpp", "#include \"index/walk.h\"\n");              // not a declared dep
+  write("index/walk_test.cpp", "#include \"testing/temp_dir.h\"\n");       // a test may use doubles
+  write("index/chains.cpp", "#include \"testing/temp_dir.h\"\n");          // product code may not
+  write("kit/frame.cpp", "#include \"index/walk.h\"\n");                   // not a declared dep
 
   const LayerTable table = read_layer_table(root / "layer_table.txt");
   EXPECT_EQ(forbidden_includes(root, table),
-            (std::vector<std::string>{"index/chains.cpp:1: testing/", "kit/frame.cpp:1: index/", "store/record.h:1: index/"}));
+            (std::vector<std::string>{"index/chains.cpp:1: testing/", "kit/frame.cpp:1: index/",
+                                      "store/record.h:1: index/"}));
 }
 
 }  // namespace

@@ -47,7 +47,8 @@ std::vector<std::string> listed_producers(Pane& pane) {
     }
     const std::string top = pane.row(2);
     pane.type("f");
-    for (int wait = 0; wait < 250 && pane.row(2) == top; ++wait) std::this_thread::sleep_for(std::chrono::milliseconds(40));
+    for (int wait = 0; wait < 250 && pane.row(2) == top; ++wait)
+      std::this_thread::sleep_for(std::chrono::milliseconds(40));
   }
   return producers;
 }

@@ -46,7 +46,8 @@ TEST_F(ListingJourney, ProducerPagesAroundTheOrderThenSelectEditAndListAgain) {
 
   // 150 wines: seven pages of 20 and one of 10, then the first page again.
   ASSERT_TRUE(pane.shows(23, 5, kPrompt)) << pane.dump();
-  EXPECT_TRUE(pane.shows(1, 1, "NO.  APPELLATION or VARIETAL      PRODUCER               VNT. QUA. PRICE   BIN ")) << pane.dump();
+  EXPECT_TRUE(pane.shows(1, 1, "NO.  APPELLATION or VARIETAL      PRODUCER               VNT. QUA. PRICE   BIN "))
+      << pane.dump();
   ASSERT_TRUE(pane.shows(2, 1, kFirstLine)) << pane.dump();
   std::string first_row = pane.row(2);
   for (int page = 2; page <= 8; ++page) {
@@ -94,7 +95,8 @@ TEST_F(ListingJourney, ProducerPagesAroundTheOrderThenSelectEditAndListAgain) {
   ASSERT_TRUE(pane.shows(20, 25, "Select a number from 1 to 6: ")) << pane.dump();
   pane.type("2");
   ASSERT_TRUE(pane.shows(23, 5, kPrompt)) << pane.dump();
-  EXPECT_TRUE(pane.shows(2, 1, "100  VINO NOBILE DI MONTEPULCIAN  AVIGNONESI ROSSI       2017 4    $31.00  D24")) << pane.dump();
+  EXPECT_TRUE(pane.shows(2, 1, "100  VINO NOBILE DI MONTEPULCIAN  AVIGNONESI ROSSI       2017 4    $31.00  D24"))
+      << pane.dump();
 
   pane.type("m");
   ASSERT_TRUE(pane.shows(20, 25, "Select a number from 1 to 6: ")) << pane.dump();

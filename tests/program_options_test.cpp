@@ -50,8 +50,7 @@ TEST(ProgramOptions, HelpAndVersionPrintAndEnd) {
 
 TEST(ProgramOptions, ManualPagesInstallAndReadCleanly) {
   TempDir prefix;
-  const Ran installed =
-      run("cmake --install " + sh_quote(CORKLORE_BUILD_DIR) + " --prefix " + sh_quote(prefix.path()));
+  const Ran installed = run("cmake --install " + sh_quote(CORKLORE_BUILD_DIR) + " --prefix " + sh_quote(prefix.path()));
   ASSERT_EQ(installed.status, 0) << installed.output;
   for (const char* page : {"corklore.1", "CRKMAIN.1", "winefile.1"}) {
     const std::string path = prefix.path() + "/share/man/man1/" + page;

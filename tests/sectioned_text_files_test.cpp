@@ -21,8 +21,8 @@ namespace {
 const std::string kShare = std::string(CORKLORE_BUILD_DIR) + "/share/corklore";
 
 struct SectionedFiles {
-  const char* index;   // "TU1.W0"
-  const char* stem;    // "TU1.W"
+  const char* index;  // "TU1.W0"
+  const char* stem;   // "TU1.W"
   friend void PrintTo(const SectionedFiles& f, std::ostream* os) { *os << f.index; }
 };
 
@@ -71,7 +71,10 @@ TEST_P(InstalledText, EverySectionOpensAndFitsThePage) {
 
 INSTANTIATE_TEST_SUITE_P(Installed, InstalledText,
                          ::testing::Values(SectionedFiles{"TU1.W0", "TU1.W"}, SectionedFiles{"DEMO.W0", "DEMO.W"}),
-                         [](const auto& info) { return std::string(info.param.index).substr(0, 3) == "TU1" ? "Instructions" : "DemoSupplement"; });
+                         [](const auto& info) {
+                           return std::string(info.param.index).substr(0, 3) == "TU1" ? "Instructions"
+                                                                                      : "DemoSupplement";
+                         });
 
 // The instruction files are installed as they stand in the source tree, CR LF and all.
 TEST(InstructionFiles, InstalledAsWrittenWithCarriageReturnsAndLineFeeds) {

@@ -228,7 +228,7 @@ TEST_F(ShellInTmux, DataDiskPromptWhileTheDirectoryIsAwayThenTheMenuAgain) {
   ASSERT_TRUE(pane.shows(1, 26, "FILE: CELLAR ----  12  WINES")) << pane.dump();
 
   fs::rename(dir("b"), dir("b-away"));  // the disk is taken out
-  pane.type("1");  // the search asks for a wine number; reading it needs the disk
+  pane.type("1");                       // the search asks for a wine number; reading it needs the disk
   ASSERT_FALSE(pane.shows(4, 37, "MAIN MENU", std::chrono::milliseconds(300)));
   pane.type("1");
   pane.press("Enter");

@@ -44,8 +44,7 @@ bool same_modes(const termios& a, const termios& b) {
 // A program running with a pseudo-terminal as its terminal.
 class PtyProgram {
  public:
-  PtyProgram(const std::string& path, const Environment& env, int rows = 25, int cols = 80)
-      : replay_(30, 100) {
+  PtyProgram(const std::string& path, const Environment& env, int rows = 25, int cols = 80) : replay_(30, 100) {
     winsize size{};
     size.ws_row = static_cast<unsigned short>(rows);
     size.ws_col = static_cast<unsigned short>(cols);
@@ -197,7 +196,12 @@ TEST_P(ProbeColours, DrawsItsScreenInTheKnownTerminalLanguage) {
   EXPECT_NE(p.output().find("\x1b>"), std::string::npos) << "numeric keypad asked for";
   EXPECT_FALSE(vt.application_keypad());
   EXPECT_FALSE(vt.autowrap());
-  EXPECT_EQ(vt.text_utf8(1, 1, 80), "╔" + [] { std::string s; for (int i = 0; i < 78; ++i) s += "═"; return s; }() + "╗");
+  EXPECT_EQ(
+      vt.text_utf8(1, 1, 80), "╔" + [] {
+        std::string s;
+        for (int i = 0; i < 78; ++i) s += "═";
+        return s;
+      }() + "╗");
   EXPECT_EQ(vt.text_utf8(2, 1, 35), "║ CONSOLE PROBE: press keys; q ends");
   EXPECT_EQ(vt.text_utf8(25, 80, 1), "╝");
   EXPECT_EQ(vt.text_utf8(6, 19, 32), "☺☻♥♦♣♠•◘○◙♂♀♪♫☼►◄↕‼¶§▬↨↑↓→←∟↔▲▼⌂");
@@ -224,18 +228,12 @@ TEST(TerminalPty, KeysArriveAsPcKeyTexts) {
     std::string hex;
   };
   const Typed table[] = {
-      {"arrow", "\x1b[A", "00 48"},
-      {"ESC alone", "\x1b", "1B"},
-      {"CTRL-Q", "\x11", "11"},
-      {"CTRL-S", "\x13", "13"},
-      {"CTRL-C", "\x03", "03"},
-      {"e acute", "\xc3\xa9", "82"},
-      {"Backspace", "\x7f", "08"},
-      {"Enter", "\r", "0D"},
-      {"F10", "\x1b[21~", "00 44"},
-      {"application keypad 5", "\x1bOu", "35"},
-      {"Ctrl-Up", "\x1b[1;5A", "00 8D"},
-      {"Alt-y, never Y", "\x1by", "00 15"},
+      {"arrow", "\x1b[A", "00 48"},      {"ESC alone", "\x1b", "1B"},
+      {"CTRL-Q", "\x11", "11"},          {"CTRL-S", "\x13", "13"},
+      {"CTRL-C", "\x03", "03"},          {"e acute", "\xc3\xa9", "82"},
+      {"Backspace", "\x7f", "08"},       {"Enter", "\r", "0D"},
+      {"F10", "\x1b[21~", "00 44"},      {"application keypad 5", "\x1bOu", "35"},
+      {"Ctrl-Up", "\x1b[1;5A", "00 8D"}, {"Alt-y, never Y", "\x1by", "00 15"},
       {"Home", "\x1b[1~", "00 47"},
   };
   PtyProgram p(kProbe, {});
@@ -395,7 +393,7 @@ TEST(TerminalPty, SmallWindowIsAskedToGrowThenShowsANoticeUntilEnlarged) {
   EXPECT_EQ(p.screen().resize_requests()[0], (std::pair<int, int>{25, 80}));
   EXPECT_TRUE(row_starts(p.screen(), 3, 1, "This window has 80 columns and 24 rows: please make it larger."));
 
-  p.type("z");  // typed at the notice: nobody can see what it would act on, so it is dropped
+  p.type("z");        // typed at the notice: nobody can see what it would act on, so it is dropped
   p.resize(24, 100);  // still too short: the notice stays, with the new size
   EXPECT_TRUE(p.read_until([](VtReplay& vt) {
     return row_starts(vt, 3, 1, "This window has 100 columns and 24 rows");

@@ -43,7 +43,8 @@ class MannersInTmux : public ::testing::Test {
   }
   std::string set_bytes() const {
     std::string all;
-    for (const char* suffix : {".WNA", ".W", ".WA", ".WPO", ".WAV", ".W0"}) all += root.read(std::string("b/DEMO") + suffix) + "|";
+    for (const char* suffix : {".WNA", ".W", ".WA", ".WPO", ".WAV", ".W0"})
+      all += root.read(std::string("b/DEMO") + suffix) + "|";
     return all;
   }
   std::string environment() const { return "export CORKLORE_DRIVE_B=" + sh_quote(drive()) + " ESCDELAY=25; "; }
@@ -173,8 +174,7 @@ TEST_F(MannersInTmux, ContinuedAfterAStopItDidNotSeeItTakesTheTerminalBack) {
   const std::string pid = trimmed(run("cat " + sh_quote(pid_file)).output);
   const std::string tty = "/dev/" + trimmed(run("ps -o tty= -p " + pid).output);
   ASSERT_EQ(run("kill -STOP " + pid).status, 0);
-  const Ran meddled =
-      run("stty -F " + sh_quote(tty) + " sane && printf '\\033[2J\\033[HSCRIBBLED' > " + sh_quote(tty));
+  const Ran meddled = run("stty -F " + sh_quote(tty) + " sane && printf '\\033[2J\\033[HSCRIBBLED' > " + sh_quote(tty));
   ASSERT_EQ(meddled.status, 0) << meddled.output;
   ASSERT_TRUE(pane.shows(1, 1, "SCRIBBLED")) << pane.dump();
   ASSERT_EQ(run("kill -CONT " + pid).status, 0);

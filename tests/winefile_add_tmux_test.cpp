@@ -24,17 +24,15 @@ TEST(WinefileAddInTmux, AsksFieldByFieldAndAddsTheWine) {
   pane.press("Enter");
   ASSERT_TRUE(pane.shows_anywhere("\"1er cru\" must begin with a letter A-Z")) << pane.dump();
   // The remaining inventory fields, Return for those left empty; the type tells the colour.
-  const char* answers[] = {"pauillac", "chateau x", "1990", "red", "1", "medoc", "", "2019-03-15", "$30",
-                           "", "6", "", "", "", "", "", "", "", "dry"};
-  const char* labels[] = {"Producer:", "Vintage:", "Type:", "Country:", "Region:", "Vendor:",
-                          "Purchase Date:", "Price:", "Value:", "Quantity:", "Bin #:", "Occasion:",
-                          "Food:", "Year Ready:", "Breathe Time:", "Drink by:", "Rating:", "Sweetness:"};
+  const char* answers[] = {"pauillac", "chateau x", "1990", "red", "1", "medoc", "", "2019-03-15", "$30", "",
+                           "6",        "",          "",     "",    "",  "",      "", "",           "dry"};
+  const char* labels[] = {"Producer:",      "Vintage:",    "Type:",         "Country:",  "Region:", "Vendor:",
+                          "Purchase Date:", "Price:",      "Value:",        "Quantity:", "Bin #:",  "Occasion:",
+                          "Food:",          "Year Ready:", "Breathe Time:", "Drink by:", "Rating:", "Sweetness:"};
   for (std::size_t i = 0; i < std::size(answers); ++i) {
     if (answers[i][0]) pane.type(answers[i]);
     pane.press("Enter");
-    if (i < std::size(labels)) {
-      ASSERT_TRUE(pane.shows_anywhere(labels[i])) << pane.dump();
-    }
+    if (i < std::size(labels)) { ASSERT_TRUE(pane.shows_anywhere(labels[i])) << pane.dump(); }
   }
   ASSERT_TRUE(pane.shows_anywhere("STATUS 0")) << pane.dump();
   EXPECT_TRUE(pane.shows_anywhere("CELLAR: added wine 1")) << pane.dump();

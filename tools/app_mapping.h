@@ -25,11 +25,11 @@ AppFormat app_format_named(std::string_view name);
 
 // One wine in our columns, from one record of an app's file (or several: the bottles of one wine).
 struct MappedRow {
-  csv::Record row;                               // fields 0..42, UTF-8; field 0 unused
-  std::array<int, 43> column{};                  // the file's column each field came from, 0 for none
-  std::array<std::string, 43> column_name;       // as the file's header names it
-  std::vector<ValueChange> changes;              // made by the mapping
-  std::vector<RowProblem> problems;              // values the mapping could not take
+  csv::Record row;                          // fields 0..42, UTF-8; field 0 unused
+  std::array<int, 43> column{};             // the file's column each field came from, 0 for none
+  std::array<std::string, 43> column_name;  // as the file's header names it
+  std::vector<ValueChange> changes;         // made by the mapping
+  std::vector<RowProblem> problems;         // values the mapping could not take
 
   explicit MappedRow(int line);
   // Sets field f from column `column` of the file.

@@ -22,17 +22,22 @@ struct Existing {
 class BulkLinker {
  public:
   BulkLinker(WineFileSet& files, const std::vector<int>& numbers, const PackedWines& wines)
-      : files_(files), numbers_(numbers), wines_(wines), records_(files.inventory_record_count()),
-        position_of_(kMaxWineNumber + 1, -1), slot_of_(kMaxWineNumber + 1, -1),
-        walked_(kMaxWineNumber + 1, 0), next_(numbers.size()), prev_(numbers.size()) {
+      : files_(files),
+        numbers_(numbers),
+        wines_(wines),
+        records_(files.inventory_record_count()),
+        position_of_(kMaxWineNumber + 1, -1),
+        slot_of_(kMaxWineNumber + 1, -1),
+        walked_(kMaxWineNumber + 1, 0),
+        next_(numbers.size()),
+        prev_(numbers.size()) {
     for (std::size_t i = 0; i < numbers.size(); ++i) {
       const int n = numbers[i];
       if (n < 1 || n > kMaxWineNumber || position_of_[n] >= 0)
         throw std::invalid_argument("wine number " + std::to_string(n) + " is outside 1..9999 or given twice");
       if (n <= records_) {
         files_.read_header(n, scratch_);
-        if (scratch_.status != 0)
-          throw std::invalid_argument("wine number " + std::to_string(n) + " holds a wine");
+        if (scratch_.status != 0) throw std::invalid_argument("wine number " + std::to_string(n) + " holds a wine");
       }
       position_of_[n] = static_cast<int>(i);
     }

@@ -117,8 +117,8 @@ std::vector<WineRecord> random_wines(unsigned seed, int count) {
 // Links `batch` one at a time into one set and in bulk into another, both holding
 // `existing` first, and compares every record file byte for byte.
 void expect_same_bytes(const NewSetOptions& options, const std::vector<WineRecord>& existing,
-                       const std::vector<WineRecord>& batch,
-                       const std::function<void(Set&)>& damage = nullptr, const std::vector<int>& numbers = {}) {
+                       const std::vector<WineRecord>& batch, const std::function<void(Set&)>& damage = nullptr,
+                       const std::vector<int>& numbers = {}) {
   Set one(options), bulk(options);
   one.link_one_at_a_time(existing);
   bulk.link_one_at_a_time(existing);
@@ -133,7 +133,10 @@ void expect_same_bytes(const NewSetOptions& options, const std::vector<WineRecor
     ASSERT_EQ(a.size(), b.size()) << suffix;
     for (std::size_t i = 0; i < a.size(); ++i)
       ASSERT_EQ(a[i], b[i]) << suffix << " differs first at byte " << i << " (record "
-                            << i / (suffix == std::string(".W") ? 274 : suffix == std::string(".WA") ? 227 : 2) + 1
+                            << i / (suffix == std::string(".W")    ? 274
+                                    : suffix == std::string(".WA") ? 227
+                                                                   : 2) +
+                                   1
                             << ")";
   }
   EXPECT_EQ(one.heads.entry, bulk.heads.entry);
@@ -146,9 +149,7 @@ NewSetOptions options(std::array<int, 5> on = {0, 1, 1, 1, 1}) {
   return o;
 }
 
-TEST(BulkLink, SameBytesAsOneAtATimeIntoAnEmptySet) {
-  expect_same_bytes(options(), {}, random_wines(1, 300));
-}
+TEST(BulkLink, SameBytesAsOneAtATimeIntoAnEmptySet) { expect_same_bytes(options(), {}, random_wines(1, 300)); }
 
 TEST(BulkLink, SameBytesAsOneAtATimeIntoAFilledSet) {
   for (unsigned seed : {2u, 3u, 4u}) {
@@ -188,8 +189,7 @@ TEST(BulkLink, AChainOutOfOrderIsMergedAsLinkingWouldDoIt) {
   const std::vector<WineRecord> batch = {wine("BORDEAUX", "N", "1985"), wine("BORDEAUX", "ZZ", "1985"),
                                          wine("BORDEAUX", "B", "1985"), wine("BORDEAUX", "ZZZZ", "1985"),
                                          wine("BORDEAUX", "ZZZ", "1985")};
-  expect_same_bytes(options({0, 1, 0, 0, 0}), existing, batch,
-                    [](Set& s) { s.patch(274 * 1 + 64, "ZZZ"); });
+  expect_same_bytes(options({0, 1, 0, 0, 0}), existing, batch, [](Set& s) { s.patch(274 * 1 + 64, "ZZZ"); });
   // Many chains put out of order by rewriting producers and vintages behind the index's back.
   for (unsigned seed : {20u, 21u}) {
     SCOPED_TRACE(seed);

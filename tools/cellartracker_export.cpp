@@ -39,8 +39,10 @@ std::map<std::string, Note> read_notes(const AppOptions& options) {
     if (!reader.next(record)) return notes;
     HeaderColumns columns(record);
     if (!columns.has("iWine") || !columns.has("TastingNotes"))
-      throw CsvInputError(record.line, 0, "", options.notes_name + " is no CellarTracker Notes export (it needs "
-                                              "the columns iWine, TastingDate, Rating and TastingNotes)");
+      throw CsvInputError(record.line, 0, "",
+                          options.notes_name +
+                              " is no CellarTracker Notes export (it needs "
+                              "the columns iWine, TastingDate, Rating and TastingNotes)");
     while (reader.next(record)) {
       if (is_blank_row(record)) continue;
       Note note;
@@ -68,9 +70,11 @@ class CellarTrackerMapping : public AppMapping {
       : columns_(header), options_(options), notes_(read_notes(options)), width_(header.fields.size()) {
     kind_ = columns_.has("Barcode") ? Kind::kInventory : columns_.has("TotalQuantity") ? Kind::kMyCellar : Kind::kList;
     // Every column the mapping reads, looked up once so that the rest can be named.
-    for (std::string_view name : {"iWine", "Appellation", "Varietal", "MasterVarietal", "Producer", "Vintage", "Type",
-                                  "Color", "Category", "Country", "Region", "SubRegion", "StoreName", "PurchaseDate",
-                                  "Price", "MyValue", "Valuation", "Value", "Bin", "BeginConsume", "EndConsume", "MY"})
+    for (std::string_view name :
+         {"iWine", "Appellation", "Varietal",  "MasterVarietal", "Producer",  "Vintage",      "Type",
+          "Color", "Category",    "Country",   "Region",         "SubRegion", "StoreName",    "PurchaseDate",
+          "Price", "MyValue",     "Valuation", "Value",          "Bin",       "BeginConsume", "EndConsume",
+          "MY"})
       columns_.find(name);
     if (kind_ != Kind::kInventory) columns_.find("Quantity");
     left_out_ = columns_.unused();
@@ -125,7 +129,7 @@ class CellarTrackerMapping : public AppMapping {
 
   // The value of the first of `names` that is neither empty nor "Unknown", with its column.
   std::pair<std::string, std::string_view> first_known(const csv::Record& record,
-                                                        std::initializer_list<std::string_view> names) {
+                                                       std::initializer_list<std::string_view> names) {
     for (auto n : names) {
       std::string v = value(record, n);
       if (!v.empty() && !is_unknown(v)) return {std::move(v), n};
@@ -188,11 +192,14 @@ class CellarTrackerMapping : public AppMapping {
     row.set(kType, type.type, columns_.find("Type"), "Type");
     row.set(kColourCode, type.colour, columns_.find("Type"), "Type");
     if (type.type.empty()) {
-      row.problem(kType, "\"" + shown_in_message(type_words) + "\" tells none of our types (red, white, rose, "
-                         "sparkling, other)");
+      row.problem(kType, "\"" + shown_in_message(type_words) +
+                             "\" tells none of our types (red, white, rose, "
+                             "sparkling, other)");
     } else if (type.colour.empty()) {
-      row.problem(kType, "\"" + shown_in_message(type_words) + "\" does not tell the wine's colour (red, white or "
-                         "rose), which a " + type.type + " wine needs");
+      row.problem(kType, "\"" + shown_in_message(type_words) +
+                             "\" does not tell the wine's colour (red, white or "
+                             "rose), which a " +
+                             type.type + " wine needs");
     } else {
       std::string stored = type.type + ", colour " + type.colour;
       if (!type.sweetness.empty()) {
@@ -279,11 +286,13 @@ bool is_cellartracker_header(const csv::Record& header) {
 std::unique_ptr<AppMapping> cellartracker_mapping(const csv::Record& header, const AppOptions& options) {
   const HeaderColumns columns(header);
   if (columns.has("TastingNotes") && !columns.has("Quantity") && !columns.has("Barcode"))
-    throw CsvInputError(header.line, 0, "", "this is a CellarTracker Notes export: give it with --notes beside the "
-                                            "List or Inventory export of the wines");
+    throw CsvInputError(header.line, 0, "",
+                        "this is a CellarTracker Notes export: give it with --notes beside the "
+                        "List or Inventory export of the wines");
   if (!columns.has("iWine") || !columns.has("Vintage") || !columns.has("Producer"))
-    throw CsvInputError(header.line, 0, "", "the header is no CellarTracker export's (it needs the columns iWine, "
-                                            "Vintage, Producer, ...)");
+    throw CsvInputError(header.line, 0, "",
+                        "the header is no CellarTracker export's (it needs the columns iWine, "
+                        "Vintage, Producer, ...)");
   return std::make_unique<CellarTrackerMapping>(header, options);
 }
 

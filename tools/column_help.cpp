@@ -76,15 +76,19 @@ std::string column_form(int f) {
     case kType: return "required: RED, WHITE, ROSE, SPARKLING or another word";
     case kCountry: return "required: a country's name";
     case kRegion: return "required: a word, not a number";
-    case kPurchaseDate: case kTastingDate: return std::string(kDate);
-    case kPrice: case kValue: return std::string(kAmount);
+    case kPurchaseDate:
+    case kTastingDate: return std::string(kDate);
+    case kPrice:
+    case kValue: return std::string(kAmount);
     case kQuantity: return "the number of bottles (text)";
     case kYearReady: return "a year from 1900 on";
     case kDrinkBy: return "a year from 1980 on";
-    case kBreatheTime: case kTastingBreatheTime: return std::string(kBreathe);
+    case kBreatheTime:
+    case kTastingBreatheTime: return std::string(kBreathe);
     case kRating: return "0 to 99 (recommended scale 0-20)";
     case kAftertaste: return "seconds";
-    case kColourCode: return "the colour: 1 red, 2 white, 3 rose, or the word; left out, from a type RED, WHITE or ROSE";
+    case kColourCode:
+      return "the colour: 1 red, 2 white, 3 rose, or the word; left out, from a type RED, WHITE or ROSE";
   }
   if (f == kSweetness || (f >= kFirstDescriptor && f <= kLastDescriptor)) return "the digit of a word, or the word";
   if (f >= kFirstScore && f <= kLastScore)
@@ -113,7 +117,8 @@ std::string column_table(int indent) {
     // The form and the codes run on below, aligned under the form.
     const int under = static_cast<int>(head.size());
     out += wrapped(head, column_form(f), under);
-    if (const std::string codes = column_codes(f); !codes.empty()) out += wrapped(std::string(under, ' '), codes, under);
+    if (const std::string codes = column_codes(f); !codes.empty())
+      out += wrapped(std::string(under, ' '), codes, under);
   }
   return out;
 }

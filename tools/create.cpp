@@ -27,16 +27,15 @@ ControlSettings new_set_settings(const NewSetOptions& options) {
   // Without a printer the line-feed flag is "Y", as the printer setup stores it.
   settings.line_feed_flag = (!options.printer || options.auto_line_feed) ? 'Y' : 'N';
   settings.index_on = options.index_on;
-  for (int k = 1; k <= 4; ++k)
-    settings.score_label[k] += " (0 - " + std::to_string(settings.score_max[k]) + "):";
+  for (int k = 1; k <= 4; ++k) settings.score_label[k] += " (0 - " + std::to_string(settings.score_max[k]) + "):";
   return settings;
 }
 
 std::string title_fault(const std::string& title) {
   if (title.empty()) return "the title is empty";
   if (title.size() > static_cast<std::size_t>(kMaxTitleLength))
-    return "the title has " + std::to_string(title.size()) + " characters; at most " +
-           std::to_string(kMaxTitleLength) + " are shown";
+    return "the title has " + std::to_string(title.size()) + " characters; at most " + std::to_string(kMaxTitleLength) +
+           " are shown";
   if (title.find(',') != std::string::npos) return "the title holds a comma, which the control file cannot keep";
   if (title.front() == ' ' || title.front() == '"')
     return "the title begins with a blank or a double quote, which the control file cannot keep";
@@ -51,8 +50,10 @@ void create_wine_file(Disk& disk, const std::string& directory, const std::strin
       !WineFileSet::is_valid_base_name(base_name))
     throw CreateError("a wine file's name is 1 to 8 characters, without \"/\"; \"" + base_name + "\" is not one");
   if (!start_up_can_reach(base_name))
-    throw CreateError("a wine file's name is plain letters, digits, blanks and punctuation, without \".\" or "
-                      "a double quote, or Corklore cannot list or type it; \"" + base_name + "\" is not one");
+    throw CreateError(
+        "a wine file's name is plain letters, digits, blanks and punctuation, without \".\" or "
+        "a double quote, or Corklore cannot list or type it; \"" +
+        base_name + "\" is not one");
   if (const std::string fault = title_fault(options.title); !fault.empty()) throw CreateError(fault);
   // A create cut short is undone first, so that its half-made files are not in the way.
   for (std::string& notice : WineFileSet(disk, directory, base_name).recover_for_tool(true))

@@ -20,10 +20,10 @@ struct CreateError : std::runtime_error {
 };
 
 struct NewSetOptions {
-  std::string title;                                // code page 437, 1..20 characters
-  std::array<int, 5> index_on = {0, 1, 1, 1, 1};    // index 1..4: 1 on, 0 off
-  bool printer = true;                              // a printer is attached
-  bool auto_line_feed = true;                       // the printer feeds paper on carriage return
+  std::string title;                              // code page 437, 1..20 characters
+  std::array<int, 5> index_on = {0, 1, 1, 1, 1};  // index 1..4: 1 on, 0 off
+  bool printer = true;                            // a printer is attached
+  bool auto_line_feed = true;                     // the printer feeds paper on carriage return
 };
 
 inline constexpr int kMaxBaseNameLength = 8;

@@ -84,8 +84,8 @@ TEST(CreateWineFile, NeverOverwritesAnyFileOfASet) {
 TEST(CreateWineFile, RefusesTitlesAndNamesTheFilesCannotHold) {
   EXPECT_EQ(title_fault("DEMO CELLAR"), "");
   EXPECT_EQ(title_fault(std::string(20, 'A')), "");
-  for (const std::string& bad : {std::string(), std::string(21, 'A'), std::string("A,B"), std::string(" A"), std::string("\"A"),
-                                std::string("A\tB")})
+  for (const std::string& bad : {std::string(), std::string(21, 'A'), std::string("A,B"), std::string(" A"),
+                                 std::string("\"A"), std::string("A\tB")})
     EXPECT_NE(title_fault(bad), "") << bad;
 
   TempDir dir;

@@ -4,8 +4,7 @@ namespace corklore::csv {
 
 Reader::Reader(std::function<bool(std::string&)> source, char separator)
     : source_(std::move(source)), separator_(separator) {
-  while (buffer_.size() < kByteOrderMark.size() && fill()) {
-  }
+  while (buffer_.size() < kByteOrderMark.size() && fill()) {}
   if (std::string_view(buffer_).starts_with(kByteOrderMark)) at_ = kByteOrderMark.size();
   if (separator_ != 0) return;
   // The header line, whole: the separator is the most frequent candidate outside quotes.

@@ -20,8 +20,7 @@ struct Record {
 
 // A text that is not well-formed CSV, with the place where reading stopped.
 struct SyntaxError : std::runtime_error {
-  SyntaxError(int line, int column, const std::string& what)
-      : std::runtime_error(what), line(line), column(column) {}
+  SyntaxError(int line, int column, const std::string& what) : std::runtime_error(what), line(line), column(column) {}
   int line;    // from 1
   int column;  // field number within the record, from 1
 };

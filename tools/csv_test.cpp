@@ -131,11 +131,13 @@ TEST(CsvReader, PiecesOfAnySizeReadAsTheWholeText) {
 }
 
 TEST(CsvReader, TheSeparatorIsFoundInTheHeaderLine) {
-  const std::pair<std::string, char> cases[] = {
-      {"a;b;c\n1,5;2;3\n", ';'},        {"a\tb\tc\n1\t2\t3\n", '\t'},
-      {"a,b,c\n1;2,3\n", ','},          {"\"x;y\",b\n1,2\n", ','},  // a semicolon in quotes counts not
-      {"single\n1\n", ','},             {"", ','},
-      {std::string(kByteOrderMark) + "a;b\r\n1;2\r\n", ';'}};
+  const std::pair<std::string, char> cases[] = {{"a;b;c\n1,5;2;3\n", ';'},
+                                                {"a\tb\tc\n1\t2\t3\n", '\t'},
+                                                {"a,b,c\n1;2,3\n", ','},
+                                                {"\"x;y\",b\n1,2\n", ','},  // a semicolon in quotes counts not
+                                                {"single\n1\n", ','},
+                                                {"", ','},
+                                                {std::string(kByteOrderMark) + "a;b\r\n1;2\r\n", ';'}};
   for (const auto& [text, separator] : cases) {
     for (std::size_t piece : {1u, 64u}) {
       char found = 0;

@@ -73,11 +73,12 @@ TEST(Export, StartsWithAByteOrderMarkAndEndsLinesWithCrLf) {
                "CR\xC3\x89MANT D'ALSACE,MAISON A,NV,SPARKLING,FRANCE,ALSACE,\"Fine, creamy\",2\n");
   const std::string text = set.exported();
   ASSERT_TRUE(text.starts_with(csv::kByteOrderMark));
-  const std::string header = "number,appellation,producer,vintage,type,country,region,vendor,purchase_date,price,"
-                             "value,quantity,bin,occasion,food,year_ready,breathe_time,drink_by,rating,sweetness,"
-                             "tasting_date,tasting_breathe_time,color,intensity,clarity,aroma,aroma_intensity,"
-                             "taste_sweetness,body,softness,acidity,flavor,balance,finish,aftertaste,comment1,"
-                             "comment2,comment3,score1,score2,score3,score4,color_code\r\n";
+  const std::string header =
+      "number,appellation,producer,vintage,type,country,region,vendor,purchase_date,price,"
+      "value,quantity,bin,occasion,food,year_ready,breathe_time,drink_by,rating,sweetness,"
+      "tasting_date,tasting_breathe_time,color,intensity,clarity,aroma,aroma_intensity,"
+      "taste_sweetness,body,softness,acidity,flavor,balance,finish,aftertaste,comment1,"
+      "comment2,comment3,score1,score2,score3,score4,color_code\r\n";
   EXPECT_EQ(text.substr(3, header.size()), header);
   std::vector<std::string> row(43);
   row[0] = "1", row[1] = "CREMANT D'ALSACE", row[2] = "MAISON A", row[3] = "NV", row[4] = "SPARKLING",
@@ -88,9 +89,10 @@ TEST(Export, StartsWithAByteOrderMarkAndEndsLinesWithCrLf) {
 
 TEST(Export, DeletedWinesAreLeftOutAndNumbersKept) {
   NewSet set;
-  import_wines(*set.disk, set.dir.path(), "X",
-               "appellation,producer,vintage,type,country,region\n"
-               "BORDEAUX,A,1985,RED,FRANCE,MEDOC\nBORDEAUX,B,1985,RED,FRANCE,MEDOC\nBORDEAUX,C,1985,RED,FRANCE,MEDOC\n");
+  import_wines(
+      *set.disk, set.dir.path(), "X",
+      "appellation,producer,vintage,type,country,region\n"
+      "BORDEAUX,A,1985,RED,FRANCE,MEDOC\nBORDEAUX,B,1985,RED,FRANCE,MEDOC\nBORDEAUX,C,1985,RED,FRANCE,MEDOC\n");
   {
     WineFileSet files(*set.disk, set.dir.path(), "X");
     files.open();
@@ -173,8 +175,8 @@ TEST(Export, FormulaLookingValuesAreGuardedAndTheRoundTripIsExact) {
   const auto rows = csv::parse(guarded);
   ASSERT_EQ(rows.size(), 3u);
   const std::vector<std::pair<std::size_t, std::string>> first_row = {
-      {7, "'=CMD|' /C CALC'!A0"}, {13, "'+SUM(A1)"}, {14, "'@HOME"}, {35, "'-- BEST --"},
-      {36, "'=HYPERLINK(X)"}, {2, "B"}};
+      {7, "'=CMD|' /C CALC'!A0"}, {13, "'+SUM(A1)"},      {14, "'@HOME"},
+      {35, "'-- BEST --"},        {36, "'=HYPERLINK(X)"}, {2, "B"}};
   for (const auto& [column, value] : first_row) EXPECT_EQ(rows[1].fields[column], value);
   const std::vector<std::pair<std::size_t, std::string>> second_row = {
       {7, "''=KEPT"}, {13, "'TIS"}, {14, "A=B"}, {35, "'''+Y"}, {36, "plain"}};

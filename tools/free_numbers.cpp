@@ -20,7 +20,8 @@ void FreeNumbers::replace(const std::vector<int>& numbers) {
   numbers_ = numbers;
   top_ = numbers.empty() ? 0 : static_cast<int>(numbers.size()) + 1;
   // Entries bottom first: the last number lies in record 2, the first on top.
-  for (std::size_t i = 0; i < numbers.size(); ++i) files_.write_free_number_record(top_ - static_cast<int>(i), numbers[i]);
+  for (std::size_t i = 0; i < numbers.size(); ++i)
+    files_.write_free_number_record(top_ - static_cast<int>(i), numbers[i]);
   files_.write_free_number_record(1, top_);
 }
 

@@ -117,8 +117,8 @@ std::string wine_words(const WineRecord& wine) {
 
 }  // namespace
 
-ImportReport import_wines(Disk& disk, const std::string& directory, const std::string& base_name,
-                          std::istream& in, const ImportOptions& options) {
+ImportReport import_wines(Disk& disk, const std::string& directory, const std::string& base_name, std::istream& in,
+                          const ImportOptions& options) {
   WineFileSet files(disk, directory, base_name);
   if (!WineFileSet::is_valid_base_name(base_name) || !disk.exists(directory, files.file_name(".WNA")))
     throw DiskError("there is no wine file " + base_name + " in " + directory);
@@ -140,8 +140,10 @@ ImportReport import_wines(Disk& disk, const std::string& directory, const std::s
   const int records = files.inventory_record_count();
   FreeNumbers free_numbers(files);
   if (options.keep_numbers && heads.wine_count() != 0)
-    throw ImportError("--keep-numbers gives the wines the numbers of the file, so it needs a wine file that holds no "
-                      "wines; " + base_name + " holds " + wines(heads.wine_count()));
+    throw ImportError(
+        "--keep-numbers gives the wines the numbers of the file, so it needs a wine file that holds no "
+        "wines; " +
+        base_name + " holds " + wines(heads.wine_count()));
   const int room = options.keep_numbers
                        ? kMaxWineNumber
                        : static_cast<int>(free_numbers.top_first().size()) + std::max(0, kMaxWineNumber - records);
@@ -156,8 +158,8 @@ ImportReport import_wines(Disk& disk, const std::string& directory, const std::s
 
 
   PackedWines packed;
-  std::vector<int> given_numbers;        // --keep-numbers: each wine's number, in file order
-  std::vector<int> line_of_number;       // --keep-numbers: the line that gave a number
+  std::vector<int> given_numbers;   // --keep-numbers: each wine's number, in file order
+  std::vector<int> line_of_number;  // --keep-numbers: the line that gave a number
   if (options.keep_numbers) line_of_number.assign(kMaxWineNumber + 1, 0);
   int rows = 0;
   int beyond_room = 0;  // the line of the first wine the set has no room for
@@ -180,18 +182,19 @@ ImportReport import_wines(Disk& disk, const std::string& directory, const std::s
     for (RowProblem& p : row.problems) {
       if (p.field <= 0 || original[p.field].empty()) continue;
       const std::string quoted = "\"" + shown_in_message(record.fields[columns.column_of_field[p.field] - 1]) + "\"";
-      if (p.message.starts_with(quoted)) p.message.replace(0, quoted.size(), "\"" + shown_in_message(original[p.field]) + "\"");
+      if (p.message.starts_with(quoted))
+        p.message.replace(0, quoted.size(), "\"" + shown_in_message(original[p.field]) + "\"");
     }
     row.problems.insert(row.problems.begin(), early.begin(), early.end());
     if (options.keep_numbers && row.problems.empty()) {
       const int n = number_of(record.fields[number_column - 1]);
       RowProblem p{record.line, number_column, 0, "number", ""};
       if (n < 1) {
-        p.message = "\"" + shown_in_message(record.fields[number_column - 1]) +
-                    "\" must be a wine number from 1 to 9999";
+        p.message =
+            "\"" + shown_in_message(record.fields[number_column - 1]) + "\" must be a wine number from 1 to 9999";
       } else if (line_of_number[n] != 0) {
-        p.message = "wine number " + std::to_string(n) + " is given on line " +
-                    std::to_string(line_of_number[n]) + " already";
+        p.message =
+            "wine number " + std::to_string(n) + " is given on line " + std::to_string(line_of_number[n]) + " already";
       } else {
         line_of_number[n] = record.line;
         given_numbers.push_back(n);
@@ -259,11 +262,13 @@ ImportReport import_wines(Disk& disk, const std::string& directory, const std::s
         columns = read_header(record, options.header, report.left_out);
       }
       if (app.notes && !report.format.starts_with("CellarTracker"))
-        throw CsvInputError(record.line, 0, "", "--notes takes the Notes export of CellarTracker, beside one of "
-                                                "its lists of wines; this file is no CellarTracker export");
+        throw CsvInputError(record.line, 0, "",
+                            "--notes takes the Notes export of CellarTracker, beside one of "
+                            "its lists of wines; this file is no CellarTracker export");
       if (mapping && options.keep_numbers)
-        throw CsvInputError(record.line, 0, "", "--keep-numbers takes the numbers of winefile's own export; an "
-                                                "app's export has none");
+        throw CsvInputError(record.line, 0, "",
+                            "--keep-numbers takes the numbers of winefile's own export; an "
+                            "app's export has none");
     } catch (const CsvInputError& e) {
       add_problem(report, options, {e.line, e.column, 0, e.column_name, e.what()});
       return report;
@@ -316,8 +321,8 @@ ImportReport import_wines(Disk& disk, const std::string& directory, const std::s
   }
   if (report.refused()) return report;
   if (beyond_room != 0) {
-    const std::string where = "line " + std::to_string(beyond_room) + " holds wine " + std::to_string(rows) +
-                              " of the file; ";
+    const std::string where =
+        "line " + std::to_string(beyond_room) + " holds wine " + std::to_string(rows) + " of the file; ";
     if (options.keep_numbers) throw ImportError(where + "a wine file holds at most " + wines(kMaxWineNumber));
     throw ImportError(where + "the wine file has room for " +
                       (room == 0 ? std::string("no more") : std::to_string(room) + " more") +
@@ -369,16 +374,14 @@ ImportReport import_wines(Disk& disk, const std::string& directory, const std::s
   append_history(files, std::move(entries));
   try {
     files.reopen();  // flushes every record to the device, then commits
-  } catch (const ChangeStands& e) {
-    report.failed_after_commit = e.what();
-  }
+  } catch (const ChangeStands& e) { report.failed_after_commit = e.what(); }
   files.close();
   report.written = true;
   return report;
 }
 
-ImportReport import_wines(Disk& disk, const std::string& directory, const std::string& base_name,
-                          std::string_view text, const ImportOptions& options) {
+ImportReport import_wines(Disk& disk, const std::string& directory, const std::string& base_name, std::string_view text,
+                          const ImportOptions& options) {
   std::istringstream in{std::string(text)};
   return import_wines(disk, directory, base_name, in, options);
 }

@@ -28,15 +28,15 @@ struct ImportError : std::runtime_error {
 };
 
 struct ImportOptions {
-  bool dry_run = false;       // check every row, write nothing
-  bool keep_numbers = false;  // each wine under the number of its number column (empty set only)
-  int problem_limit = 20;     // problems kept for the report; all are counted
-  int change_limit = 5;       // changed values kept for the report; all are counted
-  bool raw = false;           // cells as they stand: the "'" export puts before a formula stays
+  bool dry_run = false;                    // check every row, write nothing
+  bool keep_numbers = false;               // each wine under the number of its number column (empty set only)
+  int problem_limit = 20;                  // problems kept for the report; all are counted
+  int change_limit = 5;                    // changed values kept for the report; all are counted
+  bool raw = false;                        // cells as they stand: the "'" export puts before a formula stays
   std::optional<TextEncoding> encoding{};  // read the text so, whatever its bytes suggest
-  AppFormat from = AppFormat::kAny;      // kAny: an app's export when the header is one
-  AppOptions app{};                      // dates and amounts (a semicolon file writes decimal commas), notes
-  HeaderOptions header{};                // columns of our own kind of file to leave out
+  AppFormat from = AppFormat::kAny;        // kAny: an app's export when the header is one
+  AppOptions app{};                        // dates and amounts (a semicolon file writes decimal commas), notes
+  HeaderOptions header{};                  // columns of our own kind of file to leave out
   // Take wines that are in the set already, or twice in the file (so does keep_numbers).
   bool allow_duplicates = false;
   // Sees every problem, also those beyond problem_limit (for a file of all problems).
@@ -64,16 +64,16 @@ struct ImportReport {
   char separator = ',';
   std::vector<int> numbers;  // the numbers the wines took (or would take), in file order
   std::vector<RowProblem> problems;
-  int problem_count = 0;     // every problem, also those beyond the limit
-  bool unreadable = false;   // the text is no CSV: the last problem says where reading stopped
+  int problem_count = 0;    // every problem, also those beyond the limit
+  bool unreadable = false;  // the text is no CSV: the last problem says where reading stopped
   std::vector<ValueChange> changes;
   int change_count = 0;
-  std::string format;                    // the app whose export it is ("CellarTracker List export"); empty for ours
-  std::vector<std::string> left_out;     // columns of the file not kept, as its header names them
-  std::vector<std::string> format_notes; // how the app's values were read (its rating scale, ...)
+  std::string format;                     // the app whose export it is ("CellarTracker List export"); empty for ours
+  std::vector<std::string> left_out;      // columns of the file not kept, as its header names them
+  std::vector<std::string> format_notes;  // how the app's values were read (its rating scale, ...)
   std::array<ChangeGroup, kChangeKinds> groups;  // every change by kind; every cut kept, the first few of the rest
   int duplicate_count = 0;
-  std::vector<Duplicate> duplicates;     // the first problem_limit of them
+  std::vector<Duplicate> duplicates;  // the first problem_limit of them
   bool written = false;
   // The wines stand, but a step after the commit point failed (the directory flush): its words.
   std::string failed_after_commit;
@@ -90,10 +90,10 @@ struct ImportReport {
 // taken off again (formula_guard.h). The set must pass the chain check first: wines are never linked into damaged chains.
 // Rows that cannot be taken are in the report (nothing is written then); ImportError for a
 // refusal about the set, DiskError for a missing set and disk failures.
-ImportReport import_wines(Disk& disk, const std::string& directory, const std::string& base_name,
-                          std::istream& in, const ImportOptions& options = {});
+ImportReport import_wines(Disk& disk, const std::string& directory, const std::string& base_name, std::istream& in,
+                          const ImportOptions& options = {});
 // The same for a text already in memory.
-ImportReport import_wines(Disk& disk, const std::string& directory, const std::string& base_name,
-                          std::string_view text, const ImportOptions& options = {});
+ImportReport import_wines(Disk& disk, const std::string& directory, const std::string& base_name, std::string_view text,
+                          const ImportOptions& options = {});
 
 }  // namespace corklore

@@ -26,7 +26,8 @@ std::string change_text(const ValueChange& c) {
 
 std::string place_in_file(const std::string& shown, const RowProblem& p) {
   std::string place = shown + ":" + std::to_string(p.line) + ": ";
-  if (p.column > 0) place += "column " + std::to_string(p.column) + (p.column_name.empty() ? "" : " (" + p.column_name + ")") + ": ";
+  if (p.column > 0)
+    place += "column " + std::to_string(p.column) + (p.column_name.empty() ? "" : " (" + p.column_name + ")") + ": ";
   else if (!p.column_name.empty()) place += p.column_name + ": ";
   return place;
 }
@@ -55,7 +56,8 @@ void print_change_groups(const ImportReport& report, const std::string& base, st
     if (group.count == 0) continue;
     out << "  " << change_kind_name(kind) << ": " << group.count << "\n";
     const std::size_t shown = kind == ChangeKind::kCut ? std::min(cuts_shown, group.first.size()) : group.first.size();
-    for (std::size_t k = 0; k < shown; ++k) out << "    " << where(group.first[k]) << ": " << change_text(group.first[k]) << "\n";
+    for (std::size_t k = 0; k < shown; ++k)
+      out << "    " << where(group.first[k]) << ": " << change_text(group.first[k]) << "\n";
     if (group.count > static_cast<int>(shown)) out << "    and " << group.count - static_cast<int>(shown) << " more\n";
   }
 }

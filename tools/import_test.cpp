@@ -70,8 +70,12 @@ class ImportTest : public testing::Test {
     return out;
   }
 
-  std::string inventory_record(int n) { return dir_.read("CELLAR.W").substr(kInventoryRecordSize * (n - 1), kInventoryRecordSize); }
-  std::string tasting_record(int n) { return dir_.read("CELLAR.WA").substr(kTastingRecordSize * (n - 1), kTastingRecordSize); }
+  std::string inventory_record(int n) {
+    return dir_.read("CELLAR.W").substr(kInventoryRecordSize * (n - 1), kInventoryRecordSize);
+  }
+  std::string tasting_record(int n) {
+    return dir_.read("CELLAR.WA").substr(kTastingRecordSize * (n - 1), kTastingRecordSize);
+  }
 
   ChainHeads heads() {
     WineFileSet files(*disk_, dir_.path(), "CELLAR");
@@ -98,17 +102,17 @@ TEST_F(ImportTest, StoresEachWineAsTheFormsWould) {
   auto pad = [](std::string s, int width) { return s + std::string(width - s.size(), ' '); };
   std::string expected_inventory = "1" + std::string(32, '0');
   for (int f = 1; f <= 19; ++f) {
-    static const std::map<int, std::string> given = {{1, "HERMITAGE"}, {2, "DOMAINE CHAVE"}, {3, "1990"}, {4, "RED"},
-                                                     {5, "FRANCE"},    {6, "RHONE"},     {9, "45.00"}, {19, "5"}};
+    static const std::map<int, std::string> given = {{1, "HERMITAGE"}, {2, "DOMAINE CHAVE"}, {3, "1990"},  {4, "RED"},
+                                                     {5, "FRANCE"},    {6, "RHONE"},         {9, "45.00"}, {19, "5"}};
     expected_inventory += pad(given.count(f) ? given.at(f) : "\\", kFieldWidth[f]);
   }
   EXPECT_EQ(inventory_record(1), expected_inventory);
   const std::string tasting = tasting_record(1);
-  EXPECT_EQ(tasting.substr(12, 1), "3");                                     // colour descriptor
-  EXPECT_EQ(tasting.substr(27, 65), pad("Smoky; p\x82pper", 65));            // case kept, CP437
-  EXPECT_EQ(tasting.substr(222, 1), "4");                                    // first score
-  EXPECT_EQ(tasting.substr(226, 1), "1");                                    // colour code from RED
-  EXPECT_EQ(tasting.substr(0, 8), pad("\\", 8));                             // no tasting date
+  EXPECT_EQ(tasting.substr(12, 1), "3");                           // colour descriptor
+  EXPECT_EQ(tasting.substr(27, 65), pad("Smoky; p\x82pper", 65));  // case kept, CP437
+  EXPECT_EQ(tasting.substr(222, 1), "4");                          // first score
+  EXPECT_EQ(tasting.substr(226, 1), "1");                          // colour code from RED
+  EXPECT_EQ(tasting.substr(0, 8), pad("\\", 8));                   // no tasting date
   const ChainHeads h = heads();
   EXPECT_EQ(h.wine_count(), 1);
   EXPECT_EQ(h.highest_number(), 1);
@@ -122,7 +126,8 @@ TEST_F(ImportTest, AccentedNamesAreStoredByTheLetterRule) {
   const auto report = accepted(
       "appellation,producer,vintage,type,country,region,vendor\n"
       "Pomerol,P\xC3\xA9trus,1990,Red,France,Bordeaux,Coop\xC3\xA9rative\n"
-      "\xC3\x89" "chezeaux,Domaine X,1999,Red,France,Bourgogne,C\xC3\xB4te-R\xC3\xB4tie\n"
+      "\xC3\x89"
+      "chezeaux,Domaine X,1999,Red,France,Bourgogne,C\xC3\xB4te-R\xC3\xB4tie\n"
       "M\xC3\xBCller-Thurgau,Weingut Y,2019,White,Germany,Baden,M\xC3\xBCller\n"
       "C\xC3\xB4te-R\xC3\xB4tie,Guigal,2015,Red,France,Rh\xC3\xB4ne,\n"
       "Tavel,Domaine Z,2021,Ros\xC3\xA9,France,Rh\xC3\xB4ne,\n");
@@ -191,7 +196,8 @@ TEST_F(ImportTest, BulkImportGivesTheBytesOfLinkingOneAtATime) {
 }
 
 TEST_F(ImportTest, ByteOrderMarkAndLineEndsMakeNoDifference) {
-  const std::string body = kKeys + "\nBORDEAUX,CHATEAU X,1985,RED,FRANCE,MEDOC\nBAROLO,CONTERNO,NV,RED,ITALY,PIEDMONT\n";
+  const std::string body =
+      kKeys + "\nBORDEAUX,CHATEAU X,1985,RED,FRANCE,MEDOC\nBAROLO,CONTERNO,NV,RED,ITALY,PIEDMONT\n";
   accepted(body);
   const std::string plain = all_bytes();
   auto utf16 = [](const std::string& ascii, bool little, bool mark) {
@@ -202,10 +208,12 @@ TEST_F(ImportTest, ByteOrderMarkAndLineEndsMakeNoDifference) {
   std::string semicolons = body, tabs = body;
   std::replace(semicolons.begin(), semicolons.end(), ',', ';');
   std::replace(tabs.begin(), tabs.end(), ',', '\t');
-  const std::pair<std::string, std::string> named[] = {
-      {body, "UTF-8 without a byte-order mark"},        {std::string(csv::kByteOrderMark) + body, "UTF-8"},
-      {utf16(body, true, true), "UTF-16 (little-endian)"}, {utf16(body, false, true), "UTF-16 (big-endian)"},
-      {utf16(body, true, false), "UTF-16 (little-endian)"}, {utf16(body, false, false), "UTF-16 (big-endian)"}};
+  const std::pair<std::string, std::string> named[] = {{body, "UTF-8 without a byte-order mark"},
+                                                       {std::string(csv::kByteOrderMark) + body, "UTF-8"},
+                                                       {utf16(body, true, true), "UTF-16 (little-endian)"},
+                                                       {utf16(body, false, true), "UTF-16 (big-endian)"},
+                                                       {utf16(body, true, false), "UTF-16 (little-endian)"},
+                                                       {utf16(body, false, false), "UTF-16 (big-endian)"}};
   for (const auto& [text, name] : named) {
     TempDir other;
     NewSetOptions o;
@@ -215,13 +223,12 @@ TEST_F(ImportTest, ByteOrderMarkAndLineEndsMakeNoDifference) {
     EXPECT_EQ(r.encoding, name);
     EXPECT_EQ(r.problem_count, 0) << name;
   }
-  for (const std::string& variant : {std::string(csv::kByteOrderMark) + body, utf16(body, true, true),
-                                     semicolons, tabs, utf16(tabs, false, false),
-                                     std::string(csv::kByteOrderMark) +
-                                         "appellation,producer,vintage,type,country,region\r\n"
-                                         "BORDEAUX,CHATEAU X,1985,RED,FRANCE,MEDOC\r\n"
-                                         "BAROLO,CONTERNO,NV,RED,ITALY,PIEDMONT",
-                                     body + "\n\n,,,,,\n"}) {
+  for (const std::string& variant :
+       {std::string(csv::kByteOrderMark) + body, utf16(body, true, true), semicolons, tabs, utf16(tabs, false, false),
+        std::string(csv::kByteOrderMark) + "appellation,producer,vintage,type,country,region\r\n"
+                                           "BORDEAUX,CHATEAU X,1985,RED,FRANCE,MEDOC\r\n"
+                                           "BAROLO,CONTERNO,NV,RED,ITALY,PIEDMONT",
+        body + "\n\n,,,,,\n"}) {
     TempDir other;
     NewSetOptions o;
     o.title = "CELLAR";
@@ -256,7 +263,8 @@ TEST_F(ImportTest, EveryBadValueIsReportedAndNothingIsImported) {
       {"empty colour code", kKeys + ",color_code\nCAVA,X,NV,SPARKLING,SPAIN,PENEDES,\n", 2, 7,
        "must be 1 (red), 2 (white) or 3 (rose), as the digit or the word; the type \"SPARKLING\" does not tell "
        "the colour"},
-      {"score above its maximum", kKeys + ",score3\n" + good + ",7\n", 2, 7, "\"7\" must be a digit from 0 to 6, or empty"},
+      {"score above its maximum", kKeys + ",score3\n" + good + ",7\n", 2, 7,
+       "\"7\" must be a digit from 0 to 6, or empty"},
       {"descriptor beyond its list", kKeys + ",acidity\n" + good + ",6\n", 2, 7,
        "\"6\" must be a digit from 1 to 5 or its word (1 Flabby, 2 Light Acid, 3 Balanced, 4 Acid, 5 Heavy Acid), "
        "or empty"},
@@ -319,8 +327,8 @@ TEST_F(ImportTest, EveryBadRowIsNamedUpToTheLimitAndAllAreCounted) {
 
 TEST_F(ImportTest, DryRunChecksEverythingAndWritesNothing) {
   const std::string before = all_bytes();
-  const ImportReport r = import(kKeys + "\nbordeaux,X,1990,RED,FRANCE,MEDOC\nCHABLIS,Y,NV,WHITE,FRANCE,BURGUNDY\n",
-                                {.dry_run = true});
+  const ImportReport r =
+      import(kKeys + "\nbordeaux,X,1990,RED,FRANCE,MEDOC\nCHABLIS,Y,NV,WHITE,FRANCE,BURGUNDY\n", {.dry_run = true});
   EXPECT_EQ(r.numbers, (std::vector<int>{1, 2}));
   EXPECT_EQ(r.change_count, 1);
   EXPECT_FALSE(r.written);
@@ -328,14 +336,16 @@ TEST_F(ImportTest, DryRunChecksEverythingAndWritesNothing) {
 }
 
 TEST_F(ImportTest, NewWinesTakeFreedNumbersFirstTheTopFirst) {
-  accepted(kKeys + "\nBORDEAUX,A,1985,RED,FRANCE,MEDOC\nBORDEAUX,B,1985,RED,FRANCE,MEDOC\n"
-                   "BORDEAUX,C,1985,RED,FRANCE,MEDOC\nBORDEAUX,D,1985,RED,FRANCE,MEDOC\n");
+  accepted(kKeys +
+           "\nBORDEAUX,A,1985,RED,FRANCE,MEDOC\nBORDEAUX,B,1985,RED,FRANCE,MEDOC\n"
+           "BORDEAUX,C,1985,RED,FRANCE,MEDOC\nBORDEAUX,D,1985,RED,FRANCE,MEDOC\n");
   erase(2);
   erase(4);  // the highest: the highest number goes down to 3
   ASSERT_EQ(heads().highest_number(), 3);
   // The stack holds 2 then 4 (on top): 4 is taken back first, then 2, then new numbers.
-  const auto r = accepted(kKeys + "\nBORDEAUX,E,1985,RED,FRANCE,MEDOC\nBORDEAUX,F,1985,RED,FRANCE,MEDOC\n"
-                                  "BORDEAUX,G,1985,RED,FRANCE,MEDOC\n");
+  const auto r = accepted(kKeys +
+                          "\nBORDEAUX,E,1985,RED,FRANCE,MEDOC\nBORDEAUX,F,1985,RED,FRANCE,MEDOC\n"
+                          "BORDEAUX,G,1985,RED,FRANCE,MEDOC\n");
   EXPECT_EQ(r.numbers, (std::vector<int>{4, 2, 5}));
   EXPECT_EQ(heads().wine_count(), 5);
   EXPECT_EQ(heads().highest_number(), 5);
@@ -371,8 +381,8 @@ TEST_F(ImportTest, KeepNumbersRestoresTheNumberingOfASetWithDeletedWines) {
   files.close();
   EXPECT_EQ(h.wine_count(), 145);
   EXPECT_EQ(h.highest_number(), 148);
-  const ImportReport next = import_wines(*disk_, other.path(), "CELLAR",
-                                         kKeys + "\nBORDEAUX,A,1985,RED,FRANCE,MEDOC\nBORDEAUX,B,1985,RED,FRANCE,MEDOC\n");
+  const ImportReport next = import_wines(
+      *disk_, other.path(), "CELLAR", kKeys + "\nBORDEAUX,A,1985,RED,FRANCE,MEDOC\nBORDEAUX,B,1985,RED,FRANCE,MEDOC\n");
   EXPECT_EQ(next.numbers, (std::vector<int>{3, 17}));
   EXPECT_EQ(describe(check_wine_file(*disk_, other.path(), "CELLAR")), "");
 }
@@ -431,7 +441,8 @@ TEST_F(ImportTest, NoNumbersBeyond9999) {
     import(kKeys + "\nBORDEAUX,C,1985,RED,FRANCE,MEDOC\n");
     ADD_FAILURE() << "imported a wine number 10000";
   } catch (const ImportError& e) {
-    EXPECT_EQ(std::string(e.what()), "line 2 holds wine 1 of the file; the wine file has room for no more (wine numbers stop at 9999)");
+    EXPECT_EQ(std::string(e.what()),
+              "line 2 holds wine 1 of the file; the wine file has room for no more (wine numbers stop at 9999)");
   }
   expect_sound();
 }

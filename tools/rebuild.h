@@ -34,9 +34,9 @@ struct FoldedValue {
 struct RebuildReport {
   std::vector<FoldedValue> folded;  // the first change_limit
   int folded_count = 0;
-  std::vector<int> refiled;         // wines whose link header changed, ascending
-  int heads_changed = 0;            // chain heads that changed
-  bool chain_heads_short = false;   // the chain-head file held fewer than its 413 records
+  std::vector<int> refiled;        // wines whose link header changed, ascending
+  int heads_changed = 0;           // chain heads that changed
+  bool chain_heads_short = false;  // the chain-head file held fewer than its 413 records
   int wine_count_before = 0, wine_count_after = 0;
   int highest_before = 0, highest_after = 0;
   int free_before = 0, free_after = 0;  // numbers on the free-number stack
@@ -47,8 +47,8 @@ struct RebuildReport {
 
   bool changes_anything() const {
     return folded_count > 0 || !refiled.empty() || heads_changed > 0 || chain_heads_short ||
-           wine_count_before != wine_count_after ||
-           highest_before != highest_after || free_stack_changed || !headers_erased.empty();
+           wine_count_before != wine_count_after || highest_before != highest_after || free_stack_changed ||
+           !headers_erased.empty();
   }
 };
 

@@ -32,7 +32,7 @@ const std::string kWines =
     "BORDEAUX,CHATEAU C,1989,RED,FRANCE,MEDOC,fifth\n"
     "TAVEL,DOMAINE D,2001,ROSE,FRANCE,RHONE,sixth\n";
 
-constexpr int kAppellationAt = kHeaderSize;   // byte offsets inside an inventory record
+constexpr int kAppellationAt = kHeaderSize;  // byte offsets inside an inventory record
 constexpr int kProducerAt = kHeaderSize + 31;
 
 class Rebuild : public testing::Test {
@@ -76,8 +76,8 @@ class Rebuild : public testing::Test {
 // A set from before the rule: CHâTEAU A (filed after the CHATEAU wines it belongs among),
 // a wine whose appellation was changed in place (out of order in its chains), a wrong count.
 TEST_F(Rebuild, StoresEveryValueAsTheFormsDoAndFilesEveryWineAgain) {
-  patch_wine(1, kProducerAt + 2, "\x83");              // CHATEAU A as CHâTEAU A
-  patch_wine(1, kAppellationAt + 2, "Z");             // BOZDEAUX, left where BORDEAUX stood
+  patch_wine(1, kProducerAt + 2, "\x83");  // CHATEAU A as CHâTEAU A
+  patch_wine(1, kAppellationAt + 2, "Z");  // BOZDEAUX, left where BORDEAUX stood
   patch_integer("CELLAR.WPO", kWineCountEntry, 9);
   ASSERT_NE(check(), "");
   const auto before = files();
@@ -108,7 +108,8 @@ TEST_F(Rebuild, StoresEveryValueAsTheFormsDoAndFilesEveryWineAgain) {
       EXPECT_EQ(new_inventory[i], 'A');
       continue;
     }
-    EXPECT_EQ(new_inventory[i], old_inventory[i]) << "wine " << i / kInventoryRecordSize + 1 << ", byte " << in_record + 1;
+    EXPECT_EQ(new_inventory[i], old_inventory[i])
+        << "wine " << i / kInventoryRecordSize + 1 << ", byte " << in_record + 1;
   }
 
   // Once rebuilt, there is nothing more to do, and nothing is written.
@@ -142,18 +143,18 @@ TEST_F(Rebuild, ASoundSetIsLeftByteForByte) {
 // link, a head on a free record, links that are no digits; a free-number stack naming a
 // wine and a number twice; a free record whose header is no digits.
 TEST_F(Rebuild, MendsBrokenChainsCountersAndTheFreeNumberStack) {
-  ASSERT_EQ(run({"add", set(), "--appellation", "RIOJA", "--producer", "MARQUES", "--vintage", "1994", "--type",
-                 "RED", "--country", "SPAIN", "--region", "RIOJA"})
+  ASSERT_EQ(run({"add", set(), "--appellation", "RIOJA", "--producer", "MARQUES", "--vintage", "1994", "--type", "RED",
+                 "--country", "SPAIN", "--region", "RIOJA"})
                 .status,
             0);
   std::string inventory = dir_.read("CELLAR.W");
   inventory.replace(6 * kInventoryRecordSize, kHeaderSize, std::string(kHeaderSize, '0'));  // wine 7 erased...
-  dir_.write("CELLAR.W", inventory);                                  // ...but still linked everywhere
-  patch_wine(7, 1, "00x0");                                           // and its header no digits
-  patch_wine(4, 9, "0004");                                           // wine 4 links on to itself in index 2
-  patch_wine(2, 5, "0003");                                           // a previous link to another wine
-  patch_wine(6, 17, "00?1");                                          // index 3's next link no digits
-  patch_integer("CELLAR.WAV", 1, 4);                                  // the stack: 1 (a wine), 1 again, 6
+  dir_.write("CELLAR.W", inventory);  // ...but still linked everywhere
+  patch_wine(7, 1, "00x0");           // and its header no digits
+  patch_wine(4, 9, "0004");           // wine 4 links on to itself in index 2
+  patch_wine(2, 5, "0003");           // a previous link to another wine
+  patch_wine(6, 17, "00?1");          // index 3's next link no digits
+  patch_integer("CELLAR.WAV", 1, 4);  // the stack: 1 (a wine), 1 again, 6
   patch_integer("CELLAR.WAV", 2, 6);
   patch_integer("CELLAR.WAV", 3, 1);
   patch_integer("CELLAR.WAV", 4, 1);
@@ -181,8 +182,8 @@ TEST_F(Rebuild, MendsBrokenChainsCountersAndTheFreeNumberStack) {
 }
 
 TEST_F(Rebuild, WhatItCannotMendIsLeftAndNamed) {
-  patch_wine(3, 0, "7");                     // a status digit that means nothing
-  patch_wine(2, kHeaderSize + 62, "X990");   // a vintage no form takes
+  patch_wine(3, 0, "7");                    // a status digit that means nothing
+  patch_wine(2, kHeaderSize + 62, "X990");  // a vintage no form takes
   const Outcome r = run({"rebuild", set()});
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.out.find("CELLAR: records number 3 left as they are: their status digit is neither 0 nor 1\n"),
@@ -201,7 +202,7 @@ TEST_F(Rebuild, IndexesThatAreOffAreLeftAlone) {
   ASSERT_EQ(run({"create", other, "--title", "OTHER", "--indexes", "2,4"}).status, 0);
   ASSERT_EQ(run({"import", other, "-", "--allow-duplicates"}, kWines).status, 0);
   std::string inventory = dir_.read("OTHER.W");
-  inventory.replace(kInventoryRecordSize + 1, 8, "12345678");     // wine 2, index 1's links
+  inventory.replace(kInventoryRecordSize + 1, 8, "12345678");          // wine 2, index 1's links
   inventory.replace(kInventoryRecordSize + kProducerAt, 6, "domain");  // and its producer
   dir_.write("OTHER.W", inventory);
   const Outcome r = run({"rebuild", other});
@@ -216,8 +217,9 @@ TEST_F(Rebuild, RefusesASetWithoutAllItsFiles) {
   const auto before = files();
   const Outcome r = run({"rebuild", set()});
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err, "winefile: the file CELLAR.WAV is missing; a wine file is rebuilt from all of its files; nothing "
-                   "was changed\n");
+  EXPECT_EQ(r.err,
+            "winefile: the file CELLAR.WAV is missing; a wine file is rebuilt from all of its files; nothing "
+            "was changed\n");
   EXPECT_EQ(files(), before);
   EXPECT_EQ(run({"rebuild", dir_.path() + "/NONE"}).status, 2);
 }

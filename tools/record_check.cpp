@@ -37,8 +37,8 @@ std::vector<std::string> check_records(Disk& disk, const std::string& directory,
   if (inventory_bytes % kInventoryRecordSize != 0)
     problems.push_back("the inventory file " + inventory_name + " ends " +
                        std::to_string(inventory_bytes % kInventoryRecordSize) + " bytes into record " +
-                       std::to_string(inventory_records + 1) + " (records are " +
-                       std::to_string(kInventoryRecordSize) + " bytes)");
+                       std::to_string(inventory_records + 1) + " (records are " + std::to_string(kInventoryRecordSize) +
+                       " bytes)");
   if (tasting_bytes % kTastingRecordSize != 0)
     problems.push_back("the tasting file " + tasting_name + " ends " +
                        std::to_string(tasting_bytes % kTastingRecordSize) + " bytes into record " +
@@ -50,7 +50,7 @@ std::vector<std::string> check_records(Disk& disk, const std::string& directory,
                        std::to_string(tasting_records + 1) + " to " + std::to_string(inventory_records) +
                        " have no tasting record)");
 
-  files.open(WineFileSet::Recovery::kNone);  // read as it stands: the caller undid a change first
+  files.open(WineFileSet::Recovery::kNone);       // read as it stands: the caller undid a change first
   const WineFileSet::Operation operation(files);  // the disk's presence checked once, not per record
   WineRecord stored, held;
   const int last = static_cast<int>(std::min<std::int64_t>(inventory_records, kMaxWineNumber));
@@ -72,8 +72,8 @@ std::vector<std::string> check_records(Disk& disk, const std::string& directory,
     for (int f = 1; f < field::kSweetness; ++f) {
       const std::string stored = restored_text(held[f], letter_rule_for_field(f), kFieldWidth[f]);
       if (stored != held[f])
-        problems.push_back(wine + std::string(kColumnNames[f]) + ": \"" + held[f] + "\" is not as the forms store it (\"" +
-                           stored + "\"); \"winefile rebuild\" mends it");
+        problems.push_back(wine + std::string(kColumnNames[f]) + ": \"" + held[f] +
+                           "\" is not as the forms store it (\"" + stored + "\"); \"winefile rebuild\" mends it");
     }
   }
   files.close();

@@ -24,11 +24,11 @@ std::optional<std::string> date_as_stored(std::string_view text, std::string& fa
   int year, month, day;
   bool four_digit_year;
   if (const auto iso = split(text, '-'); iso.size() == 3 && iso[0].size() == 4 && all_digits(iso[0], 1, 4) &&
-                                          all_digits(iso[1], 1, 2) && all_digits(iso[2], 1, 2)) {
+                                         all_digits(iso[1], 1, 2) && all_digits(iso[2], 1, 2)) {
     year = value_of(iso[0]), month = value_of(iso[1]), day = value_of(iso[2]);
     four_digit_year = true;
   } else if (const auto us = split(text, '/'); us.size() == 3 && all_digits(us[0], 1, 2) && all_digits(us[1], 1, 2) &&
-                                                 (us[2].size() == 2 || us[2].size() == 4) && all_digits(us[2], 1, 4)) {
+                                               (us[2].size() == 2 || us[2].size() == 4) && all_digits(us[2], 1, 4)) {
     year = value_of(us[2]), month = value_of(us[0]), day = value_of(us[1]);
     four_digit_year = us[2].size() == 4;
   } else {
@@ -127,7 +127,8 @@ std::string stored_value(int f, std::string_view text, std::string_view colour_c
   std::optional<std::string> converted;
   if (f == kPurchaseDate || f == kTastingDate) converted = date_as_stored(text, fault);
   else if (f == kPrice || f == kValue) converted = amount_as_stored(text);
-  else if (f == kSweetness || (f >= kFirstDescriptor && f <= kLastDescriptor)) converted = digit_of_word(f, text, colour_code);
+  else if (f == kSweetness || (f >= kFirstDescriptor && f <= kLastDescriptor))
+    converted = digit_of_word(f, text, colour_code);
   else if (f == kColourCode) converted = colour_digit(text);
   else if (f == kType && text.size() == 1 && text[0] >= '1' && text[0] <= '4')
     converted = std::string(kTypeNames[text[0] - '0']);

@@ -33,6 +33,7 @@ class SetNames {
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
     return disk_.resolve_case(directory_, wanted);
   }
+
  private:
   Disk& disk_;
   std::string directory_;
@@ -48,9 +49,7 @@ std::vector<std::string> read_subjects(Disk& disk, const std::string& directory,
   if (lines.empty()) return {};
   try {
     return section_subjects(lines, section_count(lines));
-  } catch (const DiskError& e) {
-    throw SupplementError(index_name + " cannot be read: " + e.what());
-  }
+  } catch (const DiskError& e) { throw SupplementError(index_name + " cannot be read: " + e.what()); }
 }
 
 // One code point of UTF-8 at `at`, advancing past it; nullopt for bytes that are no UTF-8
@@ -85,7 +84,8 @@ std::string convert_line(std::string_view line, int line_number) {
     const std::optional<char32_t> cp = next_code_point(line, at);
     if (!cp) {
       char byte_name[8];
-      std::snprintf(byte_name, sizeof byte_name, "0x%02X", static_cast<unsigned>(static_cast<unsigned char>(line[begins])));
+      std::snprintf(byte_name, sizeof byte_name, "0x%02X",
+                    static_cast<unsigned>(static_cast<unsigned char>(line[begins])));
       throw SupplementError(std::string("a byte sequence that is not UTF-8 (byte ") + byte_name + ")", line_number,
                             column);
     }
@@ -102,8 +102,8 @@ std::string convert_line(std::string_view line, int line_number) {
       throw SupplementError("the character " + character_name(*cp) + ", which a printer takes for a control code",
                             line_number, column);
     if (!code)
-      throw SupplementError("the character " + character_name(*cp) + ", which code page 437 does not have",
-                            line_number, column);
+      throw SupplementError("the character " + character_name(*cp) + ", which code page 437 does not have", line_number,
+                            column);
     out += static_cast<char>(*code);
   }
   return out;

@@ -33,8 +33,8 @@ struct SupplementSection {
   std::string subject;    // CP437, as stored
   std::string file_name;  // "" for the way back
   bool way_back = false;
-  bool missing = false;   // a section whose file is not there
-  int lines = 0;          // lines shown (the closing line not counted)
+  bool missing = false;  // a section whose file is not there
+  int lines = 0;         // lines shown (the closing line not counted)
 };
 
 // The sections of the wine file DIR/BASE; none when it has no index file or a count of 0.

@@ -36,16 +36,15 @@ int list(const std::vector<std::string>& args, Disk& disk, std::ostream& out, st
   int missing = 0;
   for (const SupplementSection& s : sections) {
     std::string number = std::to_string(s.number);
-    out << std::string(3 - std::min<std::size_t>(3, number.size()), ' ') << number << "  "
-        << cp437::to_utf8(s.subject);
+    out << std::string(3 - std::min<std::size_t>(3, number.size()), ' ') << number << "  " << cp437::to_utf8(s.subject);
     if (s.way_back) out << "  (the way back)";
     else if (s.missing) out << "  (" << s.file_name << " is missing)", ++missing;
     else out << "  (" << s.file_name << ", " << s.lines << (s.lines == 1 ? " line)" : " lines)");
     out << "\n";
   }
   if (missing > 0) {
-    err << "winefile: " << path.base_name << ": " << missing << (missing == 1 ? " section file is" : " section files are")
-        << " missing\n";
+    err << "winefile: " << path.base_name << ": " << missing
+        << (missing == 1 ? " section file is" : " section files are") << " missing\n";
     return kExitProblems;
   }
   return kExitOk;
@@ -106,8 +105,7 @@ int add(const std::vector<std::string>& args, Disk& disk, std::istream& in, std:
 
 }  // namespace
 
-int run_info(const std::vector<std::string>& args, Disk& disk, std::istream& in, std::ostream& out,
-             std::ostream& err) {
+int run_info(const std::vector<std::string>& args, Disk& disk, std::istream& in, std::ostream& out, std::ostream& err) {
   try {
     if (args.size() >= 2 && args[1] == "add") return add(args, disk, in, out, err);
     return list(args, disk, out, err);

@@ -15,7 +15,6 @@ namespace corklore {
 // `args` start with "info". Exit status as every winefile command's: 0 done; 1 refused (a
 // text or subject that cannot be stored, a full menu, a damaged index, a section file missing
 // from the list); 2 bad usage, no such wine file, a file that cannot be read or written.
-int run_info(const std::vector<std::string>& args, Disk& disk, std::istream& in, std::ostream& out,
-             std::ostream& err);
+int run_info(const std::vector<std::string>& args, Disk& disk, std::istream& in, std::ostream& out, std::ostream& err);
 
 }  // namespace corklore

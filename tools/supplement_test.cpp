@@ -71,11 +71,18 @@ TEST_F(WinefileInfo, LaterSectionsGoBeforeTheWayBack) {
 // a word that does not fit moved to the next line, a word longer than a line cut.
 TEST_F(WinefileInfo, TextIsConvertedAndWrapped) {
   const std::string long_words = std::string(70, 'a') + " bbbbbbbbbb " + std::string(80, 'c');
-  EXPECT_EQ(add("Caf\xC3\xA9s", "\xEF\xBB\xBF" "Ros\xC3\xA9 at 8 \xC2\xB0" "C  \r\n\tTabbed\n" + long_words + "\n\n\n").status,
+  EXPECT_EQ(add("Caf\xC3\xA9s",
+                "\xEF\xBB\xBF"
+                "Ros\xC3\xA9 at 8 \xC2\xB0"
+                "C  \r\n\tTabbed\n" +
+                    long_words + "\n\n\n")
+                .status,
             kExitOk);
-  EXPECT_EQ(dir_.read("CELLAR.W1"), "Ros\x82 at 8 \xF8" "C\r\n        Tabbed\r\n" + std::string(70, 'a') +
-                                        "\r\nbbbbbbbbbb\r\n" + std::string(76, 'c') + "\r\n" + std::string(4, 'c') +
-                                        "\r\n\r\n");
+  EXPECT_EQ(dir_.read("CELLAR.W1"),
+            "Ros\x82 at 8 \xF8"
+            "C\r\n        Tabbed\r\n" +
+                std::string(70, 'a') + "\r\nbbbbbbbbbb\r\n" + std::string(76, 'c') + "\r\n" + std::string(4, 'c') +
+                "\r\n\r\n");
   EXPECT_EQ(dir_.read("CELLAR.W0"), " 2 \r\nCaf\x82s\r\nReturn to the Main Menu\r\n");
   const Outcome listed = run({"info", set()});
   EXPECT_TRUE(listed.out.starts_with("  1  Caf\xC3\xA9s  (CELLAR.W1, 6 lines)\n")) << listed.out;
@@ -115,7 +122,9 @@ TEST_F(WinefileInfo, RefusesWhatTheReaderCouldNotShow) {
        "winefile: standard input:1: column 1: a byte sequence that is not UTF-8 (byte 0xC0); nothing was added\n"},
       {"Bell", "ring \a\n", "winefile: standard input:1: column 6: the control character U+0007; nothing was added\n"},
       // A C1 control is named, never sent to the terminal as it is.
-      {"C1", "a\xC2\x9B" "1m\n",
+      {"C1",
+       "a\xC2\x9B"
+       "1m\n",
        "winefile: standard input:1: column 2: the character U+009B, which code page 437 does not have; nothing was "
        "added\n"},
       // A smiley is a glyph on the screen, but byte 1 to a printer.
@@ -156,7 +165,9 @@ TEST_F(WinefileInfo, RefusesADamagedIndexAndAMissingWineFile) {
   dir_.write("CELLAR.W0", " 3 \r\nOne\r\n");
   Outcome r = add("Two", "text\n");
   EXPECT_EQ(r.status, kExitProblems);
-  EXPECT_EQ(r.err, "winefile: CELLAR.W0 cannot be read: the index file ends before the subject of section 3; nothing was added\n");
+  EXPECT_EQ(
+      r.err,
+      "winefile: CELLAR.W0 cannot be read: the index file ends before the subject of section 3; nothing was added\n");
   EXPECT_EQ(dir_.read("CELLAR.W0"), " 3 \r\nOne\r\n");
 
   r = run({"info", dir_.path() + "/OTHER"});

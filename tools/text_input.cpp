@@ -8,10 +8,10 @@ namespace {
 constexpr std::size_t kPiece = 64 * 1024;
 
 // Windows-1252 at 0x80-0x9F, where ISO-8859-1 has control codes; 0 where it has nothing.
-constexpr char32_t kWindows1252High[32] = {
-    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+constexpr char32_t kWindows1252High[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                           0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
+                                           0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                           0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
 
 // True when `b` is UTF-8 throughout; a sequence cut off by the end of `b` counts as UTF-8.
 bool is_utf8(std::string_view b) {
@@ -42,7 +42,8 @@ void append_8bit_as_utf8(std::string& out, std::string_view bytes, TextEncoding 
       continue;
     }
     char32_t cp = c;
-    if (c < 0xA0 && encoding == TextEncoding::Windows1252) cp = kWindows1252High[c - 0x80] ? kWindows1252High[c - 0x80] : 0xFFFD;
+    if (c < 0xA0 && encoding == TextEncoding::Windows1252)
+      cp = kWindows1252High[c - 0x80] ? kWindows1252High[c - 0x80] : 0xFFFD;
     cp437::append_utf8(out, cp);
   }
 }
@@ -77,8 +78,7 @@ TextEncoding detect_encoding(std::string_view b) {
 
 TextInput::TextInput(std::istream& in, std::optional<TextEncoding> given) : in_(in) {
   // A whole piece tells windows-1252 from UTF-8: the header alone is often plain ASCII.
-  while (raw_.size() < (given ? 4 : kPiece) && read_raw()) {
-  }
+  while (raw_.size() < (given ? 4 : kPiece) && read_raw()) {}
   encoding_ = given ? *given : detect_encoding(raw_);
   if (encoding_ == TextEncoding::Utf8 && raw_.starts_with("\xEF\xBB\xBF")) encoding_ = TextEncoding::Utf8WithMark;
   if (encoding_ == TextEncoding::Utf16LittleEndian && raw_.starts_with("\xFF\xFE")) raw_.erase(0, 2);

@@ -39,7 +39,7 @@ class TextInput {
   bool read_raw();
   std::istream& in_;
   TextEncoding encoding_;
-  std::string raw_;        // bytes read but not yet handed on
+  std::string raw_;            // bytes read but not yet handed on
   char32_t pending_high_ = 0;  // a UTF-16 high surrogate waiting for its pair
   bool ended_ = false;
 };

@@ -21,8 +21,7 @@ std::string all_of(const std::string& bytes, TextEncoding* encoding = nullptr) {
   TextInput input(in);
   if (encoding) *encoding = input.encoding();
   std::string text;
-  while (input.read(text)) {
-  }
+  while (input.read(text)) {}
   return text;
 }
 
@@ -30,15 +29,18 @@ TEST(TextInput, AGivenEncodingIsTakenWhateverTheBytesSuggest) {
   const std::tuple<std::string, TextEncoding, std::string> cases[] = {
       {"caf\xE9 \x80", TextEncoding::Latin1, "caf\xC3\xA9 \xC2\x80"},
       {"caf\xE9 \x80", TextEncoding::Windows1252, "caf\xC3\xA9 \xE2\x82\xAC"},
-      {"\xEF\xBB\xBF" "caf\xC3\xA9", TextEncoding::Utf8, "\xEF\xBB\xBF" "caf\xC3\xA9"},
+      {"\xEF\xBB\xBF"
+       "caf\xC3\xA9",
+       TextEncoding::Utf8,
+       "\xEF\xBB\xBF"
+       "caf\xC3\xA9"},
       {utf16(u"caf\u00e9", true, true), TextEncoding::Utf16LittleEndian, "caf\xC3\xA9"},
   };
   for (const auto& [bytes, given, text] : cases) {
     std::istringstream in(bytes);
     TextInput input(in, given);
     std::string out;
-    while (input.read(out)) {
-    }
+    while (input.read(out)) {}
     EXPECT_EQ(out, text) << encoding_name(given);
   }
 }
@@ -56,8 +58,7 @@ TEST(TextInput, EncodingsAreFoundAndTurnedIntoUtf8) {
       {"", TextEncoding::Utf8, ""},
       // A web download: bytes that are no UTF-8, read as windows-1252 (0x80 the euro sign,
       // 0x9A an s with caron); a UTF-8 sequence cut off by the end of the piece is still UTF-8.
-      {"appellation,c\xF4te \x80 \x9A\n", TextEncoding::Windows1252,
-       "appellation,c\xC3\xB4te \xE2\x82\xAC \xC5\xA1\n"},
+      {"appellation,c\xF4te \x80 \x9A\n", TextEncoding::Windows1252, "appellation,c\xC3\xB4te \xE2\x82\xAC \xC5\xA1\n"},
       {"appellation,c\xC3", TextEncoding::Utf8, "appellation,c\xC3"},
   };
   for (const auto& [bytes, encoding, text] : cases) {
@@ -69,9 +70,12 @@ TEST(TextInput, EncodingsAreFoundAndTurnedIntoUtf8) {
 
 TEST(TextInput, Utf16ThatPairsWithNothingBecomesAReplacementCharacter) {
   const std::string replacement = "\xEF\xBF\xBD";
-  EXPECT_EQ(all_of(utf16(u"a\xD800", true, true)), "a" + replacement);         // a high surrogate at the end
-  EXPECT_EQ(all_of(utf16(u"a\xDC00" "b", true, true)), "a" + replacement + "b");  // a low one alone
-  EXPECT_EQ(all_of(utf16(u"ab", true, true) + "c"), "ab" + replacement);        // an odd byte at the end
+  EXPECT_EQ(all_of(utf16(u"a\xD800", true, true)), "a" + replacement);  // a high surrogate at the end
+  EXPECT_EQ(all_of(utf16(u"a\xDC00"
+                         "b",
+                         true, true)),
+            "a" + replacement + "b");                                     // a low one alone
+  EXPECT_EQ(all_of(utf16(u"ab", true, true) + "c"), "ab" + replacement);  // an odd byte at the end
 }
 
 TEST(TextInput, LongTextsArriveWhole) {

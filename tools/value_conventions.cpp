@@ -48,7 +48,9 @@ std::string trimmed_of_signs(std::string_view s) {
       if (s.ends_with(sign)) s.remove_suffix(sign.size()), changed = true;
     }
     if (s.size() > 3) {
-      const auto letters = [](std::string_view t) { return t.size() == 3 && t.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ") == std::string_view::npos; };
+      const auto letters = [](std::string_view t) {
+        return t.size() == 3 && t.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ") == std::string_view::npos;
+      };
       if (letters(s.substr(0, 3)) && s[3] == ' ') s.remove_prefix(4), changed = true;
       else if (letters(s.substr(s.size() - 3)) && s[s.size() - 4] == ' ') s.remove_suffix(4), changed = true;
     }
@@ -69,13 +71,14 @@ std::string plain_of(const std::string& whole, std::string fraction, std::size_t
 
 std::optional<std::string> date_in_file(std::string_view text, const Conventions& conventions, std::string& problem) {
   // A spreadsheet's date-time: the time of day says nothing about a purchase.
-  if (const auto blank = text.find_first_of(" T"); blank == 10 && is_time_of_day(text.substr(11))) text = text.substr(0, 10);
-  if (const auto iso = split(text, '-'); iso.size() == 3 && all_digits(iso[0], 4, 4) && all_digits(iso[1], 1, 2) &&
-                                          all_digits(iso[2], 1, 2))
+  if (const auto blank = text.find_first_of(" T"); blank == 10 && is_time_of_day(text.substr(11)))
+    text = text.substr(0, 10);
+  if (const auto iso = split(text, '-');
+      iso.size() == 3 && all_digits(iso[0], 4, 4) && all_digits(iso[1], 1, 2) && all_digits(iso[2], 1, 2))
     return month_day_year(value_of(iso[1]), value_of(iso[2]), iso[0]);
   if (const auto dotted = split(text, '.'); dotted.size() == 3 && all_digits(dotted[0], 1, 2) &&
-                                             all_digits(dotted[1], 1, 2) &&
-                                             (all_digits(dotted[2], 2, 2) || all_digits(dotted[2], 4, 4)))
+                                            all_digits(dotted[1], 1, 2) &&
+                                            (all_digits(dotted[2], 2, 2) || all_digits(dotted[2], 4, 4)))
     return month_day_year(value_of(dotted[1]), value_of(dotted[0]), dotted[2]);
   const auto slashed = split(text, '/');
   if (slashed.size() != 3 || !all_digits(slashed[0], 1, 2) || !all_digits(slashed[1], 1, 2) ||
@@ -85,8 +88,9 @@ std::optional<std::string> date_in_file(std::string_view text, const Conventions
   DateOrder order = conventions.date_order;
   if (order == DateOrder::kUnknown) {
     if (first > 12 && second <= 12) {
-      problem = "is written day first; give --date-order dmy for a file of day-first dates (or mdy for "
-                "month-first ones)";
+      problem =
+          "is written day first; give --date-order dmy for a file of day-first dates (or mdy for "
+          "month-first ones)";
       return std::nullopt;
     }
     order = DateOrder::kMonthFirst;
@@ -156,8 +160,8 @@ std::optional<Amount> amount_in_file(std::string_view text, const Conventions& c
 
 std::string decode_html_entities(std::string_view text) {
   if (text.find('&') == std::string_view::npos) return std::string(text);
-  static constexpr std::pair<std::string_view, char32_t> kNamed[] = {
-      {"amp", '&'}, {"lt", '<'}, {"gt", '>'}, {"quot", '"'}, {"apos", '\''}, {"nbsp", ' '}};
+  static constexpr std::pair<std::string_view, char32_t> kNamed[] = {{"amp", '&'},  {"lt", '<'},    {"gt", '>'},
+                                                                     {"quot", '"'}, {"apos", '\''}, {"nbsp", ' '}};
   std::string out;
   for (std::size_t i = 0; i < text.size();) {
     const auto end = text.find(';', i);

@@ -22,8 +22,8 @@ std::vector<std::string> years_in(std::string_view text) {
 class VivinoMapping : public AppMapping {
  public:
   explicit VivinoMapping(const csv::Record& header) : columns_(header), width_(header.fields.size()) {
-    for (std::string_view name : {"Winery", "Wine name", "Vintage", "Region", "Country", "Your rating",
-                                  "Your review", "Personal Note", "Wine type", "Drinking Window", "Scan date"})
+    for (std::string_view name : {"Winery", "Wine name", "Vintage", "Region", "Country", "Your rating", "Your review",
+                                  "Personal Note", "Wine type", "Drinking Window", "Scan date"})
       columns_.find(name);
     left_out_ = columns_.unused();
   }
@@ -62,11 +62,14 @@ class VivinoMapping : public AppMapping {
     // Sparkling and dessert wines are white unless their type says otherwise.
     if (!type.type.empty() && type.type != "OTHER" && type.colour.empty()) type.colour = "2";
     if (type.type.empty()) {
-      row.problem(kType, "\"" + shown_in_message(words) + "\" tells none of our types (red, white, rose, "
-                         "sparkling, other)");
+      row.problem(kType, "\"" + shown_in_message(words) +
+                             "\" tells none of our types (red, white, rose, "
+                             "sparkling, other)");
     } else if (type.colour.empty()) {
-      row.problem(kType, "\"" + shown_in_message(words) + "\" does not tell the wine's colour (red, white or rose), "
-                         "which a " + type.type + " wine needs");
+      row.problem(kType, "\"" + shown_in_message(words) +
+                             "\" does not tell the wine's colour (red, white or rose), "
+                             "which a " +
+                             type.type + " wine needs");
     } else {
       row.set(kColourCode, type.colour, columns_.find("Wine type"), "Wine type");
       std::string stored = type.type + ", colour " + type.colour;
@@ -100,7 +103,8 @@ class VivinoMapping : public AppMapping {
     row.set(kTastingDate, value(record, "Scan date"), columns_.find("Scan date"), "Scan date");
 
     std::string text = value(record, "Your review");
-    if (const std::string note = value(record, "Personal Note"); !note.empty()) text += (text.empty() ? "" : " ") + note;
+    if (const std::string note = value(record, "Personal Note"); !note.empty())
+      text += (text.empty() ? "" : " ") + note;
     bool cut = false;
     const std::string plain = with_plain_letters(text);
     const auto comments = spread_over_fields(plain, static_cast<std::size_t>(kFieldWidth[kComment1]), 3, cut);
@@ -129,8 +133,9 @@ bool is_vivino_header(const csv::Record& header) {
 
 std::unique_ptr<AppMapping> vivino_mapping(const csv::Record& header, const AppOptions&) {
   if (!is_vivino_header(header))
-    throw CsvInputError(header.line, 0, "", "the header is no Vivino wine list's (it needs the columns Winery, "
-                                            "Wine name, Vintage, Region, Country, ...)");
+    throw CsvInputError(header.line, 0, "",
+                        "the header is no Vivino wine list's (it needs the columns Winery, "
+                        "Wine name, Vintage, Region, Country, ...)");
   return std::make_unique<VivinoMapping>(header);
 }
 

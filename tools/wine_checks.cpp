@@ -71,8 +71,7 @@ std::optional<std::string> rule_fault(int f, const std::string& text, const Wine
     case kColourCode:
       if (text == "1" || text == "2" || text == "3") return std::nullopt;
       return "must be 1 (red), 2 (white) or 3 (rose), as the digit or the word";
-    default:
-      break;
+    default: break;
   }
   if (f >= kFirstDescriptor && f <= kLastDescriptor) {
     const int count = descriptor_word_count(f, wine[kColourCode]);
@@ -143,8 +142,8 @@ std::optional<FieldFault> check_field(int f, const WineRecord& wine, const Contr
   const std::string& text = wine[f];
   if (auto fault = rule_fault(f, text, wine, control)) return FieldFault{f, *fault};
   if (static_cast<int>(text.size()) > kFieldWidth[f])
-    return FieldFault{f, "is " + std::to_string(text.size()) + " characters long; the field holds " +
-                             std::to_string(kFieldWidth[f])};
+    return FieldFault{
+        f, "is " + std::to_string(text.size()) + " characters long; the field holds " + std::to_string(kFieldWidth[f])};
   return std::nullopt;
 }
 

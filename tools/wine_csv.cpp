@@ -27,11 +27,20 @@ std::optional<char32_t> decode_utf8(std::string_view s, std::size_t& i) {
   const auto c = static_cast<unsigned char>(s[i]);
   int extra;
   char32_t cp;
-  if (c < 0x80) { ++i; return c; }
-  if ((c & 0xE0) == 0xC0) { extra = 1; cp = c & 0x1F; }
-  else if ((c & 0xF0) == 0xE0) { extra = 2; cp = c & 0x0F; }
-  else if ((c & 0xF8) == 0xF0) { extra = 3; cp = c & 0x07; }
-  else return std::nullopt;
+  if (c < 0x80) {
+    ++i;
+    return c;
+  }
+  if ((c & 0xE0) == 0xC0) {
+    extra = 1;
+    cp = c & 0x1F;
+  } else if ((c & 0xF0) == 0xE0) {
+    extra = 2;
+    cp = c & 0x0F;
+  } else if ((c & 0xF8) == 0xF0) {
+    extra = 3;
+    cp = c & 0x07;
+  } else return std::nullopt;
   if (i + extra >= s.size()) return std::nullopt;
   for (int k = 1; k <= extra; ++k) {
     const auto cc = static_cast<unsigned char>(s[i + k]);
@@ -118,13 +127,13 @@ ColumnMap read_header(const csv::Record& header, const HeaderOptions& options, s
   }
   for (std::size_t i = 0; i < options.ignored.size(); ++i)
     if (!ignored_seen[i])
-      throw CsvInputError(header.line, 0, "", "--ignore-column \"" + shown_in_message(options.ignored[i]) +
-                                                  "\" names no column of the header");
+      throw CsvInputError(
+          header.line, 0, "",
+          "--ignore-column \"" + shown_in_message(options.ignored[i]) + "\" names no column of the header");
   for (int f = 1; f <= kKeyFields; ++f)
     if (!map.has(f))
       throw CsvInputError(header.line, 0, std::string(kColumnNames[f]),
-                          "the header has no column " + std::string(kColumnNames[f]) +
-                              "; every wine needs one");
+                          "the header has no column " + std::string(kColumnNames[f]) + "; every wine needs one");
   return map;
 }
 
@@ -213,13 +222,12 @@ RowResult wine_from_row(const csv::Record& row, const ColumnMap& columns, const 
   wine.status = 1;
   const auto width = columns.field_of_column.size();
   auto problem = [&](int field, std::string message) {
-    result.problems.push_back(
-        {row.line, field ? columns.column_of_field[field] : 0, field,
-         field ? std::string(kColumnNames[field]) : std::string(), std::move(message)});
+    result.problems.push_back({row.line, field ? columns.column_of_field[field] : 0, field,
+                               field ? std::string(kColumnNames[field]) : std::string(), std::move(message)});
   };
   if (row.fields.size() != width) {
-    problem(0, "the row has " + std::to_string(row.fields.size()) + " values; the header has " +
-                   std::to_string(width) + " columns");
+    problem(0, "the row has " + std::to_string(row.fields.size()) + " values; the header has " + std::to_string(width) +
+                   " columns");
     return result;
   }
 
@@ -244,7 +252,8 @@ RowResult wine_from_row(const csv::Record& row, const ColumnMap& columns, const 
   // the Color descriptor's words depend on it.
   std::string fault;
   std::array<std::string, 43> faults;
-  if (!unreadable[field::kType]) wine[field::kType] = stored_value(field::kType, wine[field::kType], "", faults[field::kType]);
+  if (!unreadable[field::kType])
+    wine[field::kType] = stored_value(field::kType, wine[field::kType], "", faults[field::kType]);
   std::string& colour = wine[kColourCodeField];
   colour = stored_value(kColourCodeField, colour, "", fault);
   if (colour.empty() && !unreadable[kColourCodeField]) {
@@ -270,9 +279,9 @@ RowResult wine_from_row(const csv::Record& row, const ColumnMap& columns, const 
           std::string stored = cp437::to_utf8(wine[f]);
           if (is_reported_change(f, given[f], stored)) {
             const ChangeKind kind = f == field::kPurchaseDate || f == field::kTastingDate ? ChangeKind::kDate
-                                    : f == field::kPrice || f == field::kValue             ? ChangeKind::kAmount
-                                    : f == field::kType || f == field::kCountry            ? kind_of_type_change(given[f], stored)
-                                                                                           : ChangeKind::kLetters;
+                                    : f == field::kPrice || f == field::kValue            ? ChangeKind::kAmount
+                                    : f == field::kType || f == field::kCountry ? kind_of_type_change(given[f], stored)
+                                                                                : ChangeKind::kLetters;
             result.changes.push_back({row.line, f, given[f], std::move(stored), kind, columns.column_of_field[f],
                                       std::string(kColumnNames[f])});
           }
@@ -286,7 +295,8 @@ RowResult wine_from_row(const csv::Record& row, const ColumnMap& columns, const 
       const std::string type = shown_in_message(cp437::to_utf8(wine[field::kType]));
       if (!columns.has(f)) {
         at = field::kType;
-        message = "the type \"" + type + "\" does not tell the colour; add a color_code column: 1 (red), "
+        message = "the type \"" + type +
+                  "\" does not tell the colour; add a color_code column: 1 (red), "
                   "2 (white) or 3 (rose)";
       } else if (wine[f].empty()) {
         message += "; the type \"" + type + "\" does not tell the colour";
@@ -300,9 +310,7 @@ RowResult wine_from_row(const csv::Record& row, const ColumnMap& columns, const 
   return result;
 }
 
-std::vector<std::string> export_header() {
-  return std::vector<std::string>(kColumnNames.begin(), kColumnNames.end());
-}
+std::vector<std::string> export_header() { return std::vector<std::string>(kColumnNames.begin(), kColumnNames.end()); }
 
 std::vector<std::string> export_row(int number, const WineRecord& wine) {
   std::vector<std::string> row;

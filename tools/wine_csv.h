@@ -16,16 +16,49 @@ namespace corklore {
 
 // Column names, indexed by field number 1..42; entry 0 is the wine number column, which
 // export writes first and import ignores.
-inline constexpr std::array<std::string_view, 43> kColumnNames = {
-    "number",          "appellation",    "producer",      "vintage",       "type",
-    "country",         "region",         "vendor",        "purchase_date", "price",
-    "value",           "quantity",       "bin",           "occasion",      "food",
-    "year_ready",      "breathe_time",   "drink_by",      "rating",        "sweetness",
-    "tasting_date",    "tasting_breathe_time", "color",   "intensity",     "clarity",
-    "aroma",           "aroma_intensity", "taste_sweetness", "body",       "softness",
-    "acidity",         "flavor",         "balance",       "finish",        "aftertaste",
-    "comment1",        "comment2",       "comment3",      "score1",        "score2",
-    "score3",          "score4",         "color_code"};
+inline constexpr std::array<std::string_view, 43> kColumnNames = {"number",
+                                                                  "appellation",
+                                                                  "producer",
+                                                                  "vintage",
+                                                                  "type",
+                                                                  "country",
+                                                                  "region",
+                                                                  "vendor",
+                                                                  "purchase_date",
+                                                                  "price",
+                                                                  "value",
+                                                                  "quantity",
+                                                                  "bin",
+                                                                  "occasion",
+                                                                  "food",
+                                                                  "year_ready",
+                                                                  "breathe_time",
+                                                                  "drink_by",
+                                                                  "rating",
+                                                                  "sweetness",
+                                                                  "tasting_date",
+                                                                  "tasting_breathe_time",
+                                                                  "color",
+                                                                  "intensity",
+                                                                  "clarity",
+                                                                  "aroma",
+                                                                  "aroma_intensity",
+                                                                  "taste_sweetness",
+                                                                  "body",
+                                                                  "softness",
+                                                                  "acidity",
+                                                                  "flavor",
+                                                                  "balance",
+                                                                  "finish",
+                                                                  "aftertaste",
+                                                                  "comment1",
+                                                                  "comment2",
+                                                                  "comment3",
+                                                                  "score1",
+                                                                  "score2",
+                                                                  "score3",
+                                                                  "score4",
+                                                                  "color_code"};
 
 // Input that cannot be taken, at a place in the CSV text.
 struct CsvInputError : std::runtime_error {
@@ -57,7 +90,7 @@ ColumnMap read_header(const csv::Record& header);
 // Columns of a file that the import leaves out, and what it is told to.
 struct HeaderOptions {
   std::vector<std::string> ignored{};  // names matched as column names are; each must be there
-  bool ignore_unknown = false;       // every column that is none of ours
+  bool ignore_unknown = false;         // every column that is none of ours
 };
 
 // The same with columns left out: their field is -1 and each is named in `left_out` (as the

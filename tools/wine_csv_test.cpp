@@ -9,18 +9,18 @@ namespace {
 
 csv::Record record(int line, std::vector<std::string> fields) { return {line, std::move(fields)}; }
 
-const csv::Record kHeader = record(1, {"appellation", "producer", "vintage", "type", "country",
-                                       "region", "comment1", "food", "color_code"});
+const csv::Record kHeader =
+    record(1, {"appellation", "producer", "vintage", "type", "country", "region", "comment1", "food", "color_code"});
 
-csv::Record row(std::string appellation, std::string comment = "", std::string food = "",
-                std::string type = "RED", std::string colour = "") {
-  return record(2, {std::move(appellation), "DOMAINE X", "1990", std::move(type), "FRANCE", "RHONE",
-                    std::move(comment), std::move(food), std::move(colour)});
+csv::Record row(std::string appellation, std::string comment = "", std::string food = "", std::string type = "RED",
+                std::string colour = "") {
+  return record(2, {std::move(appellation), "DOMAINE X", "1990", std::move(type), "FRANCE", "RHONE", std::move(comment),
+                    std::move(food), std::move(colour)});
 }
 
 TEST(WineCsvHeader, MapsColumnsToFields) {
-  auto map = read_header(record(1, {"Number", " APPELLATION ", "producer", "vintage", "type",
-                                    "country", "region", "score4", "Purchase date", "year-ready"}));
+  auto map = read_header(record(1, {"Number", " APPELLATION ", "producer", "vintage", "type", "country", "region",
+                                    "score4", "Purchase date", "year-ready"}));
   EXPECT_EQ(map.field_of_column, (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 41, 8, 15}));
   EXPECT_EQ(map.column_of_field[41], 8);
   EXPECT_FALSE(map.has(42));
@@ -48,7 +48,8 @@ TEST(WineCsvHeader, RefusesUnknownRepeatedAndMissingColumns) {
       {{"\xFF\xFE" + std::string("a\0p\0", 4)}, 1, unknown("??a?p?")},
       {with({std::string(100, 'x')}), 7, unknown(std::string(40, 'x') + "...")},
       {with({"food", "Food"}), 8, "the column food appears twice"},
-      {{"appellation", "producer", "vintage", "type", "country"}, 0,
+      {{"appellation", "producer", "vintage", "type", "country"},
+       0,
        "the header has no column region; every wine needs one"},
   };
   for (const auto& c : cases) {
@@ -94,13 +95,19 @@ TEST(WineCsvRow, LettersOfFieldsOneToEighteenTakeTheirStoredForm) {
   const Case cases[] = {
       {"gew\xC3\xBCrztraminer", "GEWURZTRAMINER", "GEW\x9ARZTRAMINER"},  // ü, Ü in free text
       {"cr\xC3\xA9mant", "CREMANT", "CR\x90MANT"},                       // é É
-      {"x m\xC3\xA4rz \xC3\xB6l", "X MARZ OL", "X M\x8ERZ \x99L"},         // ä Ä, ö Ö
-      {"x \xC3\xA5s \xC3\xA6 \xC3\xA7" "a \xC3\xB1", "X AS AE CA N", "X \x8FS \x92 \x80" "A \xA5"},  // å æ ç ñ
-      {"c\xC3\xB4te-r\xC3\xB4tie", "COTE-ROTIE", "COTE-ROTIE"},         // ô has no capital: O
-      {"C\xC3\x94TE-R\xC3\x94TIE", "COTE-ROTIE", "COTE-ROTIE"},         // Ô, which the code page lacks: O
+      {"x m\xC3\xA4rz \xC3\xB6l", "X MARZ OL", "X M\x8ERZ \x99L"},       // ä Ä, ö Ö
+      {"x \xC3\xA5s \xC3\xA6 \xC3\xA7"
+       "a \xC3\xB1",
+       "X AS AE CA N",
+       "X \x8FS \x92 \x80"
+       "A \xA5"},                                                // å æ ç ñ
+      {"c\xC3\xB4te-r\xC3\xB4tie", "COTE-ROTIE", "COTE-ROTIE"},  // ô has no capital: O
+      {"C\xC3\x94TE-R\xC3\x94TIE", "COTE-ROTIE", "COTE-ROTIE"},  // Ô, which the code page lacks: O
       {"ch\xC3\xA2teau l\xC3\xA9ovill\xC3\xA9", "CHATEAU LEOVILLE", "CHATEAU L\x90OVILL\x90"},
-      {"stra\xC3\x9F" "e", "STRASSE", "STRASSE"},                         // ß: two letters
-      {"dinga\xC4\x8D", "DINGAC", "DINGAC"},                             // č, beyond Latin-1
+      {"stra\xC3\x9F"
+       "e",
+       "STRASSE", "STRASSE"},                 // ß: two letters
+      {"dinga\xC4\x8D", "DINGAC", "DINGAC"},  // č, beyond Latin-1
   };
   for (const auto& c : cases) {
     const WineRecord wine = stored(row(c.given, "", c.given), map);
@@ -122,9 +129,9 @@ TEST(WineCsvRow, ARoseWithItsAccentIsTheTypeRose) {
 TEST(WineCsvRow, ChangedValuesAreReported) {
   const auto map = read_header(record(1, {"appellation", "producer", "vintage", "type", "country", "region",
                                           "purchase_date", "price", "sweetness", "color_code"}));
-  const RowResult r = wine_from_row(record(4, {"bordeaux", "CHATEAU X", "1990", "RED", "FRANCE", "MEDOC",
-                                               "2019-03-15", "$1,250", "dry", " Red "}),
-                                    map, ControlSettings{});
+  const RowResult r = wine_from_row(
+      record(4, {"bordeaux", "CHATEAU X", "1990", "RED", "FRANCE", "MEDOC", "2019-03-15", "$1,250", "dry", " Red "}),
+      map, ControlSettings{});
   EXPECT_TRUE(r.problems.empty());
   std::vector<std::tuple<int, int, std::string, std::string>> got;
   for (const auto& c : r.changes) got.emplace_back(c.line, c.field, c.given, c.stored);
@@ -138,8 +145,8 @@ TEST(WineCsvRow, ChangedValuesAreReported) {
 
 TEST(WineCsvRow, ColourCodeComesFromTheTypeWhenLeftOut) {
   const auto map = read_header(kHeader);
-  const std::pair<std::string, std::string> cases[] = {
-      {"RED", "1"}, {"white", "2"}, {"ROSE", "3"}, {"2", "2"}, {"SPARKLING", ""}, {"OTHER", ""}};
+  const std::pair<std::string, std::string> cases[] = {{"RED", "1"}, {"white", "2"},    {"ROSE", "3"},
+                                                       {"2", "2"},   {"SPARKLING", ""}, {"OTHER", ""}};
   for (const auto& [type, colour] : cases)
     EXPECT_EQ(wine_from_row(row("A", "", "", type), map, ControlSettings{}).wine[42], colour) << type;
   EXPECT_EQ(stored(row("A", "", "", "SPARKLING", "2"), map)[42], "2");

@@ -466,7 +466,8 @@ int run_import(const std::vector<std::string>& args, Disk& disk, std::istream& i
     if (o.first == "--ignore-column") options.header.ignored.push_back(*o.second);
   if (const auto from = option_value(a, "--from")) {
     options.from = app_format_named(*from);
-    if (options.from == AppFormat::kAny) throw UsageError("--from takes cellartracker or vivino, not \"" + *from + "\"");
+    if (options.from == AppFormat::kAny)
+      throw UsageError("--from takes cellartracker or vivino, not \"" + *from + "\"");
   }
   if (const auto e = option_value(a, "--encoding")) options.encoding = encoding_option(*e);
   if (const auto order = option_value(a, "--date-order")) {

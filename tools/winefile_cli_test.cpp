@@ -114,17 +114,21 @@ TEST_F(WinefileCli, CreateImportExportCheck) {
   dir_.write("wines.csv", kWines);
   Outcome r = run({"import", set(), dir_.file("wines.csv")});
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.out, "CELLAR: " + dir_.file("wines.csv") + ": UTF-8 without a byte-order mark, comma-separated\n"
-                   "CELLAR: imported 2 wines, numbers 1 to 2\n");
-  r = run({"import", set("cellar.wna"), "-"}, "appellation,producer,vintage,type,country,region\n"
-                                               "BAROLO,CONTERNO,NV,RED,ITALY,PIEDMONT\n");
-  EXPECT_EQ(r.out, "CELLAR: standard input: UTF-8 without a byte-order mark, comma-separated\n"
-                   "CELLAR: imported 1 wine, number 3\n");
+  EXPECT_EQ(r.out, "CELLAR: " + dir_.file("wines.csv") +
+                       ": UTF-8 without a byte-order mark, comma-separated\n"
+                       "CELLAR: imported 2 wines, numbers 1 to 2\n");
+  r = run({"import", set("cellar.wna"), "-"},
+          "appellation,producer,vintage,type,country,region\n"
+          "BAROLO,CONTERNO,NV,RED,ITALY,PIEDMONT\n");
+  EXPECT_EQ(r.out,
+            "CELLAR: standard input: UTF-8 without a byte-order mark, comma-separated\n"
+            "CELLAR: imported 1 wine, number 3\n");
 
   r = run({"check", set()});
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.out, "CELLAR: CELLAR.WH, the history of changes: 3 entries, 214 bytes\n"
-                   "CELLAR: no problems found\n");
+  EXPECT_EQ(r.out,
+            "CELLAR: CELLAR.WH, the history of changes: 3 entries, 214 bytes\n"
+            "CELLAR: no problems found\n");
 
   r = run({"export", set()});
   EXPECT_EQ(r.status, 0);
@@ -147,11 +151,13 @@ TEST_F(WinefileCli, RefusalsExitWith1AndSayWhere) {
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err, "winefile: " + dir_.file("bad.csv") +
                        ":4: column 3 (vintage): \"85\" must be a four-digit year or NV\n"
-                   "winefile: " + dir_.file("bad.csv") + ": 1 problem; nothing was imported\n");
+                       "winefile: " +
+                       dir_.file("bad.csv") + ": 1 problem; nothing was imported\n");
   r = run({"import", set(), "-"}, "appellation,producer\n");
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err, "winefile: standard input:1: vintage: the header has no column vintage; every wine needs one\n"
-                   "winefile: standard input: 1 problem; nothing was imported\n");
+  EXPECT_EQ(r.err,
+            "winefile: standard input:1: vintage: the header has no column vintage; every wine needs one\n"
+            "winefile: standard input: 1 problem; nothing was imported\n");
   EXPECT_EQ(dir_.read("CELLAR.W"), "");
 
   // Damage: a wine count that is wrong.
@@ -161,8 +167,9 @@ TEST_F(WinefileCli, RefusalsExitWith1AndSayWhere) {
   dir_.write("CELLAR.WPO", heads);
   r = run({"check", set()});
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.out, "CELLAR: CELLAR.WH, the history of changes: 2 entries, 148 bytes\n"
-                   "CELLAR: the chain-head file counts 9 wines; the inventory file holds 2\n");
+  EXPECT_EQ(r.out,
+            "CELLAR: CELLAR.WH, the history of changes: 2 entries, 148 bytes\n"
+            "CELLAR: the chain-head file counts 9 wines; the inventory file holds 2\n");
   EXPECT_EQ(r.err, "winefile: CELLAR: 1 problem found\n");
   r = run({"import", set(), "-"}, kWines);
   EXPECT_EQ(r.status, 1);
@@ -182,8 +189,9 @@ TEST_F(WinefileCli, UnreadableInputExitsWith2) {
   EXPECT_NE(r.err.find("cannot read " + dir_.file("missing.csv")), std::string::npos) << r.err;
   r = run({"import", set(), "-"}, "appellation,producer,vintage,type,country,region\n\"BORDEAUX,X\n");
   EXPECT_EQ(r.status, 2);
-  EXPECT_EQ(r.err, "winefile: standard input:2: column 1: a quoted field is never closed\n"
-                   "winefile: standard input: 1 problem; nothing was imported\n");
+  EXPECT_EQ(r.err,
+            "winefile: standard input:2: column 1: a quoted field is never closed\n"
+            "winefile: standard input: 1 problem; nothing was imported\n");
   EXPECT_EQ(dir_.read("CELLAR.W"), "");
 }
 

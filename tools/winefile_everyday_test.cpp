@@ -33,9 +33,7 @@ class Everyday : public testing::Test {
     return {status, out.str(), err.str()};
   }
   std::string set(const std::string& base = "CELLAR") const { return dir_.path() + "/" + base; }
-  void make(const std::string& where) {
-    ASSERT_EQ(run({"create", where, "--title", "CELLAR"}).status, 0);
-  }
+  void make(const std::string& where) { ASSERT_EQ(run({"create", where, "--title", "CELLAR"}).status, 0); }
   // Every file of a directory, name and bytes.
   static std::map<std::string, std::string> files_in(const std::string& dir) {
     std::map<std::string, std::string> all;
@@ -92,9 +90,27 @@ TEST_F(Everyday, HelpNamesEveryColumnWithItsWidthAndFormAndVersionAnswersToV) {
 TEST_F(Everyday, AddFromOptionsStoresAsTheFormsAndPrintsTheNumber) {
   make(set());
   ASSERT_EQ(run({"import", set(), "-"}, kWines).status, 0);
-  Outcome r = run({"add", set(), "--appellation", "c\xC3\xB4te-r\xC3\xB4tie", "--producer=Guigal", "--vintage",
-                   "2015", "--type", "red", "--country", "1", "--region", "Rh\xC3\xB4ne", "--purchase-date",
-                   "2019-03-15", "--price", "$1,250", "--sweetness", "dry", "--comment1", "Smoky, peppery"});
+  Outcome r = run({"add",
+                   set(),
+                   "--appellation",
+                   "c\xC3\xB4te-r\xC3\xB4tie",
+                   "--producer=Guigal",
+                   "--vintage",
+                   "2015",
+                   "--type",
+                   "red",
+                   "--country",
+                   "1",
+                   "--region",
+                   "Rh\xC3\xB4ne",
+                   "--purchase-date",
+                   "2019-03-15",
+                   "--price",
+                   "$1,250",
+                   "--sweetness",
+                   "dry",
+                   "--comment1",
+                   "Smoky, peppery"});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_NE(r.out.find("appellation: \"c\xC3\xB4te-r\xC3\xB4tie\" as \"COTE-ROTIE\""), std::string::npos) << r.out;
   EXPECT_TRUE(r.out.ends_with("CELLAR: added wine 4\n")) << r.out;
@@ -104,12 +120,13 @@ TEST_F(Everyday, AddFromOptionsStoresAsTheFormsAndPrintsTheNumber) {
 
   // Refusals: every bad value named by its option, nothing added.
   const std::string before = exported(set());
-  r = run({"add", set(), "--appellation", "1ER CRU", "--producer", "X", "--vintage", "85", "--type", "RED",
-           "--country", "FRANCE", "--region", "MEDOC"});
+  r = run({"add", set(), "--appellation", "1ER CRU", "--producer", "X", "--vintage", "85", "--type", "RED", "--country",
+           "FRANCE", "--region", "MEDOC"});
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err, "winefile: --appellation: \"1ER CRU\" must begin with a letter A-Z\n"
-                   "winefile: --vintage: \"85\" must be a four-digit year or NV\n"
-                   "winefile: nothing was added\n");
+  EXPECT_EQ(r.err,
+            "winefile: --appellation: \"1ER CRU\" must begin with a letter A-Z\n"
+            "winefile: --vintage: \"85\" must be a four-digit year or NV\n"
+            "winefile: nothing was added\n");
   r = run({"add", set(), "--appellation", "A", "--producer", "X", "--vintage", "1990"});
   EXPECT_EQ(r.status, 2);
   EXPECT_NE(r.err.find("missing: --type, --country, --region"), std::string::npos) << r.err;
@@ -129,10 +146,11 @@ TEST_F(Everyday, AddAsksFieldByFieldOnATerminal) {
       "\n\n\n\n\n\nsweetish\nDry\n4\nwhite\n";
   Outcome r = run({"add", set()}, answers, true);
   ASSERT_EQ(r.status, 0) << r.err << r.out;
-  EXPECT_TRUE(r.out.starts_with("A new wine for CELLAR: Return leaves a field empty; CTRL-D adds nothing.\n"
-                                "  required: a letter, then a letter or a blank (stored in capitals)\n"
-                                "  (31 characters)\n"
-                                "Appellation: "))
+  EXPECT_TRUE(
+      r.out.starts_with("A new wine for CELLAR: Return leaves a field empty; CTRL-D adds nothing.\n"
+                        "  required: a letter, then a letter or a blank (stored in capitals)\n"
+                        "  (31 characters)\n"
+                        "Appellation: "))
       << r.out;
   EXPECT_NE(r.out.find("  \"1er cru\" must begin with a letter A-Z\n"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("  \"85\" must be a four-digit year or NV\n"), std::string::npos);
@@ -164,7 +182,8 @@ TEST_F(Everyday, AddAsksFieldByFieldOnATerminal) {
 // A type Rosé is the type ROSE: its colour is not asked for.
 TEST_F(Everyday, AddOnATerminalTakesTheColourOfARose) {
   make(set());
-  const Outcome r = run({"add", set()}, "tavel\ndomaine x\n2021\nRos\xC3\xA9\nfrance\nrhone\n" + std::string(13, '\n'), true);
+  const Outcome r =
+      run({"add", set()}, "tavel\ndomaine x\n2021\nRos\xC3\xA9\nfrance\nrhone\n" + std::string(13, '\n'), true);
   ASSERT_EQ(r.status, 0) << r.err << r.out;
   EXPECT_EQ(r.out.find("Color: "), std::string::npos) << r.out;
   const std::string csv = exported(set());
@@ -264,16 +283,23 @@ TEST_F(Everyday, CheckShowsDamagedBytesAsTheScreenDoesAndExitsWith1) {
   // control outside code page 437 in front of an appellation.
   inventory.replace(2, 6, "\x1b]0;X\x07");
   inventory.replace(kHeaderSize + 156, 4, "\x1b[2J");
-  inventory.replace(kInventoryRecordSize + kHeaderSize, 2, "\x9b" "1");
+  inventory.replace(kInventoryRecordSize + kHeaderSize, 2,
+                    "\x9b"
+                    "1");
   dir_.write("CELLAR.W", inventory);
   const Outcome r = run({"check", set()});
   EXPECT_EQ(r.status, 1);
-  for (const char* raw : {"\x1b", "\x07", "\xC2\x9B", "\x9b" "1"}) EXPECT_EQ(r.out.find(raw), std::string::npos) << r.out;
+  for (const char* raw : {"\x1b", "\x07", "\xC2\x9B",
+                          "\x9b"
+                          "1"})
+    EXPECT_EQ(r.out.find(raw), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("\xE2\x86\x90]0;X\xE2\x80\xA2"), std::string::npos) << r.out;  // ← ]0;X •
   EXPECT_NE(r.out.find("wine 1, bin: \"\xE2\x86\x90[2J\" holds control characters, which no form can type"),
             std::string::npos)
       << r.out;
-  EXPECT_NE(r.out.find("wine 2, appellation: \"\xC2\xA2" "1ABLIS\" must begin with a letter A-Z"), std::string::npos)
+  EXPECT_NE(r.out.find("wine 2, appellation: \"\xC2\xA2"
+                       "1ABLIS\" must begin with a letter A-Z"),
+            std::string::npos)
       << r.out;  // ¢1ABLIS
 }
 
@@ -281,9 +307,9 @@ TEST_F(Everyday, CheckFindsShortRecordFilesAndFieldsTheFormsWouldRefuse) {
   make(set());
   ASSERT_EQ(run({"import", set(), "-"}, kWines).status, 0);
   std::string inventory = dir_.read("CELLAR.W");
-  inventory.replace(kHeaderSize + 62, 4, "X990");          // wine 1's vintage
-  inventory.replace(kHeaderSize + 31, 9, "chateau a");     // wine 1's producer in small letters
-  dir_.write("CELLAR.W", inventory + "12345");             // and a record cut short
+  inventory.replace(kHeaderSize + 62, 4, "X990");       // wine 1's vintage
+  inventory.replace(kHeaderSize + 31, 9, "chateau a");  // wine 1's producer in small letters
+  dir_.write("CELLAR.W", inventory + "12345");          // and a record cut short
   dir_.write("CELLAR.WA", dir_.read("CELLAR.WA").substr(0, kTastingRecordSize + 100));
   const Outcome r = run({"check", set()});
   EXPECT_EQ(r.status, 1);
@@ -307,8 +333,10 @@ TEST_F(Everyday, EveryFailureExitsNonZero) {
   // A control file cut after its index switches: export, check and import refuse it.
   const std::string control = dir_.read("CELLAR.WNA");
   dir_.write("CELLAR.WNA", control.substr(0, control.find(" 1 \r\n") + 5));
-  for (const std::vector<std::string>& args :
-       {std::vector<std::string>{"export", set()}, {"check", set()}, {"import", set(), "-"}, {"add", set(), "--vintage", "1990"}}) {
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"export", set()},
+                                               {"check", set()},
+                                               {"import", set(), "-"},
+                                               {"add", set(), "--vintage", "1990"}}) {
     const Outcome r = run(args, kWines);
     EXPECT_NE(r.status, 0) << args[0];
     EXPECT_NE(r.err, "") << args[0];

@@ -98,8 +98,8 @@ TEST_F(LinkedSet, AFriendsSetLinkedIntoYoursIsRefusedByEveryCommandAndYoursStays
         {"check", friend_set},
         {"export", friend_set},
         {"import", friend_set, "-"},
-        {"add", friend_set, "--appellation", "X", "--producer", "Y", "--vintage", "1990", "--type", "RED",
-         "--country", "FRANCE", "--region", "Z"},
+        {"add", friend_set, "--appellation", "X", "--producer", "Y", "--vintage", "1990", "--type", "RED", "--country",
+         "FRANCE", "--region", "Z"},
         {"rebuild", friend_set},
         {"info", friend_set},
         {"info", "add", friend_set, "--subject", "NOTES", "-"},
@@ -159,7 +159,8 @@ TEST_F(LinkedSet, RestoreRefusesABackupThatIsNotWholeAndSoundAndWritesNothing) {
        [](const TempDir& b) { fs::copy_file(b.file("CELLAR.WNA"), b.file("cellar.wna")); },
        "the backup CELLAR in BACKUP holds both CELLAR.WNA and cellar.wna; a wine file has one file of each name"},
       {"an interrupted change", [](const TempDir& b) { b.write("CELLAR.WJ", b.read("CELLAR.W")); },
-       "the backup CELLAR in BACKUP holds an interrupted change (CELLAR.WJ); \"winefile check BACKUP/CELLAR\" undoes it"},
+       "the backup CELLAR in BACKUP holds an interrupted change (CELLAR.WJ); \"winefile check BACKUP/CELLAR\" undoes "
+       "it"},
       {"a short chain-head file", [](const TempDir& b) { b.write("CELLAR.WPO", b.read("CELLAR.WPO").substr(0, 100)); },
        "the backup CELLAR in BACKUP is not sound: "},
       {"a link into another set",
@@ -175,7 +176,8 @@ TEST_F(LinkedSet, RestoreRefusesABackupThatIsNotWholeAndSoundAndWritesNothing) {
     TempDir drive, backup;
     make(drive.path(), "CELLAR");
     ASSERT_EQ(run({"backup", drive.path() + "/CELLAR", backup.path(), "--force"}).status, 0);
-    ASSERT_EQ(run({"import", drive.path() + "/CELLAR", "-", "--allow-duplicates"}, kWines).status, 0);  // the target moves on
+    ASSERT_EQ(run({"import", drive.path() + "/CELLAR", "-", "--allow-duplicates"}, kWines).status,
+              0);  // the target moves on
     c.damage(backup);
     const Files target = files_in(drive.path()), kept = files_in(backup.path());
     const Outcome r = run({"restore", backup.path() + "/CELLAR", drive.path() + "/CELLAR", "--force"});

@@ -24,7 +24,8 @@ class WinefileLock : public testing::Test {
   std::string set() const { return dir_.path() + "/DEMO"; }
   std::string files() const {
     std::string all;
-    for (const char* suffix : {".WNA", ".W", ".WA", ".WPO", ".WAV", ".W0"}) all += dir_.read(std::string("DEMO") + suffix) + '|';
+    for (const char* suffix : {".WNA", ".W", ".WA", ".WPO", ".WAV", ".W0"})
+      all += dir_.read(std::string("DEMO") + suffix) + '|';
     return all;
   }
 

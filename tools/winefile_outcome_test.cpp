@@ -39,7 +39,8 @@ class Outcomes : public testing::Test {
     EXPECT_EQ(run({"import", set(), "-"}, kWines).status, 0);
     EXPECT_EQ(run({"info", "add", set(), "--subject", "NOTES", "-"}, "Some notes.\n").status, 0);
     EXPECT_EQ(run({"backup", set(), backup_dir()}).status, 0);
-    EXPECT_EQ(run({"import", set(), "-", "--allow-duplicates"}, kWines).status, 0);  // the set moves on from its backup: the same wines again
+    EXPECT_EQ(run({"import", set(), "-", "--allow-duplicates"}, kWines).status,
+              0);  // the set moves on from its backup: the same wines again
   }
 
   Outcome run(const std::vector<std::string>& args, const std::string& input = "", Disk* disk = nullptr) {
