@@ -82,11 +82,7 @@ TEST_F(HistoryInTmux, DeleteNewTastingAndRefileAreKeptAndGivenBack) {
     pane.type("n");
     ASSERT_TRUE(pane.shows(22, 21, "Choices: (P)rint, Mar(K), (B)acK, (F)orward,")) << pane.dump();
     pane.type("m");
-    ASSERT_TRUE(pane.shows(19, 25, "Select a number from 1 to 7:")) << pane.dump();
-    pane.type("7");
-    ASSERT_TRUE(pane.shows(10, 35, "DON'T FORGET")) << pane.dump();
-    pane.type("n");
-    ASSERT_TRUE(pane.shows_anywhere("ENDED 0")) << pane.dump();
+    ASSERT_NO_FATAL_FAILURE(end_from_main_menu(pane));
   }
   EXPECT_NE(tasting(5), tasting5);
 
