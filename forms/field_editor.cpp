@@ -10,7 +10,7 @@ constexpr char kDoubleQuote = '"';
 
 void print_asterisks(Console& console, int row, int start, int length) {
   console.locate(row, start);
-  for (int i = 0; i < length; ++i) console.put_char('*');
+  console.put_repeated('*', length);
   console.locate(row, start);
 }
 
@@ -20,7 +20,7 @@ FieldEntry edit_field(Console& console, int row, int length, LetterRule rule) {
   const int start = console.col();
   std::string text;
   // The asterisks go where the cursor stands; from then on the editor works on `row`.
-  for (int i = 0; i < length; ++i) console.put_char('*');
+  console.put_repeated('*', length);
   console.locate(row, start);
 
   for (;;) {
@@ -37,7 +37,7 @@ FieldEntry edit_field(Console& console, int row, int length, LetterRule rule) {
       console.locate(row, start);
       console.print(text);
       // One blank more than the room left: the column just after the field is cleared too.
-      for (int i = 0; i < length - static_cast<int>(text.size()) + 1; ++i) console.put_char(' ');
+      console.put_repeated(' ', length - static_cast<int>(text.size()) + 1);
       return {text, key};
     }
     if (key == keys::kBackspace) {

@@ -562,14 +562,17 @@ void draw_inventory_screen(AppState& state) {
   for (int row : {7, 13}) {
     console.locate(row, 5);
     console.put_char(cp437::kTeeRight);
-    for (int i = 0; i < 68; ++i) console.put_char(cp437::kSingleHorizontal);
+    console.put_repeated(cp437::kSingleHorizontal, 68);
     console.put_char(cp437::kTeeLeft);
   }
   draw_title_line(state);
   inventory_label_colours(console);
   for (int field = kInventoryForm.first; field <= kInventoryForm.last; ++field) {
     const FieldLayout& f = field_layout(field);
-    print_at(console, f.row, f.label_col, std::to_string(field) + ". " + std::string(f.label));
+    const char digits[2] = {static_cast<char>('0' + field / 10), static_cast<char>('0' + field % 10)};
+    print_at(console, f.row, f.label_col, field < 10 ? std::string_view(digits + 1, 1) : std::string_view(digits, 2));
+    console.print(". ");
+    console.print(f.label);
   }
   console.show_cursor(true);
   normal_colours(console);

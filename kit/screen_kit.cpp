@@ -32,9 +32,7 @@ constexpr StyleColours colours_of(Style style) {
   return {15, 1, 7, 0};
 }
 
-void put_run(Console& console, unsigned char code, int count) {
-  for (int i = 0; i < count; ++i) console.put_char(code);
-}
+void put_run(Console& console, unsigned char code, int count) { console.put_repeated(code, count); }
 
 }  // namespace
 

@@ -1,5 +1,7 @@
 #include "platform/console.h"
 
+#include <algorithm>
+
 namespace corklore {
 
 void Console::locate(int row, int col) {
@@ -7,22 +9,39 @@ void Console::locate(int row, int col) {
   screen_.cursor_col = col < 1 ? 1 : (col > Screen::kCols ? Screen::kCols : col);
 }
 
-void Console::put_char(unsigned char code) {
-  if (screen_.cursor_col > Screen::kCols) {
-    if (screen_.cursor_row < Screen::kRows) {
+void Console::put_char(unsigned char code) { put_repeated(code, 1); }
+
+// Text runs along the row from the cursor; past column 80 it goes on at column 1 of the next
+// row, and it ends at the bottom-right corner. `put_run(row, col, from, count)` puts `count`
+// cells of the text, from its `from`th, at (row, col).
+template <class PutRun>
+void Console::advance(std::size_t count, PutRun put_run) {
+  std::size_t done = 0;
+  while (done < count) {
+    if (screen_.cursor_col > Screen::kCols) {
+      if (screen_.cursor_row >= Screen::kRows) return;  // the bottom-right corner is the end of the screen
       ++screen_.cursor_row;
       screen_.cursor_col = 1;
-    } else {
-      return;  // the bottom-right corner is the end of the screen
     }
+    // The cells up to column 80 (a cursor left of column 1 comes in from off the screen).
+    const std::size_t room = static_cast<std::size_t>(Screen::kCols - screen_.cursor_col + 1);
+    const std::size_t run = std::min(room, count - done);
+    put_run(screen_.cursor_row, screen_.cursor_col, done, static_cast<int>(run));
+    screen_.cursor_col += static_cast<int>(run);
+    done += run;
   }
-  screen_.put(screen_.cursor_row, screen_.cursor_col, code, attr_);
-  ++screen_.cursor_col;
 }
 
 void Console::print(std::string_view text) {
-  for (unsigned char c : text) put_char(c);
-  // Keep the visible cursor on the screen; the next character still wraps.
+  advance(text.size(), [&](int row, int col, std::size_t from, int count) {
+    screen_.put_text(row, col, text.substr(from, static_cast<std::size_t>(count)), attr_);
+  });
+}
+
+void Console::put_repeated(unsigned char code, int count) {
+  if (count <= 0) return;
+  advance(static_cast<std::size_t>(count),
+          [&](int row, int col, std::size_t, int run) { screen_.put_repeated(row, col, run, code, attr_); });
 }
 
 void Console::newline() {

@@ -29,6 +29,8 @@ class Console {
   // Text running past column 80 continues on the next row; nothing ever scrolls.
   void print(std::string_view cp437_text);
   void put_char(unsigned char code);
+  // `count` of one character at the cursor, as put_char would put them one by one.
+  void put_repeated(unsigned char code, int count);
   // Column 1 of the next row (the last row stays the last row).
   void newline();
   void show_cursor(bool visible) { screen_.cursor_visible = visible; }
@@ -51,6 +53,10 @@ class Console {
  protected:
   Screen screen_;
   Attr attr_ = Attr::of(7, 0);
+
+ private:
+  template <class PutRun>
+  void advance(std::size_t count, PutRun put_run);
 };
 
 }  // namespace corklore

@@ -53,6 +53,15 @@ class Screen {
     cell = wanted;
     restamp();
   }
+  // The cells of `text` from (row, col) rightwards in one attribute, as put() would put them one
+  // by one (cells off the screen ignored), with one new stamp at most for the whole run.
+  void put_text(int row, int col, std::string_view text, Attr attr) {
+    put_cells(row, col, static_cast<int>(text.size()), attr, [&](int i) { return static_cast<std::uint8_t>(text[i]); });
+  }
+  // `count` cells of one character from (row, col) rightwards, the same way.
+  void put_repeated(int row, int col, int count, std::uint8_t ch, Attr attr) {
+    put_cells(row, col, count, attr, [ch](int) { return ch; });
+  }
   void clear(Attr attr);
 
   // True when row `row` holds the same cells in both (compared at once, not cell by cell).
@@ -84,6 +93,21 @@ class Screen {
   std::array<Cell, kRows * kCols> cells_{};
   std::uint64_t cells_stamp_ = 0;
   void restamp();
+  template <class CharAt>
+  void put_cells(int row, int col, int count, Attr attr, CharAt char_at) {
+    if (row < 1 || row > kRows || count <= 0) return;
+    const int skip = col < 1 ? 1 - col : 0;  // cells left of column 1
+    const int last = col + count - 1 < kCols ? col + count - 1 : kCols;
+    Cell* cells = cells_.data() + static_cast<std::size_t>((row - 1) * kCols);
+    bool changed = false;
+    for (int c = col + skip, i = skip; c <= last; ++c, ++i) {
+      const Cell wanted{char_at(i), attr};
+      Cell& cell = cells[c - 1];
+      changed = changed || !(cell == wanted);
+      cell = wanted;
+    }
+    if (changed) restamp();
+  }
   static constexpr bool inside(int row, int col) { return row >= 1 && row <= kRows && col >= 1 && col <= kCols; }
 };
 
