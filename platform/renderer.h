@@ -39,10 +39,14 @@ class Renderer {
   // cells stamp of the Screen drawn last and the same cursor, nothing is compared and nothing
   // is sent.
   std::string update(const Screen& wanted);
+  // The same bytes appended to `out`: a caller that keeps its buffer from frame to frame
+  // allocates nothing per frame.
+  void update(const Screen& wanted, std::string& out);
 
   // Bytes that draw the whole of `wanted` whatever the terminal showed before (the terminal is
   // cleared first, so a window larger than 80x25 shows nothing but the screen at its top left).
   std::string redraw(const Screen& wanted);
+  void redraw(const Screen& wanted, std::string& out);
 
   // The terminal's contents are no longer known (resized, or written by someone else).
   void invalidate() { known_ = false; }

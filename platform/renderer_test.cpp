@@ -5,6 +5,8 @@
 #include <ostream>
 #include <random>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "base/cp437.h"
 #include "testing/vt_replay.h"
@@ -204,6 +206,46 @@ TEST(Renderer, ChangesFarApartSendOnlyTheChangedCells) {
   Screen seen = replay_all(vt, r.update(s));
   EXPECT_EQ(seen, as_seen(s)) << first_difference(seen, as_seen(s));
   EXPECT_EQ(vt.glyphs_written(), 4);
+}
+
+// Which cells of one row go out: changed ones, and a gap of at most four unchanged cells in the
+// colours already set, resent instead of a jump. The changes are found four cells at a time and
+// in two halves of the row (columns 1-64 and 65-80), so the cases sit on those edges too.
+struct RowChangeCase {
+  const char* what;
+  std::vector<std::pair<int, std::string>> shown_in_heading;  // cells of row 3 in another colour before
+  std::vector<std::pair<int, std::string>> changed;           // (column, text) put on row 3 in kNormal
+  std::string bytes;
+};
+
+TEST(Renderer, ChangedCellsOfARowGoOutWithShortGapsResent) {
+  const Attr kHeading = Attr::of(14, 1);
+  const RowChangeCase table[] = {
+      {"one cell", {}, {{10, "a"}}, "\x1b[3;10Ha"},
+      {"gap of four resent", {}, {{10, "a"}, {15, "b"}}, "\x1b[3;10Ha    b"},
+      {"gap of five jumped", {}, {{10, "a"}, {16, "b"}}, "\x1b[3;10Ha\x1b[3;16Hb"},
+      {"gap in another colour jumped", {{11, "xxxx"}}, {{10, "a"}, {15, "b"}}, "\x1b[3;10Ha\x1b[3;15Hb"},
+      {"two gaps resent", {}, {{1, "a"}, {3, "b"}, {8, "c"}}, "\x1b[3Ha b    c"},
+      {"a run across the two halves", {}, {{63, "abcd"}}, "\x1b[3;63Habcd"},
+      {"the halves' edge cells alone", {}, {{64, "a"}, {70, "b"}}, "\x1b[3;64Ha\x1b[3;70Hb"},
+      {"gap across the halves", {}, {{62, "a"}, {66, "b"}}, "\x1b[3;62Ha   b"},
+      {"the last column", {}, {{80, "z"}}, "\x1b[3;80Hz"},
+      {"the first and the last column", {}, {{1, "a"}, {80, "z"}}, "\x1b[3Ha\x1b[3;80Hz"},
+      {"every cell of a word of four", {}, {{5, "abcd"}, {9, "e"}}, "\x1b[3;5Habcde"},
+      {"only the colour changes", {{20, "  "}}, {{20, "  "}}, "\x1b[3;20H  "},
+  };
+  for (const RowChangeCase& c : table) {
+    Screen s = blank_screen();
+    s.cursor_visible = false;
+    for (const auto& [col, text] : c.shown_in_heading) put_text(s, 3, col, text, kHeading);
+    Renderer r;
+    VtReplay vt;
+    replay_all(vt, r.update(s));
+    for (const auto& [col, text] : c.changed) put_text(s, 3, col, text, kNormal);
+    const std::string bytes = r.update(s);
+    EXPECT_EQ(bytes, c.bytes) << c.what;
+    EXPECT_EQ(replay_all(vt, bytes), as_seen(s)) << c.what;
+  }
 }
 
 TEST(Renderer, CursorMovesAndVisibility) {

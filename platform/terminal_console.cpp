@@ -567,9 +567,10 @@ void TerminalConsole::fit_window() {
 void TerminalConsole::render(std::string_view then) {
   if (restored_) return;
   fit_window();
-  std::string out = renderer_.update(screen_);
-  out += then;
-  if (!out.empty()) write_all(out);
+  frame_bytes_.clear();  // keeps its room for the next frame
+  renderer_.update(screen_, frame_bytes_);
+  frame_bytes_ += then;
+  if (!frame_bytes_.empty()) write_all(frame_bytes_);
 }
 
 void TerminalConsole::present() { render(""); }

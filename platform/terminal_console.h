@@ -97,6 +97,8 @@ class TerminalConsole : public Console {
   int output_;
   KeyDecoder decoder_;
   Renderer renderer_;
+  // The bytes of the frame being sent, kept between frames for its room.
+  std::string frame_bytes_;
   std::deque<Key> keys_;
   bool restored_ = false;
   // The window must be measured before the next frame (at the start, and after every resize).
