@@ -1,5 +1,6 @@
 #include "base/number_text.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 
@@ -38,6 +39,13 @@ std::string number_digits(double value) {
   // Single precision keeps about 7 significant digits; %.7g prints them without trailing zeros.
   float f = static_cast<float>(value);
   if (f == 0) return "0";
+  // A whole number of up to seven digits (wine numbers, counts, years) is its digits: written
+  // directly, as %.7g would write it.
+  if (f > -1e7f && f < 1e7f && f == static_cast<float>(static_cast<long>(f))) {
+    char digits[16];
+    const auto end = std::to_chars(digits, digits + sizeof digits, static_cast<long>(f)).ptr;
+    return std::string(digits, end);
+  }
   char buf[64];
   std::snprintf(buf, sizeof buf, "%.7g", static_cast<double>(f));
   return buf;

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <string>
+
 namespace corklore::test {
 namespace {
 
@@ -27,6 +30,18 @@ TEST(NumberAsText, SignBlankDigitsTrailingBlank) {
     EXPECT_EQ(number_as_text(c.value), c.text) << c.value;
   }
   EXPECT_EQ(number_digits(12), "12");
+}
+
+// Whole numbers take a shorter way to their digits than other numbers: both ways give what the
+// single-precision rule gives, at the edges of seven digits and of the sign too.
+TEST(NumberDigits, WholeNumbersAsTheSevenDigitRuleWritesThem) {
+  for (double value : {1.0, 9.0, 10.0, 4321.0, 9999.0, 9999999.0, 10000000.0, 12345678.0, -1.0, -9999999.0, -10000000.0,
+                       0.5, -0.5, 1985.0, 2.25, 99999.5, 1e-7, 3e9, -0.0}) {
+    const float f = static_cast<float>(value);
+    char expected[64];
+    std::snprintf(expected, sizeof expected, "%.7g", static_cast<double>(f));
+    EXPECT_EQ(number_digits(value), f == 0 ? std::string("0") : std::string(expected)) << value;
+  }
 }
 
 TEST(RoundHalfUp, HalvesGoUp) {
