@@ -41,6 +41,9 @@ namespace {
 const std::string kBinDir = CORKLORE_BIN_DIR;
 constexpr long kWholeScreenBytes = 2416;  // the floor's whole coloured 80x25 screen
 const std::string kChoiceLine = "(B)ack, (F)orward, (C)hange search, (M)ain menu: ";
+// Each search, and the key that changes one cell, is measured this many times a round: a key
+// of a few tens of microseconds swings by as much from sample to sample on a busy machine.
+constexpr int kSamplesPerRound = 5;
 
 std::int64_t thread_cpu_ns() {
   timespec t{};
@@ -213,7 +216,9 @@ struct SqliteSide {
 // --- Report -----------------------------------------------------------------------------------
 
 struct Figures {
-  std::vector<double> cpu, wall, bytes, sqlite_cpu, sqlite_wall, floor_cpu;
+  // above: each sample's CPU less the floor's CPU for an answer of the same bytes, measured just
+  // after it, so that a change in the machine's load between samples falls on both.
+  std::vector<double> cpu, wall, bytes, sqlite_cpu, sqlite_wall, floor_cpu, above;
   long calls = -1;
   std::size_t matches = 0;
 };
@@ -322,7 +327,7 @@ int run(int rounds) {
   auto floor_key = [&floor](long bytes) {
     return static_cast<double>(floor.press(std::to_string(std::max(1L, bytes)) + "\n", any_screen()).cpu_ns);
   };
-  std::vector<double> f_cpu, f_wall, f_floor, floor_screen, cell_cpu, cell_wall, cell_glyphs, cell_floor, startup_cpu,
+  std::vector<double> f_cpu, f_wall, f_above, floor_screen, cell_cpu, cell_wall, cell_glyphs, cell_above, startup_cpu,
       startup_wall;
   long anonymous_kib = 0, anonymous_kib_start = 0;
   {
@@ -333,20 +338,23 @@ int run(int rounds) {
     for (int r = 0; r < rounds; ++r) {
       for (std::size_t i = 0; i < all.size(); ++i) {
         Figures& f = figures[i];
-        const KeyCost cost = crkmain.start(all[i]);
-        if (i == 0) {  // F in the record view, three wines on
-          std::vector<KeyCost> f;
-          crkmain.browse_to_end(&f, 4);
-          for (const KeyCost& k : f) {
+        for (int sample = 0; sample < kSamplesPerRound; ++sample) {
+          const KeyCost cost = crkmain.start(all[i]);
+          std::vector<KeyCost> forwards;
+          if (i == 0 && sample == 0) crkmain.browse_to_end(&forwards, 4);  // F in the record view, three wines on
+          crkmain.leave();
+          const double floor_cpu = floor_key(cost.bytes);
+          f.cpu.push_back(static_cast<double>(cost.cpu_ns));
+          f.wall.push_back(static_cast<double>(cost.wall_ns));
+          f.bytes.push_back(static_cast<double>(cost.bytes));
+          f.floor_cpu.push_back(floor_cpu);
+          f.above.push_back(static_cast<double>(cost.cpu_ns) - floor_cpu);
+          for (const KeyCost& k : forwards) {
             f_cpu.push_back(static_cast<double>(k.cpu_ns));
             f_wall.push_back(static_cast<double>(k.wall_ns));
-            f_floor.push_back(floor_key(k.bytes));
+            f_above.push_back(static_cast<double>(k.cpu_ns) - floor_key(k.bytes));
           }
         }
-        crkmain.leave();
-        f.cpu.push_back(static_cast<double>(cost.cpu_ns));
-        f.wall.push_back(static_cast<double>(cost.wall_ns));
-        f.bytes.push_back(static_cast<double>(cost.bytes));
         // Warm: the statement has run just before, and the median of five runs counts.
         std::vector<double> cpu, wall;
         for (int run = 0; run < 6; ++run) {
@@ -359,18 +367,19 @@ int run(int rounds) {
         }
         f.sqlite_cpu.push_back(median(cpu));
         f.sqlite_wall.push_back(median(wall));
-        f.floor_cpu.push_back(floor_key(cost.bytes));
       }
       floor_screen.push_back(floor_key(kWholeScreenBytes));
       // A key that changes one cell: a digit at the number prompt, and Backspace.
       crkmain.program.press("1", shows(23, 21, "or <CTRL> Q to cancel: "));
-      for (const char* key : {"5", "\x7f"}) {
-        crkmain.program.reset_glyph_count();
-        const KeyCost k = crkmain.program.press(key, any_screen());
-        cell_glyphs.push_back(crkmain.program.glyphs_written());
-        cell_cpu.push_back(static_cast<double>(k.cpu_ns));
-        cell_wall.push_back(static_cast<double>(k.wall_ns));
-        cell_floor.push_back(floor_key(k.bytes));
+      for (int sample = 0; sample < kSamplesPerRound; ++sample) {
+        for (const char* key : {"5", "\x7f"}) {
+          crkmain.program.reset_glyph_count();
+          const KeyCost k = crkmain.program.press(key, any_screen());
+          cell_glyphs.push_back(crkmain.program.glyphs_written());
+          cell_cpu.push_back(static_cast<double>(k.cpu_ns));
+          cell_wall.push_back(static_cast<double>(k.wall_ns));
+          cell_above.push_back(static_cast<double>(k.cpu_ns) - floor_key(k.bytes));
+        }
       }
       crkmain.program.press("\x11", Crkmain::main_menu());
     }
@@ -382,11 +391,14 @@ int run(int rounds) {
     startup_wall.push_back(static_cast<double>(again.startup.wall_ns));
   }
 
-  std::printf("\nCRKMAIN on an 80x25 pseudo-terminal, 9,999 wines; SQLite in this process, warm; %d rounds, medians.\n",
-              rounds);
   std::printf(
-      "Terminal floor: a program that reads a key and writes a whole 80x25 screen (%ld bytes): %.1f us CPU per key;\n"
-      "each row's floor below is its answer of the same bytes as CRKMAIN's.\n",
+      "\nCRKMAIN on an 80x25 pseudo-terminal, 9,999 wines; SQLite in this process, warm; %d rounds, %d samples of each "
+      "search and key a round; medians.\n",
+      rounds, kSamplesPerRound);
+  std::printf(
+      "Terminal floor: a program that reads a key and writes a whole 80x25 screen (%ld bytes): %.1f us CPU per key.\n"
+      "CPU-floor (and \"above the floor\"): the median over the samples of CRKMAIN's CPU for the key less the floor's\n"
+      "CPU for an answer of the same bytes, measured just after it.\n",
       kWholeScreenBytes, us(median(floor_screen)));
   std::printf("\n%-27s %7s | %9s %9s %6s %5s | %9s | %9s %9s | %7s %7s\n", "search (Return to first screen)", "matches",
               "CPU us", "wall us", "bytes", "calls", "CPU-floor", "SQL CPU", "SQL wall", "ratio", "e2e");
@@ -395,7 +407,7 @@ int run(int rounds) {
   for (std::size_t i = 0; i < all.size(); ++i) {
     const Figures& f = figures[i];
     const double cpu = median(f.cpu), sql = median(f.sqlite_cpu);
-    const double above = std::max(0.0, cpu - median(f.floor_cpu));
+    const double above = std::max(0.0, median(f.above));
     std::printf("%-31s %3zu | %9.1f %9.1f %6.0f %5ld | %9.1f | %9.1f %9.1f | %6.2fx %6.2fx\n", all[i].name.c_str(),
                 f.matches, us(cpu), us(median(f.wall)), median(f.bytes), f.calls, us(above), us(sql),
                 us(median(f.sqlite_wall)), above / sql, cpu / sql);
@@ -403,14 +415,13 @@ int run(int rounds) {
   std::printf(
       "\nF in the record view (%s, the 2nd to 4th wine): CPU %.1f us, %.1f us above the floor; wall %.1f us;\n"
       "  %.1f system calls per F (%s over %ld F)\n",
-      all[0].name.c_str(), us(median(f_cpu)), us(median(f_cpu) - median(f_floor)), us(median(f_wall)),
+      all[0].name.c_str(), us(median(f_cpu)), us(median(f_above)), us(median(f_wall)),
       f_count ? static_cast<double>(f_total) / static_cast<double>(f_count) : 0.0, call_breakdown(f_calls).c_str(),
       f_count);
   std::printf(
       "A key that changes one cell (a digit at the number prompt, Backspace): %.0f cell written; CPU %.1f us, %.1f us "
       "above the floor; wall %.1f us; %ld system calls\n",
-      median(cell_glyphs), us(median(cell_cpu)), us(median(cell_cpu) - median(cell_floor)), us(median(cell_wall)),
-      cell_calls);
+      median(cell_glyphs), us(median(cell_cpu)), us(median(cell_above)), us(median(cell_wall)), cell_calls);
   std::printf(
       "Start-up, the Return after the wine file's name to the main menu (%zu starts): CPU %.1f us, wall %.1f us; %ld "
       "system calls\n",
