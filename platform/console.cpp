@@ -9,7 +9,15 @@ void Console::locate(int row, int col) {
   screen_.cursor_col = col < 1 ? 1 : (col > Screen::kCols ? Screen::kCols : col);
 }
 
-void Console::put_char(unsigned char code) { put_repeated(code, 1); }
+void Console::put_char(unsigned char code) {
+  if (screen_.cursor_col > Screen::kCols) {
+    if (screen_.cursor_row >= Screen::kRows) return;  // the bottom-right corner is the end of the screen
+    ++screen_.cursor_row;
+    screen_.cursor_col = 1;
+  }
+  screen_.put(screen_.cursor_row, screen_.cursor_col, code, attr_);
+  ++screen_.cursor_col;
+}
 
 // Text runs along the row from the cursor; past column 80 it goes on at column 1 of the next
 // row, and it ends at the bottom-right corner. `put_run(row, col, from, count)` puts `count`

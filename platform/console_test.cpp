@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 
 #include "base/cp437.h"
 #include "testing/test_console.h"
@@ -19,8 +20,9 @@ TEST(Console, PrintWrapsAtColumn80AndNeverScrolls) {
   EXPECT_EQ(c.screen().row_text(1)[0], ' ');  // nothing scrolled into view
 }
 
-// Text and runs of one character put at the cursor, as a PC's screen takes them one at a time:
-// past column 80 on at column 1 of the next row, nothing after the bottom-right corner.
+// Text, runs of one character and single characters put at the cursor, as a PC's screen takes
+// them one at a time: past column 80 on at column 1 of the next row, nothing after the
+// bottom-right corner.
 struct RunCase {
   const char* what;
   int row, col;  // the cursor before (set directly: a column past 80 or before 1 too)
@@ -40,15 +42,18 @@ TEST(Console, TextAndRunsWrapAtColumn80AndEndAtTheLastCell) {
       {"from left of the screen", 5, -2, 5, 5, 3},
   };
   for (const RunCase& c : table) {
-    for (bool text : {true, false}) {
+    for (const char* how : {"print", "put_repeated", "put_char"}) {
+      const bool text = std::string_view(how) != "put_repeated";
       TestConsole console;
       console.set_attr(Attr::of(14, 1));
       console.screen().cursor_row = c.row;
       console.screen().cursor_col = c.col;
       std::string letters;
       for (int i = 0; i < c.count; ++i) letters += static_cast<char>('a' + i % 26);
-      if (text) console.print(letters);
-      else console.put_repeated('#', c.count);
+      if (std::string_view(how) == "print") console.print(letters);
+      else if (!text) console.put_repeated('#', c.count);
+      else
+        for (char letter : letters) console.put_char(static_cast<unsigned char>(letter));
 
       // The model: each character where the cursor stands, the cursor moved one on.
       Screen model;
@@ -62,7 +67,6 @@ TEST(Console, TextAndRunsWrapAtColumn80AndEndAtTheLastCell) {
         model.put(row, col, static_cast<std::uint8_t>(text ? letters[i] : '#'), Attr::of(14, 1));
         ++col;
       }
-      const char* how = text ? "print" : "put_repeated";
       EXPECT_EQ(console.screen().cursor_row, c.end_row) << c.what << " by " << how;
       EXPECT_EQ(console.screen().cursor_col, c.end_col) << c.what << " by " << how;
       for (int r = 1; r <= Screen::kRows; ++r)
