@@ -5,14 +5,16 @@
 // SQLite table; before anything is timed each search is browsed to its end with F and the
 // wines CRKMAIN shows are compared with the rows SQLite returns.
 //
-// For each search, medians over the rounds:
+// For each search, medians over the samples (a few in each round):
 //   CRKMAIN   from the Return that starts the search to the last byte of its first screen:
 //             CPU time (CRKMAIN's process CPU clock: its own work and the kernel's for it),
 //             wall time, bytes sent, and system calls (counted in a separate traced run)
-//   floor     a program that reads a key and writes a whole 80x25 screen (terminal_floor) on
-//             the same kind of pseudo-terminal: what any program pays the terminal per key
+//   floor     a program that reads a key and writes a screen of as many bytes (terminal_floor)
+//             on the same kind of pseudo-terminal: what any program pays the terminal per key
 //   SQLite    the same wines from a statement prepared once, run warm, the 19 inventory
 //             column texts of each row taken; CPU time of this thread, and wall time
+//   above     each sample's CPU less the floor's CPU for an answer of the same bytes, taken just
+//             after it
 //   ratios    CRKMAIN's CPU above the floor / SQLite's CPU, and CRKMAIN's CPU / SQLite's
 // Then F in the record view (a wine after the first), a key that changes one cell (a digit
 // typed at the number prompt), start-up from the wine file's name to the main menu, and
@@ -41,8 +43,9 @@ namespace {
 const std::string kBinDir = CORKLORE_BIN_DIR;
 constexpr long kWholeScreenBytes = 2416;  // the floor's whole coloured 80x25 screen
 const std::string kChoiceLine = "(B)ack, (F)orward, (C)hange search, (M)ain menu: ";
-// Each search, and the key that changes one cell, is measured this many times a round: a key
-// of a few tens of microseconds swings by as much from sample to sample on a busy machine.
+// Each search (the first with three F after it), and the key that changes one cell, is measured
+// this many times a round: a key of a few tens of microseconds swings by as much from sample to
+// sample on a busy machine.
 constexpr int kSamplesPerRound = 5;
 
 std::int64_t thread_cpu_ns() {
@@ -341,7 +344,7 @@ int run(int rounds) {
         for (int sample = 0; sample < kSamplesPerRound; ++sample) {
           const KeyCost cost = crkmain.start(all[i]);
           std::vector<KeyCost> forwards;
-          if (i == 0 && sample == 0) crkmain.browse_to_end(&forwards, 4);  // F in the record view, three wines on
+          if (i == 0) crkmain.browse_to_end(&forwards, 4);  // F in the record view, three wines on
           crkmain.leave();
           const double floor_cpu = floor_key(cost.bytes);
           f.cpu.push_back(static_cast<double>(cost.cpu_ns));
