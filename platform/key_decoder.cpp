@@ -221,11 +221,15 @@ std::vector<Key> KeyDecoder::on_timeout(std::int64_t now_ms) {
 
 std::vector<Key> KeyDecoder::feed(std::string_view bytes, std::int64_t now_ms) {
   std::vector<Key> out;
-  if (bytes.empty()) return out;
+  feed(bytes, now_ms, out);
+  return out;
+}
+
+void KeyDecoder::feed(std::string_view bytes, std::int64_t now_ms, std::vector<Key>& out) {
+  if (bytes.empty()) return;
   if (state_ != State::kGround && now_ms - last_byte_ms_ >= timeout_ms_) settle_timeout(out);
   for (unsigned char b : bytes) step(b, out);
   last_byte_ms_ = now_ms;
-  return out;
 }
 
 void KeyDecoder::step(unsigned char b, std::vector<Key>& out) {

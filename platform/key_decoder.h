@@ -39,6 +39,8 @@ class KeyDecoder {
   // The keys completed by `bytes`, read at `now_ms`. If an ESC or partial sequence had already
   // waited out its timeout before these bytes came, it is settled first.
   std::vector<Key> feed(std::string_view bytes, std::int64_t now_ms);
+  // The same keys appended to `out` (a caller that keeps it allocates nothing per key).
+  void feed(std::string_view bytes, std::int64_t now_ms, std::vector<Key>& out);
 
   // Settles what is pending if it has waited at least the timeout by `now_ms`:
   // a lone ESC becomes the Escape key, anything else unfinished is dropped.

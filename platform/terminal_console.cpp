@@ -456,7 +456,9 @@ void TerminalConsole::take_input(std::string_view bytes, bool discard) {
   if (discard) {
     decoder_ = KeyDecoder(decoder_.escape_timeout_ms());
   } else {
-    for (Key& k : decoder_.feed(bytes, now_ms())) keys_.push_back(std::move(k));
+    decoded_.clear();
+    decoder_.feed(bytes, now_ms(), decoded_);
+    for (Key& k : decoded_) keys_.push_back(std::move(k));
   }
 }
 
@@ -479,7 +481,8 @@ void TerminalConsole::read_keys() {
   input_blocking_again();
   if (n > 0) take_input(std::string_view(buffer, static_cast<std::size_t>(n)), false);
   else if (n == 0 || (error != EINTR && error != EAGAIN && error != EWOULDBLOCK)) hang_up();  // the terminal is gone
-  for (Key& k : decoder_.on_timeout(now_ms())) keys_.push_back(std::move(k));
+  if (decoder_.pending())
+    for (Key& k : decoder_.on_timeout(now_ms())) keys_.push_back(std::move(k));
 }
 
 namespace {

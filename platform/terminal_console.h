@@ -16,6 +16,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <termios.h>
 
@@ -100,6 +101,8 @@ class TerminalConsole : public Console {
   // The bytes of the frame being sent, kept between frames for its room.
   std::string frame_bytes_;
   std::deque<Key> keys_;
+  // The keys of one read, kept for its room.
+  std::vector<Key> decoded_;
   bool restored_ = false;
   // The window must be measured before the next frame (at the start, and after every resize).
   bool measure_ = true;
