@@ -19,6 +19,7 @@
 #include <utility>
 
 #include "base/letters.h"
+#include "platform/presence_watch.h"
 
 namespace corklore {
 
@@ -227,6 +228,12 @@ bool copy_from_mapping(char* to, const char* from, std::size_t length) {
 // would be lost with the ghost. Under a presence hold that check is made when the hold begins
 // and where an access fails.
 //
+// A file that has been held once is watched along its path from then on: while the kernel has
+// given no notice since its last check passed, nothing along the path has changed, and the
+// check is not made again (an operation in the record view then costs no system call here).
+// Where the path cannot be watched (a symbolic link along it, watches refused) every check is
+// made, as before.
+//
 // Reads come from a read-only shared mapping of the file, made when an operation first checks
 // the file: a walk costs
 // no system call per record, the mapped pages are the page cache's own (no private copy), and
@@ -315,6 +322,7 @@ class RealRecordFile : public RecordFile {
     if (bytes < 0) fail("no length below zero for", dir_, name_, EINVAL);
     unmap();                   // the pages past the new end are gone with it
     checked_in_hold_ = false;  // the next access maps the file at its new length
+    check_passed_ = false;     // which it looks up
     while (::ftruncate(fd_.get(), bytes) != 0)
       if (errno != EINTR) fail("cannot shorten", dir_, name_, errno);
   }
@@ -330,6 +338,7 @@ class RealRecordFile : public RecordFile {
   }
 
   void hold_presence() override { ++holds_; }
+  std::int64_t presence_checks() const override { return presence_checks_; }
 
   void release_presence() override {
     if (holds_ > 0 && --holds_ == 0) checked_in_hold_ = false;
@@ -369,12 +378,36 @@ class RealRecordFile : public RecordFile {
   // record after record) are not.
   void check_unless_held() {
     if (holds_ == 0) {
-      check_present();
+      if (!unchanged_since_check()) check_and_watch(false);
       return;
     }
     if (checked_in_hold_) return;
-    map(check_present().st_size);
+    map(unchanged_since_check() ? checked_size_ : check_and_watch(!watch_refused_).st_size);
     checked_in_hold_ = true;
+  }
+
+  // True while the kernel has said nothing about the path since the last check passed: the
+  // file is still the one named there, of the length that check found.
+  bool unchanged_since_check() const {
+    return watched_ && check_passed_ && presence_watch::generation() == checked_at_ && presence_watch::available();
+  }
+
+  // The check, with the watch along the path made (`start`, the first time a hold checks) or
+  // made anew where it stands: the directories the path leads through now are the ones
+  // watched. The generation is read before the watch and the check, so that a notice that
+  // comes during either leads to another check next time.
+  struct stat check_and_watch(bool start) {
+    if (!start && !watched_) return check_present();
+    const std::uint64_t seen = presence_watch::generation();
+    check_passed_ = false;
+    presence_watch::take_notices(seen);
+    watched_ = presence_watch::watch(dir_, path_, seen);
+    watch_refused_ = !watched_;
+    const struct stat named_file = check_present();
+    checked_at_ = seen;
+    checked_size_ = named_file.st_size;
+    check_passed_ = true;
+    return named_file;
   }
 
   // The file's status, once it is known to be the open file and named in its directory: the
@@ -383,6 +416,7 @@ class RealRecordFile : public RecordFile {
   // of the open file is taken once, when it is opened, as an open file's cannot change; where
   // the path leads elsewhere, two more say what went.
   struct stat check_present() const {
+    ++presence_checks_;
     struct stat named_file {};
     if (::fstatat(AT_FDCWD, path_.c_str(), &named_file, AT_SYMLINK_NOFOLLOW) == 0 && same_file(file_id_, named_file))
       return named_file;
@@ -435,6 +469,12 @@ class RealRecordFile : public RecordFile {
   }, dir_id_{};  // device and inode of the open file and its directory
   int holds_ = 0;
   bool checked_in_hold_ = false;
+  bool watched_ = false;        // the kernel gives notice of changes along path_
+  bool watch_refused_ = false;  // it could not: every access checks
+  bool check_passed_ = false;
+  std::uint64_t checked_at_ = 0;  // the notice generation read before the last check
+  std::int64_t checked_size_ = 0;
+  mutable std::int64_t presence_checks_ = 0;
   const char* map_ = nullptr;
   std::int64_t mapped_size_ = 0;
 };
