@@ -401,9 +401,13 @@ class RealRecordFile : public RecordFile {
     const std::uint64_t seen = presence_watch::generation();
     check_passed_ = false;
     presence_watch::take_notices(seen);
-    watched_ = presence_watch::watch(dir_, path_, seen);
-    watch_refused_ = !watched_;
+    const bool watching = presence_watch::watch(dir_, path_, seen);
+    watched_ = false;
+    // A watch that failed because the path is gone is tried again when the file is back; one
+    // that failed on a path that is there (a symbolic link, limits) is given up for good.
     const struct stat named_file = check_present();
+    watched_ = watching;
+    watch_refused_ = !watching;
     checked_at_ = seen;
     checked_size_ = named_file.st_size;
     check_passed_ = true;
