@@ -2,11 +2,16 @@
 // a change along its path; whatever takes the file away is still noticed at the next operation.
 
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <thread>
 
 #include "platform/disk.h"
 #include "platform/presence_watch.h"
@@ -217,6 +222,51 @@ TEST_F(DiskPresence, ChildOfForkChecksEveryAccessAndTheParentIsToldToo) {
   ASSERT_EQ(::waitpid(child, &status, 0), child);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "child's status " << status;
   EXPECT_THROW(operation(*file), DiskError);
+}
+
+// A file system detached from under the drive (a lazy unmount, as a desktop makes when the stick
+// is pulled out) leaves every inode as it was: the mount table's change is what tells. Run in a
+// fresh copy of this test program, in a mount namespace of its own, where mounting is allowed.
+TEST_F(DiskPresence, FileSystemDetachedFromUnderTheDriveIsNoticed) {
+  constexpr const char* kInner = "CORKLORE_TEST_DETACH_IN";
+  if (const char* where = std::getenv(kInner)) {
+    ASSERT_EQ(::unshare(CLONE_NEWNS), 0);
+    ASSERT_EQ(::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr), 0);
+    const std::string stick = std::string(where) + "/stick";
+    fs::create_directory(stick);
+    ASSERT_EQ(::mount("corklore-test", stick.c_str(), "tmpfs", 0, nullptr), 0);
+    fs::create_directory(stick + "/drive");
+    auto file = disk->open_record_file(stick + "/drive", "DATA.W", 4, true);
+    file->write(0, std::string("AAAA"));
+    EXPECT_EQ(operation(*file), "AAAA");
+    const std::int64_t checks = file->presence_checks();
+    std::uint64_t notices = presence_watch::generation();
+    EXPECT_EQ(operation(*file), "AAAA");
+    EXPECT_LE(file->presence_checks() - checks, static_cast<std::int64_t>(presence_watch::generation() - notices));
+    notices = presence_watch::generation();
+    ASSERT_EQ(::umount2(stick.c_str(), MNT_DETACH), 0);
+    // The thread that counts mount changes runs as soon as it can; a person's next key comes
+    // long after.
+    for (int wait = 0; wait < 1000 && presence_watch::generation() == notices; ++wait)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_THROW(operation(*file), DiskError);
+    return;
+  }
+  const pid_t probe = ::fork();
+  if (probe == 0) ::_exit(::unshare(CLONE_NEWNS) == 0 ? 0 : 1);
+  int status = -1;
+  ::waitpid(probe, &status, 0);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) GTEST_SKIP() << "no mount namespace of our own here";
+  const pid_t inner = ::fork();
+  if (inner == 0) {
+    ::setenv(kInner, root.path().c_str(), 1);
+    const char* argv[] = {"disk_presence", "--gtest_filter=DiskPresence.FileSystemDetachedFromUnderTheDriveIsNoticed",
+                          nullptr};
+    ::execv("/proc/self/exe", const_cast<char* const*>(argv));
+    ::_exit(127);
+  }
+  ASSERT_EQ(::waitpid(inner, &status, 0), inner);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the run in its own namespace failed: " << status;
 }
 
 }  // namespace

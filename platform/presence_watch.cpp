@@ -1,6 +1,7 @@
 #include "platform/presence_watch.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <pthread.h>
 #include <signal.h>
 #include <sys/inotify.h>
@@ -9,6 +10,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <unordered_map>
 
 namespace corklore::presence_watch {
@@ -35,6 +37,38 @@ constexpr std::uint32_t kDirectoryMask = kAncestorMask | IN_ATTRIB;
 constexpr std::uint32_t kFileMask = IN_MOVE_SELF | IN_DELETE_SELF | IN_ATTRIB | IN_MODIFY | IN_DONT_FOLLOW | IN_MASK_ADD;
 // An unmounted file system (IN_UNMOUNT) and a full queue (IN_Q_OVERFLOW) come without asking.
 
+std::atomic<bool> mounts_unwatched{false};
+
+// A file system mounted over a directory along the path, or one detached from under it (a lazy
+// unmount, as a desktop makes when a stick is pulled out while the file is open), changes where
+// the path leads without a notice on any inode. A thread sleeps on the mount table and counts
+// each change. It counts within moments of the change, not before the call that made it
+// returns as the signal does; a disk is taken out by a person, long before the next key.
+extern "C" void* count_mount_changes(void* table) {
+  pollfd changes{static_cast<int>(reinterpret_cast<std::intptr_t>(table)), POLLPRI, 0};
+  for (;;) {
+    const int ready = ::poll(&changes, 1, -1);
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready < 0 || (changes.revents & POLLNVAL) != 0) break;
+    if ((changes.revents & (POLLERR | POLLPRI)) != 0) notices.fetch_add(1, std::memory_order_relaxed);
+  }
+  mounts_unwatched.store(true);  // from now on every access looks its file up
+  return nullptr;
+}
+
+// The thread takes no signal: each goes to the thread it interrupts, the one that reads keys.
+bool start_mount_counter(int table) {
+  sigset_t all, before;
+  sigfillset(&all);
+  if (::pthread_sigmask(SIG_SETMASK, &all, &before) != 0) return false;
+  pthread_t thread{};
+  const bool started = ::pthread_create(&thread, nullptr, count_mount_changes,
+                                        reinterpret_cast<void*>(static_cast<std::intptr_t>(table))) == 0;
+  ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
+  if (started) ::pthread_detach(thread);
+  return started;
+}
+
 struct Watcher {
   int fd = -1;
   std::uint64_t taken_at = 0;  // the generation before the last reading-away of notices
@@ -48,8 +82,13 @@ bool set_up(Watcher& w) {
   // A handler someone else put on SIGIO keeps it: the notices would not reach us.
   if ((before.sa_flags & SA_SIGINFO) != 0 || (before.sa_handler != SIG_DFL && before.sa_handler != SIG_IGN))
     return false;
+  const int table = ::open("/proc/self/mountinfo", O_RDONLY | O_CLOEXEC);
+  if (table < 0) return false;
   const int fd = ::inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
-  if (fd < 0) return false;
+  if (fd < 0) {
+    ::close(table);
+    return false;
+  }
   struct sigaction notice {};
   notice.sa_handler = on_notice;
   notice.sa_flags = SA_RESTART;  // a key read, a wait for the print command, go on after it
@@ -57,12 +96,15 @@ bool set_up(Watcher& w) {
   // The handler first: SIGIO left at its default would end the program.
   if (::sigaction(SIGIO, &notice, nullptr) != 0) {
     ::close(fd);
+    ::close(table);
     return false;
   }
   const int flags = ::fcntl(fd, F_GETFL);
-  if (flags < 0 || ::fcntl(fd, F_SETOWN, ::getpid()) != 0 || ::fcntl(fd, F_SETFL, flags | O_ASYNC) != 0) {
+  if (flags < 0 || ::fcntl(fd, F_SETOWN, ::getpid()) != 0 || ::fcntl(fd, F_SETFL, flags | O_ASYNC) != 0 ||
+      !start_mount_counter(table)) {
     ::sigaction(SIGIO, &before, nullptr);
     ::close(fd);
+    ::close(table);
     return false;
   }
   ::pthread_atfork(nullptr, nullptr, on_fork_child);
@@ -75,7 +117,9 @@ bool set_up(Watcher& w) {
 Watcher* watcher() {
   static Watcher one;
   static const bool usable = set_up(one);
-  return usable && !in_child.load(std::memory_order_relaxed) ? &one : nullptr;
+  return usable && !in_child.load(std::memory_order_relaxed) && !mounts_unwatched.load(std::memory_order_relaxed)
+             ? &one
+             : nullptr;
 }
 
 bool watch_directory(Watcher& w, const std::string& prefix, bool own, std::uint64_t seen) {

@@ -6,8 +6,10 @@
 // the handler only counts. A rename, a removal or a change of a watched file's length makes the
 // signal pending in this process before that call returns, so it is handled at the latest when
 // the read of the next key returns: a change made while the program waits for a key is counted
-// before the key acts. Every notice counts, those of the program's own writes included: a
-// change costs one look-up next time, never a miss.
+// before the key acts. A change of the mount table (a file system mounted over a directory of
+// the path, or detached from under it) is counted too, by a thread that sleeps on the table.
+// Every notice counts, those of the program's own writes included: a change costs one look-up
+// next time, never a miss.
 
 #include <cstdint>
 #include <string>
