@@ -222,6 +222,10 @@ bool copy_from_mapping(char* to, const char* from, std::size_t length) {
   return true;
 }
 
+// Files cut short by any record file of this process: a file mapped at a greater length maps
+// itself anew. (Growth needs no notice: records past the mapping are read with pread.)
+std::uint64_t record_files_cut_short = 0;
+
 // A record file opened relative to its directory. Before an access it makes sure the file is
 // still the one named in a directory that still exists: a file deleted or replaced, or a
 // directory removed or moved away, fails like a removed disk instead of taking writes that
@@ -305,6 +309,8 @@ class RealRecordFile : public RecordFile {
       }
       done += static_cast<std::size_t>(put);
     }
+    // What this file wrote past the length its check found is there to be mapped next time.
+    checked_size_ = std::max(checked_size_, offset + static_cast<std::int64_t>(bytes.size()));
   }
 
   std::int64_t record_count() override {
@@ -323,6 +329,7 @@ class RealRecordFile : public RecordFile {
     unmap();                   // the pages past the new end are gone with it
     checked_in_hold_ = false;  // the next access maps the file at its new length
     check_passed_ = false;     // which it looks up
+    ++record_files_cut_short;  // as does every other handle on the file
     while (::ftruncate(fd_.get(), bytes) != 0)
       if (errno != EINTR) fail("cannot shorten", dir_, name_, errno);
   }
@@ -386,10 +393,12 @@ class RealRecordFile : public RecordFile {
     checked_in_hold_ = true;
   }
 
-  // True while the kernel has said nothing about the path since the last check passed: the
-  // file is still the one named there, of the length that check found.
+  // True while the kernel has said nothing about the path since the last check passed, and no
+  // file was cut short since: the file is still the one named there, at least as long as
+  // checked_size_ (what another program cuts off a mapped file fails its read as cut short).
   bool unchanged_since_check() const {
-    return watched_ && check_passed_ && presence_watch::generation() == checked_at_ && presence_watch::available();
+    return watched_ && check_passed_ && presence_watch::generation() == checked_at_ &&
+           record_files_cut_short == cuts_at_check_ && presence_watch::available();
   }
 
   // The check, with the watch along the path made (`start`, the first time a hold checks) or
@@ -399,6 +408,7 @@ class RealRecordFile : public RecordFile {
   struct stat check_and_watch(bool start) {
     if (!start && !watched_) return check_present();
     const std::uint64_t seen = presence_watch::generation();
+    cuts_at_check_ = record_files_cut_short;
     check_passed_ = false;
     presence_watch::take_notices(seen);
     const bool watching = presence_watch::watch(dir_, path_, seen);
@@ -477,7 +487,8 @@ class RealRecordFile : public RecordFile {
   bool watch_refused_ = false;  // it could not: every access checks
   bool check_passed_ = false;
   std::uint64_t checked_at_ = 0;  // the notice generation read before the last check
-  std::int64_t checked_size_ = 0;
+  std::int64_t checked_size_ = 0;  // and grown by this file's own writes since
+  std::uint64_t cuts_at_check_ = 0;
   mutable std::int64_t presence_checks_ = 0;
   const char* map_ = nullptr;
   std::int64_t mapped_size_ = 0;

@@ -32,9 +32,10 @@ constexpr std::uint32_t kAncestorMask = IN_MOVE_SELF | IN_DELETE_SELF | IN_ONLYD
 // The file's own directory: also its permissions (a directory that can no longer be searched
 // fails the look-up). This reports its files' attribute changes too: a look-up each.
 constexpr std::uint32_t kDirectoryMask = kAncestorMask | IN_ATTRIB;
-// The file: renamed or moved, its link count changed (removed, or replaced by a rename over
-// it), or written or cut short by anyone (its length decides what is mapped).
-constexpr std::uint32_t kFileMask = IN_MOVE_SELF | IN_DELETE_SELF | IN_ATTRIB | IN_MODIFY | IN_DONT_FOLLOW | IN_MASK_ADD;
+// The file: renamed or moved, or its link count changed (removed, or replaced by a rename over
+// it). Writes are not asked for: a signal for each would slow every save and import, and what
+// a write changes is read from the shared mapping at once.
+constexpr std::uint32_t kFileMask = IN_MOVE_SELF | IN_DELETE_SELF | IN_ATTRIB | IN_DONT_FOLLOW | IN_MASK_ADD;
 // An unmounted file system (IN_UNMOUNT) and a full queue (IN_Q_OVERFLOW) come without asking.
 
 std::atomic<bool> mounts_unwatched{false};
