@@ -486,7 +486,7 @@ class RealRecordFile : public RecordFile {
   bool watched_ = false;        // the kernel gives notice of changes along path_
   bool watch_refused_ = false;  // it could not: every access checks
   bool check_passed_ = false;
-  std::uint64_t checked_at_ = 0;  // the notice generation read before the last check
+  std::uint64_t checked_at_ = 0;   // the notice generation read before the last check
   std::int64_t checked_size_ = 0;  // and grown by this file's own writes since
   std::uint64_t cuts_at_check_ = 0;
   mutable std::int64_t presence_checks_ = 0;
