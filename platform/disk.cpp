@@ -382,7 +382,7 @@ class RealRecordFile : public RecordFile {
   // Every access outside a hold; under a hold, the first access only (a file the operation
   // never touches costs nothing). That first check also brings the mapping up to the file's
   // size: an operation of many reads is worth a mapping, single accesses (a tool appending
-  // record after record) are not.
+  // record after record) are not. A watched file skips the look-up while nothing changed.
   void check_unless_held() {
     if (holds_ == 0) {
       if (!unchanged_since_check()) check_and_watch(false);
