@@ -3,10 +3,10 @@
 // file need not look itself up before every operation to know it is still the one named there.
 //
 // One notice descriptor serves the whole process. It raises SIGIO for every notice it queues;
-// the handler only counts. A rename, a removal or a change of a watched file's length makes the
-// signal pending in this process before that call returns, so it is handled at the latest when
-// the read of the next key returns: a change made while the program waits for a key is counted
-// before the key acts. A change of the mount table (a file system mounted over a directory of
+// the handler only counts. A rename or a removal of the file or of a directory along its path
+// makes the signal pending in this process before that call returns, so it is handled at the
+// latest when the read of the next key returns: a change made while the program waits for a
+// key is counted before the key acts. A change of the mount table (a file system mounted over a directory of
 // the path, or detached from under it) is counted too, by a thread that sleeps on the table.
 // Every notice counts, those of the program's own writes included: a change costs one look-up
 // next time, never a miss.
