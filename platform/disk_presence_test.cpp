@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 #include <sched.h>
+#include <signal.h>
 #include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -21,6 +22,21 @@ namespace corklore::test {
 namespace {
 
 namespace fs = std::filesystem;
+
+// Runs the test `name` of this program again, alone, in a fresh process (whose watch is not yet
+// made) with `variable` set to `value`; true when it passed.
+bool passes_alone(const std::string& name, const char* variable, const std::string& value) {
+  const pid_t inner = ::fork();
+  if (inner == 0) {
+    ::setenv(variable, value.c_str(), 1);
+    const std::string filter = "--gtest_filter=DiskPresence." + name;
+    const char* argv[] = {"disk_presence", filter.c_str(), nullptr};
+    ::execv("/proc/self/exe", const_cast<char* const*>(argv));
+    ::_exit(127);
+  }
+  int status = -1;
+  return ::waitpid(inner, &status, 0) == inner && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
 
 class DiskPresence : public ::testing::Test {
  protected:
@@ -257,16 +273,35 @@ TEST_F(DiskPresence, FileSystemDetachedFromUnderTheDriveIsNoticed) {
   int status = -1;
   ::waitpid(probe, &status, 0);
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) GTEST_SKIP() << "no mount namespace of our own here";
-  const pid_t inner = ::fork();
-  if (inner == 0) {
-    ::setenv(kInner, root.path().c_str(), 1);
-    const char* argv[] = {"disk_presence", "--gtest_filter=DiskPresence.FileSystemDetachedFromUnderTheDriveIsNoticed",
-                          nullptr};
-    ::execv("/proc/self/exe", const_cast<char* const*>(argv));
-    ::_exit(127);
+  EXPECT_TRUE(passes_alone("FileSystemDetachedFromUnderTheDriveIsNoticed", kInner, root.path()))
+      << "the run in its own mount namespace failed";
+}
+
+extern "C" void someone_elses_handler(int) {}
+
+// A program whose SIGIO already has a handler of its own keeps it: no notice would reach the
+// disk, so every operation looks its files up, and notices what went as before.
+TEST_F(DiskPresence, SigioTakenBySomeoneElseChecksEveryOperation) {
+  constexpr const char* kInner = "CORKLORE_TEST_SIGIO_TAKEN";
+  if (std::getenv(kInner)) {
+    struct sigaction theirs {};
+    theirs.sa_handler = someone_elses_handler;
+    sigemptyset(&theirs.sa_mask);
+    ASSERT_EQ(::sigaction(SIGIO, &theirs, nullptr), 0);
+    auto file = open_fresh(drive());
+    EXPECT_EQ(operation(*file), "AAAA");
+    EXPECT_FALSE(presence_watch::available());
+    const std::int64_t checks = file->presence_checks();
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(operation(*file), "AAAA");
+    EXPECT_EQ(file->presence_checks() - checks, 3);
+    fs::rename(drive(), root.file("elsewhere"));
+    EXPECT_THROW(operation(*file), DiskError);
+    struct sigaction now {};
+    ::sigaction(SIGIO, nullptr, &now);
+    EXPECT_EQ(now.sa_handler, &someone_elses_handler) << "their handler stays";
+    return;
   }
-  ASSERT_EQ(::waitpid(inner, &status, 0), inner);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the run in its own namespace failed: " << status;
+  EXPECT_TRUE(passes_alone("SigioTakenBySomeoneElseChecksEveryOperation", kInner, "1"));
 }
 
 }  // namespace
