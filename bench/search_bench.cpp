@@ -1,9 +1,9 @@
 // Wine searches on a 9,999-wine file, run through the search screens with a scripted keyboard:
 // a producer search (its bucket walked up to the first producer past the criterion) and a
 // region-only search (the whole Appellation/Varietal order). Each reports the inventory
-// records read (one per candidate), the tasting records read (one per wine shown) and the
-// wines shown; the time is that of one whole search, from the number prompt through every
-// Forward to the not-found dialog.
+// records read (one per candidate) and the tasting records read: none, since a wine is shown
+// on the inventory form and its tasting is read only when a key needs it. The time is that of
+// one whole search, from the number prompt through every Forward to the not-found dialog.
 
 #include <benchmark/benchmark.h>
 
@@ -98,7 +98,7 @@ void search_benchmark(benchmark::State& state, const std::string& line, const st
   state.counters["inventory_reads"] = static_cast<double>(inventory_reads);
   state.counters["tasting_reads"] = static_cast<double>(tasting_reads);
   if (bench.console.keys_left() != 0) state.SkipWithError("the search did not end as scripted");
-  if (tasting_reads != expected_shown) state.SkipWithError("a tasting was read for a wine not shown");
+  if (tasting_reads != 0) state.SkipWithError("a tasting was read that no key asked for");
   if (expected_reads >= 0 && inventory_reads != expected_reads)
     state.SkipWithError("a candidate was read twice or passed over");
 }
