@@ -1,5 +1,6 @@
 #include "search/wine_search.h"
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -38,6 +39,30 @@ bool passed_over(const InventoryImage& image, int order, const std::string& crit
   return !walk_is_past(order, criterion, own) && !begins_with(own, criterion);
 }
 
+// From the head of a bucket whose chain ascends, the first wine of it that is not passed over,
+// found by halving: there a name cut to the criterion's length sorts before the criterion for
+// a first part of the chain only (a later name cut so can only sort after it), and no wine is
+// erased or all blanks, so passed_over holds for that first part and for no wine after it.
+// The wines before it are met one by one as the walk would meet them; where the walk would
+// stop early (a wine met already, a link beyond the file), it stops there too.
+int skip_ascending_chain(SearchSession& session, const InventoryImage& image, const std::string& criterion,
+                         int candidate) {
+  const int order = session.order;
+  const ChainHeads& heads = session.state.cellar.heads;
+  if (candidate != heads.head(session.walk.current_bucket)) return candidate;
+  const InventoryImage::ChainRun& run = image.chain_run(order, candidate);
+  if (!run.ascending) return candidate;
+  const auto kept = std::partition_point(run.wines.begin(), run.wines.end(),
+                                         [&](int wine) { return passed_over(image, order, criterion, wine); });
+  const auto stop = std::min<std::size_t>(static_cast<std::size_t>(kept - run.wines.begin()), run.wines.size() - 1);
+  for (std::size_t i = 1; i <= stop; ++i) {
+    const int next = next_in_chain(session.walk, heads, candidate, run.wines[i]);
+    if (next == 0) break;
+    candidate = next;
+  }
+  return candidate;
+}
+
 // From `candidate`, along its chain in memory, to the first wine the walk must read: such a
 // walk starts at the head of a bucket that may hold many names before the criterion's. The
 // wines passed over are met as the walk would meet them, so it ends where it would have; the
@@ -47,6 +72,7 @@ int skip_passed_over(SearchSession& session, const InventoryImage& image, int ca
   if (order != 1 && order != 2) return candidate;
   const std::string& criterion = session.state.criteria.search.text[own_field_of(order)];
   if (criterion.empty()) return candidate;
+  candidate = skip_ascending_chain(session, image, criterion, candidate);
   while (passed_over(image, order, criterion, candidate)) {
     const int next = next_in_chain(session.walk, session.state.cellar.heads, candidate, image.next(order, candidate));
     if (next == 0) break;
