@@ -46,7 +46,10 @@ std::string_view prepared_key_field(std::string_view stored) {
 }
 
 void prepare_stored_field(const WineFileSet& files, int f, WineRecord& wine) {
-  std::string_view stored = files.stored_field(f);
+  prepare_field(files.stored_field(f), f, wine);
+}
+
+void prepare_field(std::string_view stored, int f, WineRecord& wine) {
   if (!stored.empty() && stored[0] == '\\') {
     wine[f].clear();
     return;

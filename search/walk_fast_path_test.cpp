@@ -1,11 +1,13 @@
 // The walk's fast paths against the walk from the file alone. A Producer or Appellation walk
 // with a criterion of its own passes over, in memory, the wines at the head of its bucket that
 // sort before the criterion (the image of the inventory file says which; where the chain's
-// names ascend, found by halving it). Over seeded random cellars whose names share long
-// beginnings, and criteria of many kinds, every walk must meet the same wines, show the same
-// wines in the same order and end where the walk from the file alone ends; so too in cellars
-// whose chains were damaged by hand (links out of order, in loops, out of the file, to erased
-// wines, names changed behind the chains' back).
+// names ascend, found by halving it), and a walk that goes on without finishing passes over
+// the wines its sieve clears. Over seeded random cellars whose names share long beginnings,
+// and criteria of many kinds, every walk must meet the same wines, show the same wines in the
+// same order and end where the walk from the file alone ends, leaving the same wine read; so
+// too in cellars whose chains were damaged by hand (links out of order, in loops, out of the
+// file, to erased wines, names changed behind the chains' back), and when a wine is written
+// between two Forwards, after which the sieve no longer speaks for the file.
 
 #include <gtest/gtest.h>
 
@@ -18,6 +20,7 @@
 #include "index/buckets.h"
 #include "index/chains.h"
 #include "index/walk.h"
+#include "search/candidate_sieve.h"
 #include "search/search_order.h"
 #include "search/wine_search.h"
 #include "state/app_state.h"
@@ -96,11 +99,37 @@ void damage(Dice& dice, WineFileSet& files, int highest) {
   }
 }
 
+// A wine written between two Forwards: its criterion fields made the criteria's own, so that
+// a wine the walk was to pass over may now be shown, or may end it; put back as it was once the
+// walk has ended.
+struct Rewrite {
+  int after_shown = 0;  // 0: none
+  int wine = 0;
+};
+
+void write_criteria_into(WineFileSet& files, int n, const Criteria& criteria) {
+  WineRecord w;
+  files.read_wine(n, w);
+  for (int f : {field::kAppellation, field::kProducer, field::kType, field::kCountry, field::kRegion})
+    if (!criteria.text[f].empty()) w[f] = criteria.text[f];
+  files.assemble_body(w);
+  files.write_header(n, w);
+  files.commit_change();  // the other set of the same files writes too
+}
+
+void put_back(WineFileSet& files, int n, const WineRecord& stored) {
+  WineRecord w = stored;
+  files.assemble_body(w);
+  files.write_header(n, w);
+  files.commit_change();
+}
+
 struct Outcome {
   std::vector<int> shown;
   int ended_at = 0;
   std::string fields;  // the shown wines' prepared fields 1..19
   std::string met;     // the wines the walk met, and where it stood at its end
+  std::string last;    // the wine it ended on as read: status, links, criterion fields
 
   std::string describe() const {
     std::ostringstream out;
@@ -119,17 +148,31 @@ std::string met_by(const WalkState& walk) {
   return out.str();
 }
 
+std::string as_read(const WineRecord& wine, const Criteria& criteria) {
+  std::ostringstream out;
+  out << wine.number << ": status " << wine.status << ", links";
+  for (int k = 1; k <= kIndexCount; ++k) out << " " << wine.next[k] << "/" << wine.prev[k];
+  if (wine.status != 0)  // an erased wine's fields are not read: they hold an earlier wine's
+    for (int f = 1; f <= kInventoryFields; ++f)
+      if (!criteria.text[f].empty()) out << " |" << wine[f];
+  return out.str();
+}
+
 // The search's own steps from these criteria to the end of the order, every match taken as
-// Forward takes it.
-Outcome walk(AppState& state, const Criteria& criteria) {
+// Forward takes it; the sieve made after `sieve_after` candidates read.
+Outcome walk(AppState& state, const Criteria& criteria, int sieve_after = kSieveAfterCandidates,
+             const Rewrite& rewrite = {}) {
   Outcome outcome;
   state.criteria.search = criteria;
   SearchSession session(state);
+  session.sieve_after = sieve_after;
   session.order = choose_search_order(criteria, state.cellar.control);
   session.walk = start_walk(session.order, walk_criteria_of(criteria), state.cellar.files->inventory_record_count());
   state.wine.number = first_wine(session.walk, state.cellar.heads);
   if (state.wine.number == 0) return outcome;
   WineFileSet& files = *state.cellar.files;
+  WineRecord before_rewrite;
+  if (rewrite.after_shown) files.read_wine(rewrite.wine, before_rewrite);
   SearchStep step = SearchStep::Searching;
   {
     const WineFileSet::Operation operation(files);
@@ -138,12 +181,20 @@ Outcome walk(AppState& state, const Criteria& criteria) {
       if (step == SearchStep::ShowWine) {
         outcome.shown.push_back(state.wine.number);
         for (int f = 1; f <= kInventoryFields; ++f) outcome.fields += state.wine[f] + "|";
+        if (static_cast<int>(outcome.shown.size()) == rewrite.after_shown) {
+          const WineRecord shown = state.wine;
+          write_criteria_into(files, rewrite.wine, criteria);
+          state.wine = shown;  // as the record view holds it
+        }
         step = SearchStep::NextCandidate;
       }
     }
   }
   outcome.ended_at = state.wine.number;
   outcome.met = met_by(session.walk);
+  outcome.last = as_read(state.wine, criteria);
+  if (rewrite.after_shown && static_cast<int>(outcome.shown.size()) >= rewrite.after_shown)
+    put_back(files, rewrite.wine, before_rewrite);
   return outcome;
 }
 
@@ -168,7 +219,7 @@ struct TwoWalkers {
 };
 
 TEST(WalkFastPath, MeetsAndShowsTheWinesOfTheWalkFromTheFileAndEndsWhereItEnds) {
-  long skipped_reads = 0, walks = 0;
+  long skipped_reads = 0, walks = 0, rewrites = 0;
   for (std::uint32_t seed = 1; seed <= 60; ++seed) {
     SCOPED_TRACE("seed " + std::to_string(seed));
     Dice dice(seed);
@@ -188,27 +239,41 @@ TEST(WalkFastPath, MeetsAndShowsTheWinesOfTheWalkFromTheFileAndEndsWhereItEnds) 
 
     for (int c = 0; c < 25; ++c) {
       const Criteria criteria = random_criteria(dice, wines);
+      // The sieve at once, after a few candidates, or as the search makes it.
+      const int sieve_after = dice.pick(std::vector<int>{0, 0, 1, 7, kSieveAfterCandidates});
+      Rewrite rewrite;
+      if (c % 8 == 0) {  // a few walks per cellar: each write is flushed
+        rewrite.after_shown = 1 + static_cast<int>(dice.below(2));
+        rewrite.wine = 1 + static_cast<int>(dice.below(wines.size()));
+      }
       const long fast_before = WineFileSetProbe::inventory_reads(*state.cellar.files);
       const long plain_before = WineFileSetProbe::inventory_reads(*plain_state.cellar.files);
-      const Outcome fast = walk(state, criteria);
+      const Outcome fast = walk(state, criteria, sieve_after, rewrite);
       const long fast_reads = WineFileSetProbe::inventory_reads(*state.cellar.files) - fast_before;
-      const Outcome plain = walk(plain_state, criteria);
+      const Outcome plain = walk(plain_state, criteria, sieve_after, rewrite);
       const long plain_reads = WineFileSetProbe::inventory_reads(*plain_state.cellar.files) - plain_before;
       ++walks;
-      skipped_reads += plain_reads - fast_reads;
+      if (!rewrite.after_shown) skipped_reads += plain_reads - fast_reads;
+      if (rewrite.after_shown && static_cast<int>(plain.shown.size()) >= rewrite.after_shown) ++rewrites;
       const auto described = [&] {
         std::ostringstream out;
         out << (damaged ? "damaged chains; " : "") << "producer \"" << criteria.text[field::kProducer]
-            << "\", appellation \"" << criteria.text[field::kAppellation] << "\"";
+            << "\", appellation \"" << criteria.text[field::kAppellation] << "\", region \""
+            << criteria.text[field::kRegion] << "\", type \"" << criteria.text[field::kType] << "\"; sieve after "
+            << sieve_after;
+        if (rewrite.after_shown) out << "; wine " << rewrite.wine << " written after shown " << rewrite.after_shown;
         return out.str();
       };
       ASSERT_EQ(fast.describe(), plain.describe()) << described();
       ASSERT_EQ(fast.fields, plain.fields) << described();
       ASSERT_EQ(fast.met, plain.met) << described();
+      ASSERT_EQ(fast.last, plain.last) << described();
     }
   }
-  // The fast path did pass over wines, or this compared nothing.
+  // The fast paths did pass over wines, and wines were written between Forwards, or this
+  // compared less than it says.
   EXPECT_GT(skipped_reads, walks);
+  EXPECT_GT(rewrites, 20);
 }
 
 // Producer chains linked by hand in the order given (as another program may have left them):
