@@ -19,6 +19,7 @@
 #include <utility>
 
 #include "base/letters.h"
+#include "platform/presence_watch.h"
 
 namespace corklore {
 
@@ -221,11 +222,21 @@ bool copy_from_mapping(char* to, const char* from, std::size_t length) {
   return true;
 }
 
+// Files cut short by any record file of this process: a file mapped at a greater length maps
+// itself anew. (Growth needs no notice: records past the mapping are read with pread.)
+std::uint64_t record_files_cut_short = 0;
+
 // A record file opened relative to its directory. Before an access it makes sure the file is
 // still the one named in a directory that still exists: a file deleted or replaced, or a
 // directory removed or moved away, fails like a removed disk instead of taking writes that
 // would be lost with the ghost. Under a presence hold that check is made when the hold begins
 // and where an access fails.
+//
+// A file that has been held once is watched along its path from then on: while the kernel has
+// given no notice since its last check passed, nothing along the path has changed, and the
+// check is not made again (an operation in the record view then costs no system call here).
+// Where the path cannot be watched (a symbolic link along it, watches refused) every check is
+// made, as before.
 //
 // Reads come from a read-only shared mapping of the file, made when an operation first checks
 // the file: a walk costs
@@ -298,6 +309,8 @@ class RealRecordFile : public RecordFile {
       }
       done += static_cast<std::size_t>(put);
     }
+    // What this file wrote past the length its check found is there to be mapped next time.
+    checked_size_ = std::max(checked_size_, offset + static_cast<std::int64_t>(bytes.size()));
   }
 
   std::int64_t record_count() override {
@@ -315,6 +328,8 @@ class RealRecordFile : public RecordFile {
     if (bytes < 0) fail("no length below zero for", dir_, name_, EINVAL);
     unmap();                   // the pages past the new end are gone with it
     checked_in_hold_ = false;  // the next access maps the file at its new length
+    check_passed_ = false;     // which it looks up
+    ++record_files_cut_short;  // as does every other handle on the file
     while (::ftruncate(fd_.get(), bytes) != 0)
       if (errno != EINTR) fail("cannot shorten", dir_, name_, errno);
   }
@@ -330,6 +345,7 @@ class RealRecordFile : public RecordFile {
   }
 
   void hold_presence() override { ++holds_; }
+  std::int64_t presence_checks() const override { return presence_checks_; }
 
   void release_presence() override {
     if (holds_ > 0 && --holds_ == 0) checked_in_hold_ = false;
@@ -366,15 +382,46 @@ class RealRecordFile : public RecordFile {
   // Every access outside a hold; under a hold, the first access only (a file the operation
   // never touches costs nothing). That first check also brings the mapping up to the file's
   // size: an operation of many reads is worth a mapping, single accesses (a tool appending
-  // record after record) are not.
+  // record after record) are not. A watched file skips the look-up while nothing changed.
   void check_unless_held() {
     if (holds_ == 0) {
-      check_present();
+      if (!unchanged_since_check()) check_and_watch(false);
       return;
     }
     if (checked_in_hold_) return;
-    map(check_present().st_size);
+    map(unchanged_since_check() ? checked_size_ : check_and_watch(!watch_refused_).st_size);
     checked_in_hold_ = true;
+  }
+
+  // True while the kernel has said nothing about the path since the last check passed, and no
+  // file was cut short since: the file is still the one named there, at least as long as
+  // checked_size_ (what another program cuts off a mapped file fails its read as cut short).
+  bool unchanged_since_check() const {
+    return watched_ && check_passed_ && presence_watch::generation() == checked_at_ &&
+           record_files_cut_short == cuts_at_check_ && presence_watch::available();
+  }
+
+  // The check, with the watch along the path made (`start`, the first time a hold checks) or
+  // made anew where it stands: the directories the path leads through now are the ones
+  // watched. The generation is read before the watch and the check, so that a notice that
+  // comes during either leads to another check next time.
+  struct stat check_and_watch(bool start) {
+    if (!start && !watched_) return check_present();
+    const std::uint64_t seen = presence_watch::generation();
+    cuts_at_check_ = record_files_cut_short;
+    check_passed_ = false;
+    presence_watch::take_notices(seen);
+    const bool watching = presence_watch::watch(dir_, path_, seen);
+    watched_ = false;
+    // A watch that failed because the path is gone is tried again when the file is back; one
+    // that failed on a path that is there (a symbolic link, limits) is given up for good.
+    const struct stat named_file = check_present();
+    watched_ = watching;
+    watch_refused_ = !watching;
+    checked_at_ = seen;
+    checked_size_ = named_file.st_size;
+    check_passed_ = true;
+    return named_file;
   }
 
   // The file's status, once it is known to be the open file and named in its directory: the
@@ -383,6 +430,7 @@ class RealRecordFile : public RecordFile {
   // of the open file is taken once, when it is opened, as an open file's cannot change; where
   // the path leads elsewhere, two more say what went.
   struct stat check_present() const {
+    ++presence_checks_;
     struct stat named_file {};
     if (::fstatat(AT_FDCWD, path_.c_str(), &named_file, AT_SYMLINK_NOFOLLOW) == 0 && same_file(file_id_, named_file))
       return named_file;
@@ -435,6 +483,13 @@ class RealRecordFile : public RecordFile {
   }, dir_id_{};  // device and inode of the open file and its directory
   int holds_ = 0;
   bool checked_in_hold_ = false;
+  bool watched_ = false;        // the kernel gives notice of changes along path_
+  bool watch_refused_ = false;  // it could not: every access checks
+  bool check_passed_ = false;
+  std::uint64_t checked_at_ = 0;   // the notice generation read before the last check
+  std::int64_t checked_size_ = 0;  // and grown by this file's own writes since
+  std::uint64_t cuts_at_check_ = 0;
+  mutable std::int64_t presence_checks_ = 0;
   const char* map_ = nullptr;
   std::int64_t mapped_size_ = 0;
 };

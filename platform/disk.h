@@ -83,7 +83,8 @@ struct FileStamp {
 // Every access first makes sure the file is still there: the one named in its directory, on a
 // disk still in the drive. While a presence hold is on, that check is made once, at the first
 // access, and again only where an access fails; an operation of many accesses (a walk, a save)
-// holds it from its start to its end.
+// holds it from its start to its end. The real disk, told by the kernel of every change along
+// a held file's path, looks again only after such a change.
 class RecordFile {
  public:
   virtual ~RecordFile() = default;
@@ -113,6 +114,9 @@ class RecordFile {
   // Holds nest; the last release ends the hold.
   virtual void hold_presence() {}
   virtual void release_presence() {}
+  // How many times this file has looked itself up on the disk to know it is still there (a
+  // figure for tests); none for a disk that never needs to.
+  virtual std::int64_t presence_checks() const { return 0; }
 };
 
 class Disk {

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -248,6 +249,61 @@ TEST_F(ShellInTmux, DataDiskPromptWhileTheDirectoryIsAwayThenTheMenuAgain) {
   ASSERT_TRUE(pane.shows(10, 35, "DON'T FORGET")) << pane.dump();
   pane.type("n");
   EXPECT_TRUE(pane.shows_anywhere("ENDED 0 RESTORED")) << pane.dump();
+}
+
+// A wine on show, the next ones seen with F; then the disk goes (the directory moved away, or
+// the wine file replaced by another of its name): the next F meets the disk prompt.
+TEST_F(ShellInTmux, DataDiskPromptAtTheNextWineWhenTheDiskGoesInTheRecordView) {
+  struct Case {
+    const char* what;
+    std::function<void()> take_out, put_back;
+  } cases[] = {
+      {"the directory moved away", [&] { fs::rename(dir("b"), dir("b-away")); },
+       [&] { fs::rename(dir("b-away"), dir("b")); }},
+      {"the wine file replaced",
+       [&] {
+         std::ofstream(dir("b") + "/copy.w", std::ios::binary) << std::ifstream(dir("b") + "/cellar.w").rdbuf();
+         fs::rename(dir("b") + "/copy.w", dir("b") + "/cellar.w");
+       },
+       [] {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Pane pane(command(kBin + "/CRKMAIN"));
+    to_drive_prompt(pane);
+    pane.type("b");
+    ASSERT_TRUE(pane.shows(8, 36, "********")) << pane.dump();
+    pane.type("CELLAR");
+    pane.press("Enter");
+    ASSERT_TRUE(pane.shows(1, 26, "FILE: CELLAR ----  12  WINES")) << pane.dump();
+    pane.type("1");
+    ASSERT_TRUE(pane.shows(23, 21, "or <CTRL> Q to cancel: **")) << pane.dump();
+    pane.press("Enter");  // every wine, in the order of the first index
+    ASSERT_TRUE(pane.shows(24, 19, "Press <ESC> when done, <CTRL>Q to cancel.")) << pane.dump();
+    pane.press("Escape");
+    ASSERT_TRUE(pane.shows(23, 19, "<RETURN> when OK, or <CTRL>Q to cancel:")) << pane.dump();
+    pane.press("Enter");
+    ASSERT_TRUE(pane.shows_anywhere("in File CELLAR")) << pane.dump();
+    for (int next = 0; next < 2; ++next) {
+      const std::string title = pane.row(1);
+      pane.type("f");
+      for (int wait = 0; wait < 250 && pane.row(1) == title; ++wait)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      ASSERT_NE(pane.row(1), title) << pane.dump();
+      ASSERT_TRUE(pane.shows_anywhere("in File CELLAR")) << pane.dump();
+    }
+
+    c.take_out();
+    pane.type("f");
+    ASSERT_TRUE(pane.shows(1, 21, "Insert the Wine DATA disk in DRIVE B:")) << pane.dump();
+    c.put_back();
+    pane.type(" ");
+    ASSERT_TRUE(pane.shows(1, 26, "FILE: CELLAR ----  12  WINES")) << pane.dump();
+    pane.type("7");
+    ASSERT_TRUE(pane.shows(10, 35, "DON'T FORGET")) << pane.dump();
+    pane.type("n");
+    EXPECT_TRUE(pane.shows_anywhere("ENDED 0 RESTORED")) << pane.dump();
+  }
 }
 
 TEST_F(ShellInTmux, LauncherWithoutItsMainProgramEndsWithAClearMessage) {
