@@ -21,7 +21,8 @@ void CandidateSieve::make(WineFileSet& files, int order, const Criteria& criteri
             return record.substr(static_cast<std::size_t>(kFieldOffset[f]), static_cast<std::size_t>(kFieldWidth[f]));
           },
           wine);
-    if (candidate_verdict(order, criteria, fields, wine) == CandidateVerdict::PassOver) read_.reset(static_cast<std::size_t>(n));
+    if (candidate_verdict(order, criteria, fields, wine) == CandidateVerdict::PassOver)
+      read_.reset(static_cast<std::size_t>(n));
   });
   files_ = &files;
   version_ = files.inventory_version();
