@@ -1,9 +1,10 @@
 // Wine searches on a 9,999-wine file, run through the search screens with a scripted keyboard:
 // a producer search (its bucket walked up to the first producer past the criterion) and a
 // region-only search (the whole Appellation/Varietal order). Each reports the inventory
-// records read (one per candidate), the tasting records read (one per wine shown) and the
-// wines shown; the time is that of one whole search, from the number prompt through every
-// Forward to the not-found dialog.
+// records read (one per candidate read and tested; a long walk's sieve passes most of them
+// over unread) and the tasting records read (none: a wine is shown on the inventory form, and
+// its tasting is read only when a key needs it). The time is that of one whole search, from
+// the number prompt through every Forward to the not-found dialog.
 
 #include <benchmark/benchmark.h>
 
@@ -16,6 +17,7 @@
 #include "index/names.h"
 #include "testing/recording_printer.h"
 #include "testing/test_console.h"
+#include "search/candidate_sieve.h"
 #include "search/search.h"
 #include "testing/wine_file_set_probe.h"
 
@@ -98,9 +100,9 @@ void search_benchmark(benchmark::State& state, const std::string& line, const st
   state.counters["inventory_reads"] = static_cast<double>(inventory_reads);
   state.counters["tasting_reads"] = static_cast<double>(tasting_reads);
   if (bench.console.keys_left() != 0) state.SkipWithError("the search did not end as scripted");
-  if (tasting_reads != expected_shown) state.SkipWithError("a tasting was read for a wine not shown");
+  if (tasting_reads != 0) state.SkipWithError("a tasting was read that no key asked for");
   if (expected_reads >= 0 && inventory_reads != expected_reads)
-    state.SkipWithError("a candidate was read twice or passed over");
+    state.SkipWithError("a candidate was read twice, or one the sieve clears was read");
 }
 
 void BM_ProducerSearch(benchmark::State& state) {
@@ -110,8 +112,10 @@ void BM_ProducerSearch(benchmark::State& state) {
 BENCHMARK(BM_ProducerSearch)->Unit(benchmark::kMicrosecond);
 
 void BM_RegionOnlySearch(benchmark::State& state) {
-  // One wine, found by walking the whole Appellation/Varietal order.
-  search_benchmark(state, "6", region_of(5000), 1, kWines);
+  // One wine, found by walking the whole Appellation/Varietal order. The first candidates are
+  // read one by one; then the sieve is made, and of the rest only the match (half way along)
+  // and the order's last wine (read so that the walk ends on it as it would) are read.
+  search_benchmark(state, "6", region_of(5000), 1, kSieveAfterCandidates + 2);
 }
 BENCHMARK(BM_RegionOnlySearch)->Unit(benchmark::kMillisecond);
 

@@ -1,5 +1,6 @@
 #include "search/display_preparation.h"
 
+#include <cstdint>
 #include <cstring>
 
 #include "store/record_layout.h"
@@ -11,6 +12,12 @@ namespace {
 std::size_t trimmed_length(std::string_view stored) {
   const char* text = stored.data();
   std::size_t length = stored.size();
+  // Eight blanks at a time first: a stored name mostly ends in a long run of them.
+  constexpr std::uint64_t kEightBlanks = 0x2020202020202020;
+  for (std::uint64_t word; length > 8; length -= 8) {
+    std::memcpy(&word, text + length - 8, 8);
+    if (word != kEightBlanks) break;
+  }
   while (length > 1 && text[length - 1] == ' ') --length;
   return length;
 }
@@ -39,7 +46,10 @@ std::string_view prepared_key_field(std::string_view stored) {
 }
 
 void prepare_stored_field(const WineFileSet& files, int f, WineRecord& wine) {
-  std::string_view stored = files.stored_field(f);
+  prepare_field(files.stored_field(f), f, wine);
+}
+
+void prepare_field(std::string_view stored, int f, WineRecord& wine) {
   if (!stored.empty() && stored[0] == '\\') {
     wine[f].clear();
     return;

@@ -29,6 +29,8 @@ void prepare_wine(WineFileSet& files, int n, WineRecord& wine);
 // criteria name and prepares the rest only for a wine it shows).
 void prepare_stored_field(const WineFileSet& files, int f, WineRecord& wine);
 void prepare_stored_fields(const WineFileSet& files, WineRecord& wine);
+// Field f (1..19) from its stored bytes, prepared as above.
+void prepare_field(std::string_view stored, int f, WineRecord& wine);
 // A key field (1..6) as stored, prepared as above: what the search tests of it.
 std::string_view prepared_key_field(std::string_view stored);
 

@@ -13,6 +13,18 @@ TEST(DisplayPreparationTest, KeyFieldLosesTrailingBlanksButNeverItsLastCharacter
   EXPECT_EQ(trim_key_field(""), "");
 }
 
+// Runs of blanks are taken eight at a time: every length around those steps, and a blank-only
+// field of each, trims as one blank at a time would.
+TEST(DisplayPreparationTest, KeyFieldTrimsAlikeAtEveryLengthOfBlanks) {
+  for (const std::string head : {"", "A", "AB CD", "CHATEAU", "CHATEAU X", "CHATEAU MARGAUX", "\\"}) {
+    for (std::size_t blanks = 0; blanks <= 31; ++blanks) {
+      const std::string stored = head + std::string(blanks, ' ');
+      const std::string expected = head.empty() ? (blanks == 0 ? "" : " ") : head;
+      EXPECT_EQ(trim_key_field(stored), expected) << '"' << stored << '"';
+    }
+  }
+}
+
 TEST(DisplayPreparationTest, MarksRemovedKeyFieldsTrimmedOthersKeepTheirPadding) {
   WineRecord wine;
   wine[1] = "BORDEAUX" + std::string(23, ' ');

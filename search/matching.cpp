@@ -71,7 +71,16 @@ bool field_passes(const WineRecord& wine, const Criteria& criteria, int f) {
 }  // namespace
 
 bool matches_criteria(const WineRecord& wine, const Criteria& criteria) {
+  return matches_criteria(wine, criteria, CriterionFields(criteria));
+}
+
+CriterionFields::CriterionFields(const Criteria& criteria) {
   for (int f = 1; f <= kInventoryFields; ++f)
+    if (!criteria.text[f].empty()) field[static_cast<std::size_t>(count++)] = f;
+}
+
+bool matches_criteria(const WineRecord& wine, const Criteria& criteria, const CriterionFields& fields) {
+  for (const int f : fields)
     if (!field_passes(wine, criteria, f)) return false;
   return true;
 }

@@ -2,7 +2,10 @@
 // Whether a prepared wine passes every criterion of a search or print run. A field whose
 // criterion is empty always passes; the range fields use the bounds the criteria entry left.
 
+#include <array>
+
 #include "state/app_state.h"
+#include "store/record_layout.h"
 #include "store/wine_record.h"
 
 namespace corklore {
@@ -18,6 +21,17 @@ namespace corklore {
 //   16 Breathe     the wine's breathing time in hours is at most the limit
 //   17 Drink by    a year at most the criterion's (a wine without one never passes)
 bool matches_criteria(const WineRecord& wine, const Criteria& criteria);
+
+// The fields that have a criterion, in field order: all a test of a wine looks at.
+struct CriterionFields {
+  explicit CriterionFields(const Criteria& criteria);
+  std::array<int, kInventoryFields> field{};
+  int count = 0;
+  const int* begin() const { return field.data(); }
+  const int* end() const { return field.data() + count; }
+};
+// matches_criteria for criteria whose criterion fields are `fields`.
+bool matches_criteria(const WineRecord& wine, const Criteria& criteria, const CriterionFields& fields);
 
 // The single tests, for callers and tests.
 bool begins_with(std::string_view field, std::string_view criterion);

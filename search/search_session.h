@@ -5,6 +5,7 @@
 
 #include "state/app_state.h"
 #include "index/walk.h"
+#include "search/candidate_sieve.h"
 
 namespace corklore {
 
@@ -45,6 +46,11 @@ struct SearchSession {
   // The shown wine's tasting record is in state.wine: read when a key first needs it (the
   // tasting form, an edit, a print), not for the inventory form that a wine is shown on.
   bool tasting_read = false;
+  // Candidates read and tested since the criteria were entered (or the sieve stopped serving),
+  // and the sieve made once they reach sieve_after (a test sets it to 0: made at once).
+  int candidates_tested = 0;
+  int sieve_after = kSieveAfterCandidates;
+  CandidateSieve sieve;
 
   int current_bucket() const { return order == 0 ? 0 : walk.current_bucket; }
 };

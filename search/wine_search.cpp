@@ -1,5 +1,6 @@
 #include "search/wine_search.h"
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -8,6 +9,7 @@
 #include "forms/field_editor.h"
 #include "forms/inventory_form.h"
 #include "index/names.h"
+#include "search/candidate_verdict.h"
 #include "search/display_preparation.h"
 #include "search/matching.h"
 #include "search/record_view.h"
@@ -38,6 +40,30 @@ bool passed_over(const InventoryImage& image, int order, const std::string& crit
   return !walk_is_past(order, criterion, own) && !begins_with(own, criterion);
 }
 
+// From the head of a bucket whose chain ascends, the first wine of it that is not passed over,
+// found by halving: there a name cut to the criterion's length sorts before the criterion for
+// a first part of the chain only (a later name cut so can only sort after it), and no wine is
+// erased or all blanks, so passed_over holds for that first part and for no wine after it.
+// The wines before it are met one by one as the walk would meet them; where the walk would
+// stop early (a wine met already, a link beyond the file), it stops there too.
+int skip_ascending_chain(SearchSession& session, const InventoryImage& image, const std::string& criterion,
+                         int candidate) {
+  const int order = session.order;
+  const ChainHeads& heads = session.state.cellar.heads;
+  if (candidate != heads.head(session.walk.current_bucket)) return candidate;
+  const InventoryImage::ChainRun& run = image.chain_run(order, candidate);
+  if (!run.ascending) return candidate;
+  const auto kept = std::partition_point(run.wines.begin(), run.wines.end(),
+                                         [&](int wine) { return passed_over(image, order, criterion, wine); });
+  const auto stop = std::min<std::size_t>(static_cast<std::size_t>(kept - run.wines.begin()), run.wines.size() - 1);
+  for (std::size_t i = 1; i <= stop; ++i) {
+    const int next = next_in_chain(session.walk, heads, candidate, run.wines[i]);
+    if (next == 0) break;
+    candidate = next;
+  }
+  return candidate;
+}
+
 // From `candidate`, along its chain in memory, to the first wine the walk must read: such a
 // walk starts at the head of a bucket that may hold many names before the criterion's. The
 // wines passed over are met as the walk would meet them, so it ends where it would have; the
@@ -47,6 +73,7 @@ int skip_passed_over(SearchSession& session, const InventoryImage& image, int ca
   if (order != 1 && order != 2) return candidate;
   const std::string& criterion = session.state.criteria.search.text[own_field_of(order)];
   if (criterion.empty()) return candidate;
+  candidate = skip_ascending_chain(session, image, criterion, candidate);
   while (passed_over(image, order, criterion, candidate)) {
     const int next = next_in_chain(session.walk, session.state.cellar.heads, candidate, image.next(order, candidate));
     if (next == 0) break;
@@ -70,6 +97,39 @@ void prefetch_ahead(const SearchSession& session, const InventoryImage& image, i
   for (int f = 1; f <= kInventoryFields; ++f)
     if (!criteria.text[f].empty()) fields |= 1u << f;
   session.state.cellar.files->prefetch_wine(wine, fields);
+}
+
+// The sieve for this walk, once it has tested enough candidates without finishing: made
+// anew when the inventory file has changed since it was made (after as many tests again).
+const CandidateSieve* sieve_for(SearchSession& session) {
+  WineFileSet& files = *session.state.cellar.files;
+  CandidateSieve& sieve = session.sieve;
+  if (sieve.serves(files, session.order)) return &sieve;
+  if (sieve.made()) {
+    sieve.drop();
+    session.candidates_tested = 0;
+  }
+  if (session.candidates_tested < session.sieve_after || !files.image()) return nullptr;
+  sieve.make(files, session.order, session.state.criteria.search);
+  return &sieve;
+}
+
+// From `next`, the walk's next wine, over the wines the sieve says need no reading, moving on
+// from each as next_candidate moves on from a wine it read (the image holds the same links).
+// Where the walk ends after such a wine, that wine is left to be read and tested, so that the
+// walk ends on it with it read, as without the sieve.
+int pass_over_sieved(SearchSession& session, int next) {
+  if (next == 0) return 0;
+  const CandidateSieve* sieve = sieve_for(session);
+  if (!sieve) return next;
+  const InventoryImage& image = *session.state.cellar.files->image();
+  const int order = session.order;
+  while (!sieve->must_read(next)) {
+    const int passed = next;
+    next = next_wine(session.walk, session.state.cellar.heads, passed, image.next(order, passed));
+    if (next == 0) return passed;
+  }
+  return next;
 }
 
 }  // namespace
@@ -148,6 +208,8 @@ SearchStep criteria_entry(SearchSession& session) {
   const std::string& breathe = criteria.text[field::kBreatheTime];
   criteria.breathe_limit = breathe.empty() ? 0 : breathing_time_hours(breathe);
 
+  session.sieve.drop();
+  session.candidates_tested = 0;
   session.order = choose_search_order(criteria, state.cellar.control);
   session.walk = start_walk(session.order, walk_criteria_of(criteria), state.cellar.files->inventory_record_count());
   const int first = first_wine(session.walk, state.cellar.heads);
@@ -180,25 +242,20 @@ SearchStep search_candidate(SearchSession& session) {
   }
   files.read_header(candidate, state.wine);
   state.wine.number = candidate;
-  if (state.wine.status == 0) return SearchStep::NextCandidate;
-  if (session.order == kRecordOrder) {
-    prepare_stored_fields(files, state.wine);
-    enter_in_history(state.memory.history, candidate, session.current_bucket());
-    return SearchStep::ShowWine;
-  }
+  ++session.candidates_tested;
   const Criteria& criteria = state.criteria.search;
-  for (int f = 1; f <= kInventoryFields; ++f)
-    if (!criteria.text[f].empty()) prepare_stored_field(files, f, state.wine);
-  if (session.order <= 2) {
-    const int own = own_field_of(session.order);  // tested only when it has a criterion
-    if (walk_is_past(session.order, criteria.text[own], state.wine[own])) return SearchStep::NotFound;
+  const CriterionFields fields(criteria);
+  if (state.wine.status != 0 && session.order != kRecordOrder)
+    prepare_criterion_fields(
+        fields, [&](int f) { return files.stored_field(f); }, state.wine);
+  switch (candidate_verdict(session.order, criteria, fields, state.wine)) {
+    case CandidateVerdict::PassOver: return SearchStep::NextCandidate;
+    case CandidateVerdict::PastTheEnd: return SearchStep::NotFound;
+    case CandidateVerdict::Show: break;
   }
-  if (matches_criteria(state.wine, criteria)) {
-    prepare_stored_fields(files, state.wine);
-    enter_in_history(state.memory.history, candidate, session.current_bucket());
-    return SearchStep::ShowWine;
-  }
-  return SearchStep::NextCandidate;
+  prepare_stored_fields(files, state.wine);
+  enter_in_history(state.memory.history, candidate, session.current_bucket());
+  return SearchStep::ShowWine;
 }
 
 SearchStep next_candidate(SearchSession& session) {
@@ -209,6 +266,7 @@ SearchStep next_candidate(SearchSession& session) {
     if (current < state.cellar.heads.highest_number()) next = current + 1;
   } else {
     next = next_wine(session.walk, state.cellar.heads, current, state.wine.next[session.order]);
+    next = pass_over_sieved(session, next);
   }
   if (next == 0) return SearchStep::NotFound;
   state.wine.number = next;

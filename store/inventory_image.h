@@ -11,7 +11,9 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace corklore {
@@ -28,6 +30,21 @@ class InventoryImage {
   int next(int index, int n) const { return held(n) ? next_[static_cast<std::size_t>(index - 1)][index_of(n)] : 0; }
   // Field 1 (Appellation) or 2 (Producer) at its full stored width.
   std::string_view stored_name(int field, int n) const;
+  // The same name as an index 1 or 2 walk's early end compares it: without its trailing
+  // blanks, and empty when it is stored empty ("\" first).
+  std::string_view name_key(int field, int n) const;
+
+  // The wines of an Appellation (index 1) or Producer (index 2) chain from `head`, in the
+  // order its next links give: it ends before a link of 0, one beyond the records held, or
+  // one back to a wine already in it. `ascending` when every wine of it is stored (status not
+  // 0) under a name that is not all blanks, and the names, by name_key, never fall along it.
+  // Made when first asked for, and kept until a record is assigned or more are held, so that
+  // searches that begin at the same head find it made.
+  struct ChainRun {
+    std::vector<std::uint16_t> wines;
+    bool ascending = false;
+  };
+  const ChainRun& chain_run(int index, int head) const;
 
  private:
   static constexpr std::size_t kNameWidth = 31;
@@ -35,7 +52,8 @@ class InventoryImage {
   bool held(int n) const { return n >= 1 && static_cast<std::size_t>(n) <= status_.size(); }
   std::vector<std::uint8_t> status_;
   std::array<std::vector<std::uint16_t>, 4> next_;
-  std::vector<char> names_;  // per record: Appellation, then Producer
+  std::vector<char> names_;                               // per record: Appellation, then Producer
+  mutable std::map<std::pair<int, int>, ChainRun> runs_;  // by index and head
 };
 
 }  // namespace corklore

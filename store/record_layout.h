@@ -46,4 +46,23 @@ inline constexpr std::array<int, 43> kFieldWidth = {
 // Inventory field that names index 1..4: Appellation, Producer, Type, Vintage.
 inline constexpr std::array<int, 5> kIndexField = {0, 1, 2, 4, 3};
 
+// Byte offset of field f (1..19 in the inventory record, 20..42 in the tasting record).
+constexpr std::array<int, 43> field_offsets() {
+  std::array<int, 43> offset{};
+  int at = kHeaderSize;
+  for (int f = 1; f <= kInventoryFields; ++f) {
+    offset[f] = at;
+    at += kFieldWidth[f];
+  }
+  at = 0;
+  for (int f = kInventoryFields + 1; f <= kColourCodeField; ++f) {
+    offset[f] = at;
+    at += kFieldWidth[f];
+  }
+  return offset;
+}
+inline constexpr std::array<int, 43> kFieldOffset = field_offsets();
+static_assert(kFieldOffset[kInventoryFields] + kFieldWidth[kInventoryFields] == kInventoryRecordSize);
+static_assert(kFieldOffset[kColourCodeField] + kFieldWidth[kColourCodeField] == kTastingRecordSize);
+
 }  // namespace corklore

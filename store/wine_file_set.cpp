@@ -24,25 +24,6 @@ namespace {
 constexpr int kIntegerRecordSize = 2;
 const std::string kErasedHeader(kHeaderSize, '0');
 
-// Byte offset of field f (1..19 in the inventory record, 20..42 in the tasting record).
-constexpr std::array<int, 43> field_offsets() {
-  std::array<int, 43> offset{};
-  int at = kHeaderSize;
-  for (int f = 1; f <= kInventoryFields; ++f) {
-    offset[f] = at;
-    at += kFieldWidth[f];
-  }
-  at = 0;
-  for (int f = kInventoryFields + 1; f <= kColourCodeField; ++f) {
-    offset[f] = at;
-    at += kFieldWidth[f];
-  }
-  return offset;
-}
-constexpr std::array<int, 43> kFieldOffset = field_offsets();
-static_assert(kFieldOffset[kInventoryFields] + kFieldWidth[kInventoryFields] == kInventoryRecordSize);
-static_assert(kFieldOffset[kColourCodeField] + kFieldWidth[kColourCodeField] == kTastingRecordSize);
-
 void check_wine_number(int n) {
   if (n < 1 || n > kMaxWineNumber) throw std::out_of_range("wine number " + std::to_string(n) + " outside 1..9999");
 }
@@ -262,26 +243,32 @@ void WineFileSet::open_record_files(std::unique_ptr<InventoryImage> image) {
   files->free_numbers = guarded(".WAV", kIntegerRecordSize);
   if (operations_ > 0) hold_presence(*files);
   files_ = std::move(files);
+  ++inventory_version_;
   files_->image = std::move(image);
 }
 
-void WineFileSet::make_image() {
-  // In one pass, a few hundred records at a time; a disk that fails meanwhile fails the open.
+void WineFileSet::scan_inventory(const std::function<void(int n, std::string_view record)>& visit) {
+  // A few hundred records at a time; a disk that fails meanwhile is a DiskError.
   constexpr int kChunk = 256;
   const Operation pass(*this);
-  RecordFile& file = *files_->inventory;
+  RecordFile& file = *open_files().inventory;
   const int records = static_cast<int>(std::min<std::int64_t>(file.record_count(), kMaxWineNumber));
-  auto image = std::make_unique<InventoryImage>();
-  image->hold_records(records);
   std::string chunk;
   for (int first = 1; first <= records; first += kChunk) {
     const int count = std::min(kChunk, records - first + 1);
     chunk.resize(static_cast<std::size_t>(count) * kInventoryRecordSize);
     file.read(first - 1, chunk, ' ');
     for (int r = 0; r < count; ++r)
-      image->assign(first + r, std::string_view(chunk).substr(static_cast<std::size_t>(r) * kInventoryRecordSize,
-                                                              kInventoryRecordSize));
+      visit(first + r,
+            std::string_view(chunk).substr(static_cast<std::size_t>(r) * kInventoryRecordSize, kInventoryRecordSize));
   }
+}
+
+void WineFileSet::make_image() {
+  const Operation pass(*this);  // the disk checked once for the whole pass
+  auto image = std::make_unique<InventoryImage>();
+  image->hold_records(static_cast<int>(std::min<std::int64_t>(files_->inventory->record_count(), kMaxWineNumber)));
+  scan_inventory([&](int n, std::string_view record) { image->assign(n, record); });
   files_->image = std::move(image);
 }
 
@@ -303,6 +290,7 @@ void WineFileSet::drop_image() {
   if (!files_) return;
   files_->image.reset();
   files_->image_dropped = true;
+  ++inventory_version_;
 }
 
 void WineFileSet::close() {
@@ -539,6 +527,7 @@ void WineFileSet::hold_whole_record() const {
 void WineFileSet::write_inventory(int n) {
   check_wine_number(n);
   Files& files = open_files();
+  ++inventory_version_;
   try {
     files.inventory->write(n - 1, inventory_bytes_);
   } catch (...) {

@@ -6,6 +6,7 @@
 // All reading and writing of wines goes through the operations of this class.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -192,6 +193,15 @@ class WineFileSet {
   // while the set is closed, or after a write to the inventory file failed, until the record
   // files are opened again.
   const InventoryImage* image();
+  // Every inventory record the file holds, in record order, each handed to `visit` with its
+  // number and all 274 bytes (valid during the call only): one pass, a few hundred records
+  // read at a time, as a walk that must look at every wine can afford. Counts as no record
+  // read of operation 8 or 9.
+  void scan_inventory(const std::function<void(int n, std::string_view record)>& visit);
+  // Goes up at every write of the inventory file (one that failed too), every open and
+  // reopen of the record files, and whenever the image is dropped: what was learnt from the
+  // file's records at one value may no longer hold at another.
+  unsigned long inventory_version() const { return inventory_version_; }
   // A hint that the header and fields `fields` (bit f for field f) of inventory record n are
   // about to be read; changes nothing.
   void prefetch_wine(int n, std::uint32_t fields) const;
@@ -261,6 +271,7 @@ class WineFileSet {
   static constexpr int kAssembledBody = -1;
   int body_owner_ = 0;
   int operations_ = 0;  // Operations alive
+  unsigned long inventory_version_ = 0;
   long inventory_reads_ = 0, tasting_reads_ = 0, inventory_writes_ = 0, tasting_writes_ = 0;
 };
 

@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <string_view>
+#include <vector>
 
 #include "base/little_endian.h"
 #include "testing/fault_injecting_disk.h"
@@ -482,6 +484,55 @@ TEST_F(WineFileSetTest, FieldsAfterAHeaderReadAreTheRecordsOwnAndItsBodyStaysWho
 
 // The image of what walks read says what the file says after every write, and is gone once a
 // write to the inventory file failed, until it is made again from the file.
+// What a search learnt from the inventory file's records holds while the version stands: it
+// moves at every write of the file (one that failed too), every open or reopen and every image
+// dropped, and at nothing that only reads.
+TEST_F(WineFileSetTest, InventoryVersionMovesAtEveryChangeOfTheFileAndNothingElse) {
+  WineRecord wine = make_wine("MEDOC", "CHATEAU A");
+  wine.status = 1;
+  set.write_whole_wine(1, wine, false);
+  struct Step {
+    const char* what;
+    std::function<void()> run;
+    bool moves;
+  };
+  const std::vector<Step> steps = {
+      {"a record read", [&] { set.read_wine(1, wine); }, false},
+      {"a header read and a field",
+       [&] {
+         set.read_header(1, wine);
+         (void)set.stored_field(2);
+       },
+       false},
+      {"a tasting read", [&] { set.read_tasting(1, wine); }, false},
+      {"the image made", [&] { (void)set.image(); }, false},
+      {"a scan of every record", [&] { set.scan_inventory([](int, std::string_view) {}); }, false},
+      {"a header written",
+       [&] {
+         set.read_header(1, wine);
+         set.write_header(1, wine);
+       },
+       true},
+      {"a whole wine written", [&] { set.write_whole_wine(2, wine, false); }, true},
+      {"the set reopened", [&] { set.reopen(); }, true},
+      {"the set opened", [&] { set.open(); }, true},
+      {"the image dropped", [&] { WineFileSetProbe::drop_image(set); }, true},
+      {"a write that failed",
+       [&] {
+         set.read_wine(1, wine);
+         disk.fail_nth(1);
+         EXPECT_THROW(set.write_header(1, wine), DiskError);
+         disk.clear_faults();
+       },
+       true},
+  };
+  for (const Step& step : steps) {
+    const unsigned long before = set.inventory_version();
+    step.run();
+    EXPECT_EQ(set.inventory_version() != before, step.moves) << step.what;
+  }
+}
+
 TEST_F(WineFileSetTest, ImageFollowsEveryInventoryWriteAndGoesWithAFailedOne) {
   auto same_as_file = [&](int highest) {
     WineFileSet fresh{*real, dir.path(), "CELLAR"};
