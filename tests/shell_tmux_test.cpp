@@ -105,6 +105,23 @@ class ShellInTmux : public ::testing::Test {
     ASSERT_TRUE(pane.shows(13, 10, kDriveLine)) << pane.dump();
   }
 
+  // From the drive prompt: drive B, the set CELLAR, its main menu.
+  void open_cellar_on_b(Pane& pane) {
+    pane.type("b");
+    ASSERT_TRUE(pane.shows(8, 36, "********")) << pane.dump();
+    pane.type("CELLAR");
+    pane.press("Enter");
+    ASSERT_TRUE(pane.shows(1, 26, "FILE: CELLAR ----  12  WINES")) << pane.dump();
+  }
+
+  // From the main menu: Exit, no copy to another disk, the program's end.
+  void exit_from_main_menu(Pane& pane, const std::string& answer = "n") {
+    pane.type("7");
+    ASSERT_TRUE(pane.shows(10, 35, "DON'T FORGET")) << pane.dump();
+    pane.type(answer);
+    EXPECT_TRUE(pane.shows_anywhere("ENDED 0 RESTORED")) << pane.dump();
+  }
+
   test::TempDir root;
   const std::string kDriveLine = "Enter the letter of the disk drive for the Wine file";
 };
@@ -213,20 +230,13 @@ TEST_F(ShellInTmux, NoticeScreenMainMenuExitAndRestart) {
   pane.type("CELLAR");
   pane.press("Enter");
   ASSERT_TRUE(pane.shows(1, 26, "FILE: CELLAR ----  12  WINES")) << pane.dump();
-  pane.type("7");
-  ASSERT_TRUE(pane.shows(10, 35, "DON'T FORGET")) << pane.dump();
-  pane.type("N");
-  EXPECT_TRUE(pane.shows_anywhere("ENDED 0 RESTORED")) << pane.dump();
+  exit_from_main_menu(pane, "N");
 }
 
 TEST_F(ShellInTmux, DataDiskPromptWhileTheDirectoryIsAwayThenTheMenuAgain) {
   Pane pane(command(kBin + "/CRKMAIN"));
   to_drive_prompt(pane);
-  pane.type("b");
-  ASSERT_TRUE(pane.shows(8, 36, "********")) << pane.dump();
-  pane.type("CELLAR");
-  pane.press("Enter");
-  ASSERT_TRUE(pane.shows(1, 26, "FILE: CELLAR ----  12  WINES")) << pane.dump();
+  open_cellar_on_b(pane);
 
   fs::rename(dir("b"), dir("b-away"));  // the disk is taken out
   pane.type("1");                       // the search asks for a wine number; reading it needs the disk
@@ -245,10 +255,7 @@ TEST_F(ShellInTmux, DataDiskPromptWhileTheDirectoryIsAwayThenTheMenuAgain) {
   pane.type(" ");
   ASSERT_TRUE(pane.shows(1, 26, "FILE: CELLAR ----  12  WINES")) << pane.dump();
   EXPECT_EQ(pane.at(4, 37, 9), "MAIN MENU");
-  pane.type("7");
-  ASSERT_TRUE(pane.shows(10, 35, "DON'T FORGET")) << pane.dump();
-  pane.type("n");
-  EXPECT_TRUE(pane.shows_anywhere("ENDED 0 RESTORED")) << pane.dump();
+  exit_from_main_menu(pane);
 }
 
 // A wine on show, the next ones seen with F; then the disk goes (the directory moved away, or
@@ -271,11 +278,7 @@ TEST_F(ShellInTmux, DataDiskPromptAtTheNextWineWhenTheDiskGoesInTheRecordView) {
     SCOPED_TRACE(c.what);
     Pane pane(command(kBin + "/CRKMAIN"));
     to_drive_prompt(pane);
-    pane.type("b");
-    ASSERT_TRUE(pane.shows(8, 36, "********")) << pane.dump();
-    pane.type("CELLAR");
-    pane.press("Enter");
-    ASSERT_TRUE(pane.shows(1, 26, "FILE: CELLAR ----  12  WINES")) << pane.dump();
+    open_cellar_on_b(pane);
     pane.type("1");
     ASSERT_TRUE(pane.shows(23, 21, "or <CTRL> Q to cancel: **")) << pane.dump();
     pane.press("Enter");  // every wine, in the order of the first index
@@ -299,10 +302,7 @@ TEST_F(ShellInTmux, DataDiskPromptAtTheNextWineWhenTheDiskGoesInTheRecordView) {
     c.put_back();
     pane.type(" ");
     ASSERT_TRUE(pane.shows(1, 26, "FILE: CELLAR ----  12  WINES")) << pane.dump();
-    pane.type("7");
-    ASSERT_TRUE(pane.shows(10, 35, "DON'T FORGET")) << pane.dump();
-    pane.type("n");
-    EXPECT_TRUE(pane.shows_anywhere("ENDED 0 RESTORED")) << pane.dump();
+    exit_from_main_menu(pane);
   }
 }
 
