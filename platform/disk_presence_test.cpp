@@ -12,6 +12,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <iterator>
+#include <string>
 #include <thread>
 
 #include "platform/disk.h"
@@ -279,15 +281,46 @@ TEST_F(DiskPresence, FileSystemDetachedFromUnderTheDriveIsNoticed) {
 
 extern "C" void someone_elses_handler(int) {}
 
-// A program whose SIGIO already has a handler of its own keeps it: no notice would reach the
-// disk, so every operation looks its files up, and notices what went as before.
-TEST_F(DiskPresence, SigioTakenBySomeoneElseChecksEveryOperation) {
-  constexpr const char* kInner = "CORKLORE_TEST_SIGIO_TAKEN";
-  if (std::getenv(kInner)) {
-    struct sigaction theirs {};
-    theirs.sa_handler = someone_elses_handler;
-    sigemptyset(&theirs.sa_mask);
-    ASSERT_EQ(::sigaction(SIGIO, &theirs, nullptr), 0);
+// A program whose SIGIO is not free for the watch looks its files up at every operation and
+// notices what went as before: one whose SIGIO already has a handler of its own (which it
+// keeps), and one started with SIGIO blocked (the notices would never be counted).
+TEST_F(DiskPresence, SigioNotFreeChecksEveryOperation) {
+  struct Case {
+    const char* what;
+    std::function<void()> before;  // in the fresh process, before its first operation
+    std::function<void()> after;   // what must still hold at the end
+  };
+  const Case cases[] = {
+      {"a handler of its own",
+       [] {
+         struct sigaction theirs {};
+         theirs.sa_handler = someone_elses_handler;
+         sigemptyset(&theirs.sa_mask);
+         ASSERT_EQ(::sigaction(SIGIO, &theirs, nullptr), 0);
+       },
+       [] {
+         struct sigaction now {};
+         ::sigaction(SIGIO, nullptr, &now);
+         EXPECT_EQ(now.sa_handler, &someone_elses_handler) << "their handler stays";
+       }},
+      {"blocked from the start",
+       [] {
+         sigset_t io;
+         sigemptyset(&io);
+         sigaddset(&io, SIGIO);
+         ASSERT_EQ(::sigprocmask(SIG_BLOCK, &io, nullptr), 0);
+       },
+       [] {
+         sigset_t now;
+         ::sigprocmask(SIG_BLOCK, nullptr, &now);
+         EXPECT_EQ(sigismember(&now, SIGIO), 1) << "the mask is left as it was";
+       }},
+  };
+  constexpr const char* kInner = "CORKLORE_TEST_SIGIO_NOT_FREE";
+  if (const char* inner = std::getenv(kInner)) {
+    const Case& c = cases[std::atoi(inner)];
+    SCOPED_TRACE(c.what);
+    c.before();
     auto file = open_fresh(drive());
     EXPECT_EQ(operation(*file), "AAAA");
     EXPECT_FALSE(presence_watch::available());
@@ -296,12 +329,11 @@ TEST_F(DiskPresence, SigioTakenBySomeoneElseChecksEveryOperation) {
     EXPECT_EQ(file->presence_checks() - checks, 3);
     fs::rename(drive(), root.file("elsewhere"));
     EXPECT_THROW(operation(*file), DiskError);
-    struct sigaction now {};
-    ::sigaction(SIGIO, nullptr, &now);
-    EXPECT_EQ(now.sa_handler, &someone_elses_handler) << "their handler stays";
+    c.after();
     return;
   }
-  EXPECT_TRUE(passes_alone("SigioTakenBySomeoneElseChecksEveryOperation", kInner, "1"));
+  for (std::size_t i = 0; i < std::size(cases); ++i)
+    EXPECT_TRUE(passes_alone("SigioNotFreeChecksEveryOperation", kInner, std::to_string(i))) << cases[i].what;
 }
 
 }  // namespace

@@ -83,6 +83,10 @@ bool set_up(Watcher& w) {
   // A handler someone else put on SIGIO keeps it: the notices would not reach us.
   if ((before.sa_flags & SA_SIGINFO) != 0 || (before.sa_handler != SIG_DFL && before.sa_handler != SIG_IGN))
     return false;
+  // A program started with SIGIO blocked (the mask comes from whoever started it) would hold
+  // every notice pending, uncounted: its files are looked up at every access instead.
+  sigset_t mask;
+  if (::pthread_sigmask(SIG_BLOCK, nullptr, &mask) != 0 || sigismember(&mask, SIGIO) != 0) return false;
   const int table = ::open("/proc/self/mountinfo", O_RDONLY | O_CLOEXEC);
   if (table < 0) return false;
   const int fd = ::inotify_init1(IN_CLOEXEC | IN_NONBLOCK);

@@ -21,7 +21,8 @@ namespace corklore::presence_watch {
 std::uint64_t generation();
 
 // False where the notices do not reach this process: no notice descriptor could be had (or
-// SIGIO belongs to someone else), or this is a child made by fork(), whose parent gets them.
+// SIGIO belongs to someone else, or was blocked when the watch was to be made), or this is a
+// child made by fork(), whose parent gets them.
 bool available();
 
 // Watches every directory along `dir` (each prefix as spelled: the root or "." first) and the
