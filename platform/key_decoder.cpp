@@ -3,6 +3,7 @@
 #include <charconv>
 
 #include "base/cp437.h"
+#include "base/utf8.h"
 
 namespace corklore {
 namespace {
@@ -351,38 +352,30 @@ void KeyDecoder::ground(unsigned char b, std::vector<Key>& out) {
     if (!drop) out.push_back(Key(1, static_cast<char>(b)));
     return;
   }
-  // The first byte of a UTF-8 character; C0, C1 and F5-FF never start one.
-  if (b >= 0xC2 && b <= 0xDF) {
-    code_point_ = b & 0x1F;
-    utf8_needed_ = 1;
-  } else if (b >= 0xE0 && b <= 0xEF) {
-    code_point_ = b & 0x0F;
-    utf8_needed_ = 2;
-  } else if (b >= 0xF0 && b <= 0xF4) {
-    code_point_ = b & 0x07;
-    utf8_needed_ = 3;
-  } else {
+  // The first byte of a UTF-8 character; a byte that starts none is dropped.
+  const std::optional<utf8::Lead> first = utf8::lead(b);
+  if (!first) {
     after_escape_ = false;
     return;
-  }  // a stray byte: dropped
+  }
+  code_point_ = first->bits;
+  utf8_needed_ = first->continuation;
   utf8_length_ = utf8_needed_ + 1;
   state_ = State::kUtf8;
 }
 
 void KeyDecoder::utf8_continue(unsigned char b, std::vector<Key>& out) {
-  if ((b & 0xC0) != 0x80) {
+  if (!utf8::is_continuation(b)) {
     reset();  // the character broke off: dropped, and this byte counts on its own
     ground(b, out);
     return;
   }
-  code_point_ = (code_point_ << 6) | (b & 0x3F);
+  code_point_ = utf8::with_continuation(code_point_, b);
   if (--utf8_needed_ > 0) return;
   char32_t cp = code_point_;
   bool drop = after_escape_;
   reset();
-  bool overlong = (utf8_length_ == 3 && cp < 0x800) || (utf8_length_ == 4 && cp < 0x10000);
-  bool invalid = overlong || (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF;
-  if (drop || invalid) return;
+  if (drop || !utf8::is_well_formed(cp, utf8_length_)) return;
   out.push_back(character_key(cp));
 }
 

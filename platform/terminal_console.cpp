@@ -14,6 +14,8 @@
 #include <cstring>
 #include <exception>
 
+#include "base/utf8.h"
+
 namespace corklore {
 namespace {
 
@@ -259,19 +261,11 @@ std::string safe_for_terminal(std::string_view text) {
       ++i;
       continue;
     }
-    int length = b >= 0xC2 && b <= 0xDF ? 2 : b >= 0xE0 && b <= 0xEF ? 3 : b >= 0xF0 && b <= 0xF4 ? 4 : 0;
-    char32_t cp = length == 2 ? (b & 0x1F) : length == 3 ? (b & 0x0F) : (b & 0x07);
-    bool valid = length > 0 && i + length <= text.size();
-    for (int k = 1; valid && k < length; ++k) {
-      unsigned char c = static_cast<unsigned char>(text[i + k]);
-      valid = (c & 0xC0) == 0x80;
-      cp = (cp << 6) | (c & 0x3F);
-    }
-    valid = valid && !(length == 3 && cp < 0x800) && !(length == 4 && cp < 0x10000) &&
-            !(cp >= 0xD800 && cp <= 0xDFFF) && cp <= 0x10FFFF && !(cp >= 0x80 && cp < 0xA0);
-    if (valid) {
-      out.append(text.substr(i, length));
-      i += length;
+    // A well-formed character other than a C1 control (0x9B starts a sequence on many terminals).
+    const std::optional<utf8::Character> c = utf8::character_at(text, i);
+    if (c && !(c->cp >= 0x80 && c->cp < 0xA0)) {
+      out.append(text.substr(i, c->length));
+      i += c->length;
     } else {
       out += '?';
       ++i;

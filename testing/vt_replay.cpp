@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "base/cp437.h"
+#include "base/utf8.h"
 
 namespace corklore::test {
 namespace {
@@ -122,15 +123,9 @@ void VtReplay::apply(std::string_view bytes) {
           put_glyph(b);
           break;
         }
-        if (b >= 0xC2 && b <= 0xDF) {
-          code_point_ = b & 0x1F;
-          utf8_needed_ = 1;
-        } else if (b >= 0xE0 && b <= 0xEF) {
-          code_point_ = b & 0x0F;
-          utf8_needed_ = 2;
-        } else if (b >= 0xF0 && b <= 0xF4) {
-          code_point_ = b & 0x07;
-          utf8_needed_ = 3;
+        if (const std::optional<utf8::Lead> first = utf8::lead(b)) {
+          code_point_ = first->bits;
+          utf8_needed_ = first->continuation;
         } else {
           problem("invalid UTF-8 byte " + hex(b));
           break;
@@ -139,13 +134,13 @@ void VtReplay::apply(std::string_view bytes) {
         break;
 
       case State::kUtf8:
-        if ((b & 0xC0) != 0x80) {
+        if (!utf8::is_continuation(b)) {
           problem("broken UTF-8 character before " + hex(b));
           state_ = State::kGround;
           apply(std::string_view(reinterpret_cast<const char*>(&b), 1));
           break;
         }
-        code_point_ = (code_point_ << 6) | (b & 0x3F);
+        code_point_ = utf8::with_continuation(code_point_, b);
         if (--utf8_needed_ == 0) {
           state_ = State::kGround;
           if (code_point_ >= 0x80 && code_point_ < 0xA0) problem("C1 control character");

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "base/cp437.h"
+#include "base/utf8.h"
 #include "info/section_index.h"
 #include "store/control_file.h"
 #include "store/set_lock.h"
@@ -55,22 +56,10 @@ std::vector<std::string> read_subjects(Disk& disk, const std::string& directory,
 // One code point of UTF-8 at `at`, advancing past it; nullopt for bytes that are no UTF-8
 // (a stray continuation byte, a cut sequence, an overlong form, a surrogate).
 std::optional<char32_t> next_code_point(std::string_view text, std::size_t& at) {
-  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-  const unsigned char lead = byte(at);
-  int extra = 0;
-  char32_t cp = lead;
-  if (lead >= 0xF0 && lead <= 0xF4) extra = 3, cp = lead & 0x07;
-  else if (lead >= 0xE0 && lead <= 0xEF) extra = 2, cp = lead & 0x0F;
-  else if (lead >= 0xC2 && lead <= 0xDF) extra = 1, cp = lead & 0x1F;
-  else if (lead >= 0x80) return std::nullopt;
-  for (int k = 1; k <= extra; ++k) {
-    if (at + k >= text.size() || (byte(at + k) & 0xC0) != 0x80) return std::nullopt;
-    cp = (cp << 6) | (byte(at + k) & 0x3F);
-  }
-  static constexpr char32_t kLeast[] = {0, 0x80, 0x800, 0x10000};
-  if (cp < kLeast[extra] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return std::nullopt;
-  at += static_cast<std::size_t>(extra) + 1;
-  return cp;
+  const std::optional<utf8::Character> c = utf8::character_at(text, at);
+  if (!c) return std::nullopt;
+  at += c->length;
+  return c->cp;
 }
 
 // One line of UTF-8 (no line end) as CP437, tabs expanded.

@@ -3,29 +3,17 @@
 #include <cstdint>
 
 #include "base/cp437.h"
+#include "base/utf8.h"
 
 namespace corklore {
 namespace {
 
 // The length of the well-formed UTF-8 sequence at `at` whose code point is no control, or 0.
 std::size_t printable_sequence(std::string_view text, std::size_t at) {
-  const auto lead = static_cast<unsigned char>(text[at]);
-  std::size_t length = 0;
-  char32_t cp = 0;
-  if (lead >= 0xC2 && lead <= 0xDF) length = 2, cp = lead & 0x1F;
-  else if (lead >= 0xE0 && lead <= 0xEF) length = 3, cp = lead & 0x0F;
-  else if (lead >= 0xF0 && lead <= 0xF4) length = 4, cp = lead & 0x07;
-  else return 0;
-  if (at + length > text.size()) return 0;
-  for (std::size_t k = 1; k < length; ++k) {
-    const auto b = static_cast<unsigned char>(text[at + k]);
-    if ((b & 0xC0) != 0x80) return 0;
-    cp = (cp << 6) | (b & 0x3F);
-  }
-  const char32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
-  if (cp < least[length] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
-  if (cp <= 0x9F) return 0;  // C1 controls (0x9B starts an escape sequence on many terminals)
-  return length;
+  const std::optional<utf8::Character> c = utf8::character_at(text, at);
+  // ASCII, and the C1 controls (0x9B starts an escape sequence on many terminals), are no such.
+  if (!c || c->cp <= 0x9F) return 0;
+  return c->length;
 }
 
 }  // namespace

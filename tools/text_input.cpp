@@ -1,6 +1,7 @@
 #include "tools/text_input.h"
 
 #include "base/cp437.h"
+#include "base/utf8.h"
 
 namespace corklore {
 namespace {
@@ -16,16 +17,12 @@ constexpr char32_t kWindows1252High[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201
 // True when `b` is UTF-8 throughout; a sequence cut off by the end of `b` counts as UTF-8.
 bool is_utf8(std::string_view b) {
   for (std::size_t i = 0; i < b.size();) {
-    const auto c = static_cast<unsigned char>(b[i]);
-    std::size_t extra;
-    if (c < 0x80) extra = 0;
-    else if (c >= 0xC2 && c <= 0xDF) extra = 1;
-    else if (c >= 0xE0 && c <= 0xEF) extra = 2;
-    else if (c >= 0xF0 && c <= 0xF4) extra = 3;
-    else return false;
+    const std::optional<utf8::Lead> first = utf8::lead(static_cast<unsigned char>(b[i]));
+    if (!first) return false;
+    const auto extra = static_cast<std::size_t>(first->continuation);
     for (std::size_t k = 1; k <= extra; ++k) {
       if (i + k >= b.size()) return true;
-      if ((static_cast<unsigned char>(b[i + k]) & 0xC0) != 0x80) return false;
+      if (!utf8::is_continuation(static_cast<unsigned char>(b[i + k]))) return false;
     }
     i += 1 + extra;
   }
