@@ -235,8 +235,8 @@ std::uint64_t record_files_cut_short = 0;
 // A file that has been held once is watched along its path from then on: while the kernel has
 // given no notice since its last check passed, nothing along the path has changed, and the
 // check is not made again (an operation in the record view then costs no system call here).
-// Where the path cannot be watched (a symbolic link along it, watches refused) every check is
-// made, as before.
+// Where the path cannot be watched (a symbolic link along it, a network file system that another
+// machine changes without a notice here, watches refused) every check is made, as before.
 //
 // Reads come from a read-only shared mapping of the file, made when an operation first checks
 // the file: a walk costs

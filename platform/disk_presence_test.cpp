@@ -279,6 +279,24 @@ TEST_F(DiskPresence, FileSystemDetachedFromUnderTheDriveIsNoticed) {
       << "the run in its own mount namespace failed";
 }
 
+// Only a file system that this machine's kernel alone changes tells of every change: on a
+// network or user-space one another machine or program can take the file away unseen, and
+// every access looks the file up.
+TEST(PresenceWatch, OnlyFileSystemsThatThisMachineAloneChangesAreWatched) {
+  const struct {
+    const char* what;
+    std::int64_t type;
+    bool watched;
+  } cases[] = {
+      {"ext4", 0xEF53, true},      {"tmpfs", 0x01021994, true},    {"xfs", 0x58465342, true},
+      {"btrfs", 0x9123683E, true}, {"overlay", 0x794C7630, true},  {"vfat", 0x4D44, true},
+      {"exfat", 0x2011BAB0, true}, {"nfs", 0x6969, false},         {"smb2", 0xFE534D42, false},
+      {"cifs", 0xFF534D42, false}, {"fuse", 0x65735546, false},    {"9p", 0x01021997, false},
+      {"ceph", 0x00C36400, false}, {"unknown", 0x12345678, false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(presence_watch::notices_every_change_on(c.type), c.watched) << c.what;
+}
+
 extern "C" void someone_elses_handler(int) {}
 
 // A program whose SIGIO is not free for the watch looks its files up at every operation and

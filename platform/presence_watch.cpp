@@ -5,6 +5,7 @@
 #include <pthread.h>
 #include <signal.h>
 #include <sys/inotify.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -127,16 +128,53 @@ Watcher* watcher() {
              : nullptr;
 }
 
+// What the watch at `path` stands on is told of every change to it: its file system is one
+// that only this machine's kernel changes.
+bool on_local_file_system(const std::string& path) {
+  struct statfs on {};
+  while (::statfs(path.c_str(), &on) != 0)
+    if (errno != EINTR) return false;
+  return notices_every_change_on(static_cast<std::int64_t>(on.f_type));
+}
+
 bool watch_directory(Watcher& w, const std::string& prefix, bool own, std::uint64_t seen) {
   std::string key = (own ? "d" : "a") + prefix;
   auto at = w.watched_at.find(key);
   if (at != w.watched_at.end() && at->second == seen) return true;
   if (::inotify_add_watch(w.fd, prefix.c_str(), own ? kDirectoryMask : kAncestorMask) < 0) return false;
+  if (!on_local_file_system(prefix)) return false;
   w.watched_at[std::move(key)] = seen;
   return true;
 }
 
 }  // namespace
+
+bool notices_every_change_on(std::int64_t file_system_type) {
+  switch (file_system_type) {
+    case 0xEF53:      // ext2, ext3, ext4
+    case 0x58465342:  // xfs
+    case 0x9123683E:  // btrfs
+    case 0x01021994:  // tmpfs
+    case 0x858458F6:  // ramfs
+    case 0x794C7630:  // overlay
+    case 0xF2F52010:  // f2fs
+    case 0x4D44:      // vfat, msdos
+    case 0x2011BAB0:  // exfat
+    case 0x5346544E:  // ntfs
+    case 0x7366746E:  // ntfs3
+    case 0x9660:      // iso9660
+    case 0x15013346:  // udf
+    case 0x482B:      // hfsplus
+    case 0x3153464A:  // jfs
+    case 0x52654973:  // reiserfs
+    case 0x2FC12FC1:  // zfs
+    case 0xCA451A4E:  // bcachefs
+    case 0x73717368:  // squashfs
+    case 0xE0F5E1E2:  // erofs
+      return true;
+    default: return false;  // a network or user-space file system, or one not known here
+  }
+}
 
 std::uint64_t generation() { return notices.load(); }
 
@@ -157,7 +195,7 @@ bool watch(const std::string& dir, const std::string& path, std::uint64_t seen) 
     more = dir.find_first_not_of('/', end) != std::string::npos;
     if (!watch_directory(*w, dir.substr(0, end), !more, seen)) return false;
   }
-  return ::inotify_add_watch(w->fd, path.c_str(), kFileMask) >= 0;
+  return ::inotify_add_watch(w->fd, path.c_str(), kFileMask) >= 0 && on_local_file_system(path);
 }
 
 void take_notices(std::uint64_t seen) {

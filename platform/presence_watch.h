@@ -29,9 +29,15 @@ bool available();
 // file `path` in it, as they stand now. `seen` is the generation read before the call and
 // before the look-up that is to confirm the path: a directory already watched since that
 // generation is not asked again. False where a watch is refused (no descriptor, limits, a
-// prefix that is a symbolic link or no directory): then the caller must look the file up at
+// prefix that is a symbolic link or no directory, a part of the path on a file system that
+// another machine can change): then the caller must look the file up at
 // every access, as if no watch existed.
 bool watch(const std::string& dir, const std::string& path, std::uint64_t seen);
+
+// True for a file system that only this machine's kernel changes, which gives notice of every
+// change. On a network or user-space file system another machine or program can remove or
+// replace a file without a notice here: watch() refuses a path that leads through one.
+bool notices_every_change_on(std::int64_t file_system_type);
 
 // Reads away the notices queued before `seen` was read, so that the kernel's queue never fills
 // up. Nothing to do (and no system call) when no notice came since the last call.
