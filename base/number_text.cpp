@@ -59,4 +59,15 @@ std::string number_as_text(double value) {
 
 int round_half_up(double value) { return static_cast<int>(std::floor(value + 0.5)); }
 
+std::string grouped_digits(long long value) {
+  const std::string digits = std::to_string(value < 0 ? 0ULL - static_cast<unsigned long long>(value)
+                                                      : static_cast<unsigned long long>(value));
+  std::string out = value < 0 ? "-" : "";
+  for (std::size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
+    out += digits[i];
+  }
+  return out;
+}
+
 }  // namespace corklore

@@ -20,6 +20,9 @@ std::string number_as_text(double value);
 // The same digits with no blanks around them, for storage and headings: 12 -> "12".
 std::string number_digits(double value);
 
+// A count or size with a comma between each three digits, for reports: 1234567 -> "1,234,567".
+std::string grouped_digits(long long value);
+
 // Rounds half a column (or any half) up: used by every centring rule. 25.5 -> 26.
 int round_half_up(double value);
 

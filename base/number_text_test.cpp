@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <string>
+#include <utility>
 
 namespace corklore::test {
 namespace {
@@ -49,6 +50,13 @@ TEST(RoundHalfUp, HalvesGoUp) {
   EXPECT_EQ(round_half_up(36.5), 37);
   EXPECT_EQ(round_half_up(36.4), 36);
   EXPECT_EQ(round_half_up(2), 2);
+}
+
+TEST(GroupedDigits, ACommaBeforeEachThreeDigitsFromTheRight) {
+  const std::pair<long long, const char*> cases[] = {
+      {0, "0"}, {999, "999"}, {1000, "1,000"}, {534, "534"}, {1234567, "1,234,567"}, {-1234, "-1,234"},
+  };
+  for (const auto& [value, text] : cases) EXPECT_EQ(grouped_digits(value), text) << value;
 }
 
 }  // namespace

@@ -226,12 +226,7 @@ void BM_Delete(benchmark::State& state) {
       delete_current_wine(p.session);
     } else {
       WineFileSet& files = *p.state.cellar.files;
-      WineRecord erased;
-      files.read_header(n, erased);
-      erased.status = 0;
-      erased.next.fill(0);
-      erased.prev.fill(0);
-      files.write_header(n, erased);
+      files.write_erased_header(n);
       unlink_wine(files, p.state.cellar.heads, p.state.cellar.control, n, key_fields_of(p.state.wine),
                   WineLinks::of(p.state.wine));
       files.push_freed_number(p.state.cellar.heads, n);

@@ -133,12 +133,7 @@ void BM_Delete(benchmark::State& state) {
   for (auto _ : state) {
     WineRecord wine;
     files.read_wine(n, wine);
-    WineRecord erased;
-    files.read_header(n, erased);
-    erased.status = 0;
-    erased.next.fill(0);
-    erased.prev.fill(0);
-    files.write_header(n, erased);
+    files.write_erased_header(n);
     unlink_wine(files, set.heads, set.control, n, key_fields_of(wine), WineLinks::of(wine));
     files.push_freed_number(set.heads, n);
     files.reopen();

@@ -230,12 +230,7 @@ bool delete_current_wine(SearchSession& session) {
   // The whole wine as stored goes into the history in the same change.
   const WineRecord stored = read_stored_wine(files, n);
   // The erased header goes over the wine's own record; the rest of it stays as it is on disk.
-  WineRecord erased;
-  files.read_header(n, erased);
-  erased.status = 0;
-  erased.next.fill(0);
-  erased.prev.fill(0);
-  files.write_header(n, erased);
+  files.write_erased_header(n);
 
   unlink_wine(files, state.cellar.heads, state.cellar.control, n, key_fields_of(state.wine), WineLinks::of(state.wine));
   files.push_freed_number(state.cellar.heads, n);

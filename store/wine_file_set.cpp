@@ -574,6 +574,15 @@ void WineFileSet::write_header(int n, const WineRecord& wine) {
   write_inventory(n);
 }
 
+void WineFileSet::write_erased_header(int n) {
+  WineRecord erased;
+  read_header(n, erased);
+  erased.status = 0;
+  erased.next.fill(0);
+  erased.prev.fill(0);
+  write_header(n, erased);
+}
+
 void WineFileSet::assemble_body(const WineRecord& wine) {
   std::string bytes = inventory_bytes_;
   for (int f = 1; f <= kInventoryFields; ++f) put_field(bytes, f, wine[f]);

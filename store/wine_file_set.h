@@ -165,6 +165,9 @@ class WineFileSet {
   //     from another record, record n's own body is read first, so no wine's fields ever
   //     land in another wine's record. Status 0..9 and links 0..9999, else out_of_range.
   void write_header(int n, const WineRecord& wine);
+  // Record n gets the erased header (status 0, no links), as a delete leaves it; its fields stay
+  // as they are on disk.
+  void write_erased_header(int n);
   // 11. Assemble fields 1..19 of `wine` into the body bytes kept for write_header.
   void assemble_body(const WineRecord& wine);
   // 12. Read tasting record n into fields 20..42.

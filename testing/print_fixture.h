@@ -50,11 +50,7 @@ class PrintFixture : public SearchFixture {
     WineFileSet& files = *state_.cellar.files;
     WineRecord wine;
     files.read_wine(n, wine);
-    WineRecord erased = wine;
-    erased.status = 0;
-    erased.next.fill(0);
-    erased.prev.fill(0);
-    files.write_header(n, erased);
+    files.write_erased_header(n);
     unlink_wine(files, state_.cellar.heads, state_.cellar.control, n, key_fields_of(wine), WineLinks::of(wine));
     files.push_freed_number(state_.cellar.heads, n);
     files.reopen();

@@ -1,5 +1,6 @@
 #include "tools/history_check.h"
 
+#include "base/number_text.h"
 #include "store/record_layout.h"
 #include "tools/history_cli.h"
 
@@ -8,15 +9,6 @@ namespace corklore {
 using history::Kind;
 
 namespace {
-
-std::string with_separators(std::int64_t n) {
-  std::string digits = std::to_string(n), out;
-  for (std::size_t i = 0; i < digits.size(); ++i) {
-    if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
-    out += digits[i];
-  }
-  return out;
-}
 
 // What is wrong with an entry's images and numbers for its kind; empty when nothing is.
 std::string misfit(const ChangeEntry& e) {
@@ -55,7 +47,7 @@ std::vector<std::string> history_problems(const ParsedHistory& history, const st
   for (const HistoryDamage& d : history.damage)
     if (d.bytes == 0) problems.push_back(the + " has no header; its entries are read");
     else
-      problems.push_back(the + " is damaged at byte " + std::to_string(d.offset) + ": " + with_separators(d.bytes) +
+      problems.push_back(the + " is damaged at byte " + std::to_string(d.offset) + ": " + grouped_digits(d.bytes) +
                          " bytes (" + d.what + ") are passed over; the entries around them are read");
   const ChangeEntry* previous = nullptr;
   for (const ChangeEntry& e : history.entries) {
@@ -75,8 +67,8 @@ std::vector<std::string> history_problems(const ParsedHistory& history, const st
 
 std::string history_size_text(const ParsedHistory& history, const std::string& file_name) {
   const std::size_t n = history.entries.size();
-  return file_name + ", the history of changes: " + with_separators(static_cast<std::int64_t>(n)) +
-         (n == 1 ? " entry, " : " entries, ") + with_separators(history.size) + " bytes";
+  return file_name + ", the history of changes: " + grouped_digits(n) + (n == 1 ? " entry, " : " entries, ") +
+         grouped_digits(history.size) + " bytes";
 }
 
 }  // namespace corklore

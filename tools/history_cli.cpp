@@ -11,6 +11,7 @@
 
 #include "base/cp437.h"
 #include "base/letters.h"
+#include "base/number_text.h"
 #include "store/change_history.h"
 #include "store/journal.h"
 #include "store/record_layout.h"
@@ -120,15 +121,6 @@ std::string utc_time(std::int64_t clock) {
   char text[32];
   std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &utc);
   return text;
-}
-
-std::string with_separators(std::int64_t n) {
-  std::string digits = std::to_string(n), out;
-  for (std::size_t i = 0; i < digits.size(); ++i) {
-    if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
-    out += digits[i];
-  }
-  return out;
 }
 
 std::string bottles(int n) { return std::to_string(n) + (n == 1 ? " bottle" : " bottles"); }
@@ -257,10 +249,10 @@ int prune(const SetPath& path, const std::string& date, Disk& disk, std::ostream
     return kExitOk;
   }
   out << base << ": " << r.dropped << (r.dropped == 1 ? " entry" : " entries") << " older than " << day << " dropped, "
-      << r.kept << " kept; the history is " << with_separators(r.bytes_after) << " bytes (it was "
-      << with_separators(r.bytes_before) << ")\n";
+      << r.kept << " kept; the history is " << grouped_digits(r.bytes_after) << " bytes (it was "
+      << grouped_digits(r.bytes_before) << ")\n";
   if (r.damaged_bytes_dropped > 0)
-    out << base << ": " << with_separators(r.damaged_bytes_dropped) << " damaged bytes dropped with them\n";
+    out << base << ": " << grouped_digits(r.damaged_bytes_dropped) << " damaged bytes dropped with them\n";
   if (!r.failed_after_commit.empty()) {
     err << "winefile: " << base << ": the history is pruned; " << r.failed_after_commit << "\n";
     return kExitUsage;
@@ -310,7 +302,7 @@ int show_history(const std::vector<std::string>& args, Disk& disk, std::ostream&
 
   for (const HistoryDamage& d : h.damage)
     err << "winefile: " << path.base_name << ": the history " << history_file_name(files) << " is damaged at byte "
-        << d.offset << " (" << with_separators(d.bytes) << " bytes passed over); \"winefile check\" tells more\n";
+        << d.offset << " (" << grouped_digits(d.bytes) << " bytes passed over); \"winefile check\" tells more\n";
   if (json) {
     out << "[";
     bool first = true;
@@ -331,7 +323,7 @@ int show_history(const std::vector<std::string>& args, Disk& disk, std::ostream&
     return kExitOk;
   }
   out << path.base_name << ": " << shown << (shown == 1 ? " change" : " changes") << whose << ", newest first ("
-      << history_file_name(files) << ", " << with_separators(h.size) << " bytes)\n";
+      << history_file_name(files) << ", " << grouped_digits(h.size) << " bytes)\n";
   for (std::size_t i = h.entries.size(); i-- > 0;)
     if (belongs(h.entries[i])) write_entry_text(h.entries[i], steps[i], out);
   if (only == 0) return kExitOk;

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "base/number_text.h"
+
 namespace corklore {
 
 namespace {
@@ -58,12 +60,8 @@ std::string money_text(long long cents, bool separators) {
   const bool negative = cents < 0;
   unsigned long long magnitude = negative ? static_cast<unsigned long long>(-cents)
                                           : static_cast<unsigned long long>(cents);
-  const std::string digits = std::to_string(magnitude / 100);
-  std::string whole;
-  for (std::size_t i = 0; i < digits.size(); ++i) {
-    if (separators && i > 0 && (digits.size() - i) % 3 == 0) whole += ',';
-    whole += digits[i];
-  }
+  const std::string whole = separators ? grouped_digits(static_cast<long long>(magnitude / 100))
+                                       : std::to_string(magnitude / 100);
   char fraction[8];
   std::snprintf(fraction, sizeof fraction, ".%02llu", magnitude % 100);
   return (negative ? "-" : "") + whole + fraction;
