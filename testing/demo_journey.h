@@ -81,6 +81,29 @@ inline void open_demo(Pane& pane, const std::string& date = "") {
   ASSERT_TRUE(pane.shows(19, 25, "Select a number from 1 to 7:")) << pane.dump();
 }
 
+// The choice line under a wine shown in the record view.
+inline const std::string kFullChoice = "(B)ack, (F)orward, (C)hange search, (M)ain menu: ";
+
+// From the main menu on show: 1, the wine's number, Return: wine n in the record view.
+inline void show_wine(Pane& pane, int n) {
+  ASSERT_TRUE(pane.shows(19, 25, "Select a number from 1 to 7:")) << pane.dump();
+  pane.type("1");
+  ASSERT_TRUE(pane.shows(23, 21, "or <CTRL> Q to cancel: ***")) << pane.dump();
+  pane.type(std::to_string(n));
+  pane.press("Enter");
+  ASSERT_TRUE(pane.shows(24, 10, kFullChoice)) << pane.dump();
+}
+
+// An edited inventory form at its OK line: Return, no review of the tasting notes: the wine is
+// saved and the reduced choices follow.
+inline void save_inventory_edit(Pane& pane) {
+  ASSERT_TRUE(pane.shows(23, 19, "<RETURN> when OK, or <CTRL>Q to cancel:")) << pane.dump();
+  pane.press("Enter");
+  ASSERT_TRUE(pane.shows(23, 21, "Review the Tasting Notes? (Y/N): ")) << pane.dump();
+  pane.type("n");
+  ASSERT_TRUE(pane.shows(22, 21, "Choices: (P)rint, Mar(K), (B)acK, (F)orward,")) << pane.dump();
+}
+
 // From the main menu on show: 7 leaves, N ends the program, and it ends with status 0.
 inline void end_from_main_menu(Pane& pane) {
   ASSERT_TRUE(pane.shows(19, 25, "Select a number from 1 to 7:")) << pane.dump();

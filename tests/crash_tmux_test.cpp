@@ -68,12 +68,7 @@ class KillDuringSave : public ::testing::Test {
 
   // Wine 3 by its number, its producer changed: a save that re-files it.
   static void refile_wine_3(Pane& pane) {
-    ASSERT_TRUE(pane.shows(19, 25, "Select a number from 1 to 7:")) << pane.dump();
-    pane.type("1");
-    ASSERT_TRUE(pane.shows(23, 21, "or <CTRL> Q to cancel: ***")) << pane.dump();
-    pane.type("3");
-    pane.press("Enter");
-    ASSERT_TRUE(pane.shows(24, 10, "(B)ack, (F)orward, (C)hange search, (M)ain menu: ")) << pane.dump();
+    ASSERT_NO_FATAL_FAILURE(show_wine(pane, 3));
     pane.type("e");
     ASSERT_TRUE(pane.shows(23, 19, "<RETURN> when OK, or <CTRL>Q to cancel:")) << pane.dump();
     pane.type("2");

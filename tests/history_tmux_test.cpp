@@ -25,17 +25,6 @@ class HistoryInTmux : public DemoJourney {
   std::string tasting(int n) const { return read_file(drive() + "/DEMO.WA").substr((n - 1) * 227, 227); }
 };
 
-const std::string kFullChoice = "(B)ack, (F)orward, (C)hange search, (M)ain menu: ";
-
-// Main menu, 1, the wine's number: the wine on show.
-void show_wine(Pane& pane, int n) {
-  ASSERT_TRUE(pane.shows(19, 25, "Select a number from 1 to 7:")) << pane.dump();
-  pane.type("1");
-  ASSERT_TRUE(pane.shows(23, 21, "or <CTRL> Q to cancel: ***")) << pane.dump();
-  pane.type(std::to_string(n));
-  pane.press("Enter");
-  ASSERT_TRUE(pane.shows(24, 10, kFullChoice)) << pane.dump();
-}
 
 TEST_F(HistoryInTmux, DeleteNewTastingAndRefileAreKeptAndGivenBack) {
   const std::string wine7 = inventory(7), tasting7 = tasting(7);
@@ -76,11 +65,7 @@ TEST_F(HistoryInTmux, DeleteNewTastingAndRefileAreKeptAndGivenBack) {
     ASSERT_TRUE(pane.shows(21, 31, "Producer or negociant")) << pane.dump();
     pane.type("ABBAYE DE SAINTE CROIX");
     pane.press("Enter");
-    ASSERT_TRUE(pane.shows(23, 19, "<RETURN> when OK, or <CTRL>Q to cancel:")) << pane.dump();
-    pane.press("Enter");
-    ASSERT_TRUE(pane.shows(23, 21, "Review the Tasting Notes? (Y/N): ")) << pane.dump();
-    pane.type("n");
-    ASSERT_TRUE(pane.shows(22, 21, "Choices: (P)rint, Mar(K), (B)acK, (F)orward,")) << pane.dump();
+    ASSERT_NO_FATAL_FAILURE(save_inventory_edit(pane));
     pane.type("m");
     ASSERT_NO_FATAL_FAILURE(end_from_main_menu(pane));
   }

@@ -25,7 +25,6 @@ using test::sh_quote;
 
 class LettersJourney : public DemoJourney {};
 
-const std::string kFullChoice = "(B)ack, (F)orward, (C)hange search, (M)ain menu: ";
 const std::string kListingPrompt = "Producer order.  (S)elect record, (P)rint, (F)orward, (M)enu: ";
 constexpr int kProducerRow = 3, kProducerColumn = 28, kProducerWidth = 31;
 
@@ -59,11 +58,7 @@ TEST_F(LettersJourney, AnAccentedProducerIsStoredAndFiledInPlainCapitalsAndFound
 
   // Wine 3 (CHATEAU BELLE-RIVE) gets the producer Château d'Orelle; the screen shows the
   // letters as they will be stored while they are typed.
-  pane.type("1");
-  ASSERT_TRUE(pane.shows(23, 21, "or <CTRL> Q to cancel: ***")) << pane.dump();
-  pane.type("3");
-  pane.press("Enter");
-  ASSERT_TRUE(pane.shows(24, 10, kFullChoice)) << pane.dump();
+  ASSERT_NO_FATAL_FAILURE(show_wine(pane, 3));
   pane.type("e");
   ASSERT_TRUE(pane.shows(23, 19, "<RETURN> when OK, or <CTRL>Q to cancel:")) << pane.dump();
   pane.type("2");
@@ -76,11 +71,7 @@ TEST_F(LettersJourney, AnAccentedProducerIsStoredAndFiledInPlainCapitalsAndFound
   EXPECT_TRUE(pane.shows(kProducerRow, kProducerColumn, "CHATEAU D'ORELLE" + std::string(kProducerWidth - 16, '*')))
       << pane.dump();
   pane.press("Enter");
-  ASSERT_TRUE(pane.shows(23, 19, "<RETURN> when OK, or <CTRL>Q to cancel:")) << pane.dump();
-  pane.press("Enter");
-  ASSERT_TRUE(pane.shows(23, 21, "Review the Tasting Notes? (Y/N): ")) << pane.dump();
-  pane.type("n");
-  ASSERT_TRUE(pane.shows(22, 21, "Choices: (P)rint, Mar(K), (B)acK, (F)orward,")) << pane.dump();
+  ASSERT_NO_FATAL_FAILURE(save_inventory_edit(pane));
   EXPECT_EQ(pane.at(kProducerRow, kProducerColumn, 16), "CHATEAU D'ORELLE");
 
   // In the producer listing it stands after CHATEAU D'AQUERIAC and before CHATEAU DES

@@ -82,11 +82,7 @@ TEST_F(ListingJourney, ProducerPagesAroundTheOrderThenSelectEditAndListAgain) {
   ASSERT_TRUE(pane.shows_anywhere("Number of bottles.")) << pane.dump();
   pane.type("4");
   pane.press("Enter");
-  ASSERT_TRUE(pane.shows(23, 19, "<RETURN> when OK, or <CTRL>Q to cancel:")) << pane.dump();
-  pane.press("Enter");
-  ASSERT_TRUE(pane.shows(23, 21, "Review the Tasting Notes? (Y/N): ")) << pane.dump();
-  pane.type("n");
-  ASSERT_TRUE(pane.shows(22, 21, "Choices: (P)rint, Mar(K), (B)acK, (F)orward,")) << pane.dump();
+  ASSERT_NO_FATAL_FAILURE(save_inventory_edit(pane));
 
   // From the record view, the main menu; the listing shows the wine as saved.
   pane.type("m");

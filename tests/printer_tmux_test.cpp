@@ -21,7 +21,6 @@ namespace fs = std::filesystem;
 
 class PrinterJourney : public DemoJourney {};
 
-const std::string kFullChoice = "(B)ack, (F)orward, (C)hange search, (M)ain menu: ";
 const std::string kPrintPrompt = "Tasting with Inventory, (6)Bin Listing, (7)End Print: ";
 
 const std::string kWineTwoOnPaper =
@@ -61,12 +60,7 @@ const std::string kWineTwoOnPaper =
 const std::string kWineTwoBinLine = "2    PAUILLAC                     CHATEAU LA TOUR BLANCH 1990 2    $72.00  F14\n";
 
 void print_wine(Pane& pane, int wine, const std::string& layouts) {
-  ASSERT_TRUE(pane.shows(19, 25, "Select a number from 1 to 7:")) << pane.dump();
-  pane.type("1");
-  ASSERT_TRUE(pane.shows(23, 21, "or <CTRL> Q to cancel: ***")) << pane.dump();
-  pane.type(std::to_string(wine));
-  pane.press("Enter");
-  ASSERT_TRUE(pane.shows(24, 10, kFullChoice)) << pane.dump();
+  ASSERT_NO_FATAL_FAILURE(show_wine(pane, wine));
   pane.type("p");
   ASSERT_TRUE(pane.shows(21, 32, "Printer must be on!")) << pane.dump();
   for (char layout : layouts) {

@@ -40,7 +40,6 @@ void search_by_producer(Pane& pane, const std::string& producer) {
   pane.press("Enter");
 }
 
-const std::string kFullChoice = "(B)ack, (F)orward, (C)hange search, (M)ain menu: ";
 
 TEST_F(SearchJourney, SearchBrowseGroupTastingSaveAndFindAgain) {
   Pane pane(crkmain());
