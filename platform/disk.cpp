@@ -54,6 +54,14 @@ bool wildcard_at(const std::string& name, std::size_t n, const std::string& patt
 
 }  // namespace
 
+std::string read_whole_file(Disk& disk, const std::string& dir, const std::string& name) {
+  auto file = disk.open_record_file(dir, name, 1, false);
+  const std::int64_t length = file->size_in_bytes();
+  std::string bytes(static_cast<std::size_t>(length), '\0');
+  if (length > 0) file->read(0, bytes, '\0');
+  return bytes;
+}
+
 std::vector<std::string> text_lines(std::string_view text) {
   std::vector<std::string> lines;
   std::size_t start = 0;

@@ -187,6 +187,10 @@ bool is_plain_file_name(const std::string& name);
 // so); the ends removed. Every Disk's read_lines splits so.
 std::vector<std::string> text_lines(std::string_view text);
 
+// Every byte of the file `name` in `dir`, read as one record file of 1-byte records (empty when
+// the file is); a missing file is a DiskError.
+std::string read_whole_file(Disk& disk, const std::string& dir, const std::string& name);
+
 // DOS wildcard match, case-insensitive: "*" any run of characters, "?" exactly one.
 bool matches_wildcard(const std::string& name, const std::string& pattern);
 

@@ -42,15 +42,6 @@ std::uint32_t fresh_salt() {
   return device() ^ ticks;
 }
 
-// All the bytes of a file (empty when it has none).
-std::string whole_file(Disk& disk, const std::string& directory, const std::string& name) {
-  auto handle = disk.open_record_file(directory, name, 1, false);
-  const std::int64_t length = handle->size_in_bytes();
-  std::string bytes(static_cast<std::size_t>(length), '\0');
-  if (length > 0) handle->read(0, bytes, '\0');
-  return bytes;
-}
-
 }  // namespace
 
 Journal::Journal(Disk& disk, std::string directory, std::string journal_name, std::vector<std::string> set_files)
@@ -170,7 +161,7 @@ void Journal::before_replace(const std::string& name) {
   if (!stamp) {
     pending = record(salt_, kAbsent, g.number, 0, {});
   } else {
-    const std::string old = whole_file(disk_, directory_, name);
+    const std::string old = read_whole_file(disk_, directory_, name);
     pending = record(salt_, kWhole, g.number, old.size(), old);
   }
   append(pending);

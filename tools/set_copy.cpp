@@ -39,15 +39,6 @@ void refuse_files_too_long(Disk& disk, const std::string& dir, const std::vector
   }
 }
 
-// All the bytes of one file of the source.
-std::string file_bytes(Disk& disk, const std::string& dir, const std::string& name) {
-  auto from = disk.open_record_file(dir, name, 1, false);
-  const std::int64_t size = from->size_in_bytes();
-  std::string bytes(static_cast<std::size_t>(size), '\0');
-  if (size > 0) from->read(0, bytes, '\0');
-  return bytes;
-}
-
 // Refuses a set of which a file is no plain file: a copy without it would be no copy.
 void refuse_files_not_plain(Disk& disk, const std::string& directory, const std::string& base_name) {
   const std::vector<std::string> names = set_names_not_plain(disk, directory, base_name);
@@ -149,7 +140,7 @@ std::vector<std::string> copy_wine_file(Disk& disk, const std::string& from_dir,
   for (const std::string& old : in_the_way)
     if (std::none_of(targets.begin(), targets.end(), [&](const std::string& t) { return t == old; }))
       target.remove_file(old);
-  for (std::size_t i : order) target.write_whole_file(targets[i], file_bytes(disk, from_dir, sources[i].file));
+  for (std::size_t i : order) target.write_whole_file(targets[i], read_whole_file(disk, from_dir, sources[i].file));
   target.commit_change();
   return targets;
 }
